@@ -1,0 +1,91 @@
+// The Settings record: everything the user configures, with its tables. Defaults are set
+// by SetDefaultSettings (config_file.hpp); the configuration file reads and writes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace pellmar::config {
+
+struct ProgramAssociation {
+  std::string Extension;  // max 3, upper case, may hold "?" or "*"
+  std::string Command;    // max 64
+  bool Swap = true;
+  bool OnView = true;
+};
+
+struct ColorAssociation {
+  std::string Extension;  // max 3, may end in "*"; empty = files without an extension
+  int Color = 0;          // 0..12
+};
+
+struct HotkeyCommand {
+  std::string Text;     // max 6
+  std::string Command;  // max 64
+  bool Swap = false;
+};
+
+struct Settings {
+  char SwapDrive = 'C';
+  int ColorMode = 2;
+  bool ExpertMode = false;
+  int ScreenSaverMinutes = 5;
+  bool FullHeightPanels = false;
+  // Panel-state group of the flags line.
+  char SortKey[3] = {'F', 'F', 'F'};  // [1] left, [2] right
+  bool AttrMode[3] = {false, false, false};
+  bool FullMode[3] = {false, false, false};
+  bool OtherPanelVisible = true;
+  int ActivePanel = 2;
+  bool StatusPanelShown = true;
+
+  bool InternalEditorOnF4 = true;
+  bool ShowVolumeLabels = true;
+  bool SwapToEms = true;
+  bool ShowFileColors = true;
+  bool SwapToXms = true;
+  bool Viewer1Swap = true;
+  bool Viewer2Swap = true;
+  bool EditorSwap = true;
+  bool ShowClock = true;
+  bool PrivateMenus = true;
+  bool AutoSavePanelStates = false;
+  bool LogNotifications = true;
+  bool UtilsIntegrated = true;
+  bool LineCursor = true;
+  bool LowerCaseNames = true;
+  bool ShowFunctionKeys = true;
+  bool MultiEditorSwap = true;
+
+  std::string PrinterSetup;
+  std::string Viewer1Command = "qxv";
+  std::string Viewer2Command = "{Internal}";
+  std::string EditorCommand = "qxe";
+  std::string NetworkUserName = "???";
+  std::array<ProgramAssociation, 32> ProgramAssociations;
+  std::array<ColorAssociation, 48> ColorAssociations;
+  std::string ScreenSaverPassword;
+  std::array<HotkeyCommand, 10> HotkeyCommands;
+  std::array<std::string, 10> IgnoredDirectories;
+  int32_t LastLogStamp = 0;
+  std::array<uint8_t, 26> DriveColors{};
+  std::array<std::array<std::string, 16>, 7> FilterSets;  // W, D, S, G, C, M, O
+  std::string MultiEditorCommand = "qxe /n";
+  std::array<std::string, 26> QuickDirectories;
+  std::string SavedFlagsLine;
+
+  // Entry widths of the full and brief listings.
+  int FullWidth = 38;
+  int BriefWidth = 12;
+};
+
+// Network set-up, read from the ".NET" file.
+struct NetworkSetup {
+  bool NetworkMode = false;
+  std::string NetworkUserDirectory;
+  std::string NetworkSharedDirectory;
+  int32_t CurrentLogStamp = 0;
+};
+
+}  // namespace pellmar::config

@@ -1,0 +1,41 @@
+// The session: every piece of state of one run, gathered so that a test can make a
+// fresh one. Operations throughout the program take the session as their first argument.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "config/settings.hpp"
+#include "core/program_state.hpp"
+#include "fileops/fileops_state.hpp"
+#include "panels/panel_state.hpp"
+#include "platform/console.hpp"
+#include "platform/dos.hpp"
+#include "platform/video.hpp"
+#include "ui/input_state.hpp"
+#include "ui/screen_state.hpp"
+
+namespace pellmar {
+
+struct Session {
+  Session(platform::Console& console, std::string_view driveMap)
+      : console(console), dos(driveMap) {}
+
+  platform::Console& console;
+  platform::Dos dos;
+  platform::VideoBuffer video;
+  ui::ScreenState screen;
+  ui::InputState input;
+  config::Settings settings;
+  config::NetworkSetup network;
+  std::array<panels::PanelState, 3> panel;  // [1] left, [2] right
+  panels::PanelShared panels;
+  fileops::FileOpsState fileops;
+  core::ProgramState prog;
+  core::LoopState loop;
+
+  panels::PanelState& ActiveP() { return panel[prog.ActivePanel]; }
+  panels::PanelState& OtherP() { return panel[prog.OtherPanel]; }
+};
+
+}  // namespace pellmar

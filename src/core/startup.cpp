@@ -1,0 +1,8 @@
+// Start-up, program files and shut-down.
+#include "core/startup.hpp"
+
+namespace pellmar::core {
+
+int Main(int, char**) { return 0; }
+
+}  // namespace pellmar::core

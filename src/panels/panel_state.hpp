@@ -1,0 +1,100 @@
+// The panel record and its entry list.
+//
+// Each of the two file panels (1 = left, 2 = right) is one PanelState; its entries are
+// FileEntry records keyed by a 13-character name key: a class character (space for a
+// directory, "/" for a directory whose name starts with "-" or lower, 0xFE for a file),
+// the name padded to 8, a space, the extension padded to 3.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/box_handle.hpp"
+
+namespace pellmar::panels {
+
+constexpr int MaxEntries = 2175;
+constexpr char FileClass = '\xFE';
+constexpr uint32_t ParentTime = 0xFFFFFFFFu;       // the ".." pseudo entry
+constexpr uint32_t PlaceholderTime = 0xFFFFFFFEu;  // the empty-list placeholder
+
+struct FileEntry {
+  std::string Key;  // 13 characters
+  uint16_t Attr = 0;
+  int32_t Size = 0;
+  uint32_t Time = 0;
+  bool Tagged = false;
+};
+
+struct PanelState {
+  uint8_t ColorSetIndex = 2;
+  int EntryWidth = 38;
+  int TextColumn = 2;
+  int LeftColumn = 1;
+  int RightColumn = 40;
+  int FilesListed = 0;
+  int Current = 1;
+  int Count = 0;
+  int Top = 1;
+  int PrevTop = 0;
+  int PrevCurrent = 0;
+  int RowsPerColumn = 11;
+  int Columns = 1;
+  int PrevRow = 0;
+  int Row = 1;
+  int Column = 1;
+  int SavedCurrent = 0;
+  int PrevColumn = 0;
+  double FilesTotalBytes = 0;
+  std::string ScanMask;
+  std::string Path;
+  std::string VolumeLabel;
+  std::string TagMask = "*.*";
+  std::string CurrentAttrText;
+  std::string CurrentTimeText;
+  std::string FilterKind;  // "" none, "\xFF" class filter, otherwise extension filter
+  std::string FilterExt;
+  char ScannedDrive = 'C';
+  char SortKey = 'F';
+  bool FullMode = true;
+  bool AttrMode = false;
+  bool Visible = true;
+  bool TooManyFiles = false;
+  bool EntriesAllocated = false;  // the entry list exists while the panel is shown
+  std::vector<FileEntry> Entries;  // Entries[0] is entry 1
+  ui::BoxHandle SavedScreen;       // the screen under the panel window
+  bool FullRedraw = false;         // redraw the whole list at the next PlaceWindow
+};
+
+inline bool IsDirectory(const FileEntry& e) { return (e.Attr & 0x10) != 0; }
+inline bool IsPlaceholder(const FileEntry& e) { return e.Time == PlaceholderTime; }
+inline bool IsParent(const FileEntry& e) { return e.Key.size() >= 3 && e.Key.compare(0, 3, " ..") == 0; }
+
+}  // namespace pellmar::panels
+
+namespace pellmar::panels {
+
+// State the panel Parts share between both panels.
+struct PanelShared {
+  std::string GoToName;        // put the cursor on this plain name after the next scan
+  std::string OtherPanelPath;  // the other panel's Path, kept while the panels are down
+  std::string ExistingDrives;  // every drive letter that can be selected
+  std::string HardDrives;      // the same from C on
+  std::string ActiveDirectory; // the active panel's directory at the last scan
+  bool ViewerMode = false;     // the other panel shows the quick view
+  bool StatusMode = false;     // the other panel shows the status panel
+  bool BrowseMode = false;     // the other panel lists the directory under the cursor
+  bool StatusRefresh = true;   // the status panel must be redrawn
+  bool GhostReadOnly = false;  // Ctrl+G: the attribute colour marks read-only, not hidden
+  bool Reload = true;          // LoadPanel reads the list again (false: only redraw)
+  bool DriveChange = false;    // LoadPanel takes Path from the drive named in ScanMask
+  // Found-files jump (set by the found-files list).
+  bool GoToFound = false;
+  std::string FoundName, FoundDirectory;
+  // The seven extension classes W, D, S, G, C, M, O built at start from the filter sets.
+  std::array<std::array<std::string, 16>, 7> ExtensionClasses;
+};
+
+}  // namespace pellmar::panels

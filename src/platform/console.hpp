@@ -1,0 +1,55 @@
+// The console seam: where the video buffer is shown and keys come from.
+//
+// The real console (terminal_console.hpp) drives a terminal: raw mode, renderer, key
+// decoder, modifier tracking. The scripted console (scripted_console.hpp) serves screen
+// tests: it presents nothing and hands out a prepared list of keys. The program above
+// the platform layer sees only this interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video.hpp"
+
+namespace pellmar::platform {
+
+// BIOS keyboard flag bits (0040:0017), as ShiftFlags reports them.
+enum : uint8_t {
+  ShiftRight = 0x01,
+  ShiftLeft = 0x02,
+  ShiftCtrl = 0x04,
+  ShiftAlt = 0x08,
+  ShiftScrollLock = 0x10,
+  ShiftNumLock = 0x20,
+  ShiftCapsLock = 0x40,
+};
+
+// One key as the program sees it: the one-byte KeyCode and the shift flags that were
+// held when it was pressed (Shift+Enter is code 13 with a Shift bit).
+struct KeyPress {
+  uint8_t Code = 0;
+  uint8_t Shift = 0;
+};
+
+enum class Sound : uint8_t { Chime, ErrorBuzz, Click };
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows the video buffer (only what changed since the last call).
+  virtual void Present(const VideoBuffer& video) = 0;
+  // Waits at most timeoutMs (0 = just look) for a key. False when none came.
+  virtual bool ReadKey(KeyPress& key, int timeoutMs) = 0;
+  // The modifier keys held now (or, where the terminal cannot say, with the last key).
+  virtual uint8_t ShiftFlags() = 0;
+  // Screen rows the console offers now (at most 50); 0 when unknown.
+  virtual int Rows() = 0;
+  // True once after the console's size changed.
+  virtual bool TakeResize() = 0;
+  // True when no key will ever come again (hang-up, end of a key script).
+  virtual bool Closed() = 0;
+  virtual void Beep(Sound sound) = 0;
+};
+
+}  // namespace pellmar::platform

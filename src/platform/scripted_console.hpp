@@ -1,0 +1,51 @@
+// A console for screen tests: presents nothing, hands out scripted keys, records sounds.
+// When the script is used up it reports itself closed, which ends every wait.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/console.hpp"
+
+namespace pellmar::platform {
+
+class ScriptedConsole : public Console {
+ public:
+  explicit ScriptedConsole(int rows = 25) : rows_(rows) {}
+  void Push(uint8_t code, uint8_t shift = 0) { keys_.push_back({code, shift}); }
+  void PushText(std::string_view text) {
+    for (char c : text) Push(static_cast<uint8_t>(c));
+  }
+  // The shift flags ShiftFlags reports while no key is being read.
+  void HoldShift(uint8_t flags) { held_ = flags; }
+  void SetRows(int rows) { rows_ = rows; resized_ = true; }
+
+  void Present(const VideoBuffer&) override { ++presents_; }
+  bool ReadKey(KeyPress& key, int) override {
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
+    last_ = key.Shift;
+    return true;
+  }
+  uint8_t ShiftFlags() override { return held_ ? held_ : last_; }
+  int Rows() override { return rows_; }
+  bool TakeResize() override { bool r = resized_; resized_ = false; return r; }
+  bool Closed() override { return keys_.empty(); }
+  void Beep(Sound s) override { sounds_.push_back(s); }
+
+  const std::vector<Sound>& Sounds() const { return sounds_; }
+  void ClearSounds() { sounds_.clear(); }
+  size_t Pending() const { return keys_.size(); }
+  int Presents() const { return presents_; }
+
+ private:
+  std::deque<KeyPress> keys_;
+  std::vector<Sound> sounds_;
+  uint8_t held_ = 0, last_ = 0;
+  int rows_;
+  bool resized_ = false;
+  int presents_ = 0;
+};
+
+}  // namespace pellmar::platform

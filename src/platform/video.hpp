@@ -1,0 +1,42 @@
+// The video buffer: the DOS text screen as cells of a code page 437 character and an
+// attribute byte (high nibble background, low nibble foreground, bit 7 blink), plus the
+// cursor. Every screen of the program draws into it; a console presents it. Rows and
+// columns are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pellmar::platform {
+
+struct Cell {
+  uint8_t Ch = ' ';
+  uint8_t Attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+enum class CursorShape : uint8_t { Line, Block, Half, Hidden };
+
+struct VideoBuffer {
+  int Rows = 25;
+  int Columns = 80;
+  std::vector<Cell> Cells = std::vector<Cell>(25 * 80);
+  int CursorRow = 1;
+  int CursorColumn = 1;
+  CursorShape Shape = CursorShape::Line;
+
+  // Changes the row count; rows that stay keep their cells, new rows are blank.
+  void Resize(int rows);
+  bool Inside(int row, int column) const {
+    return row >= 1 && row <= Rows && column >= 1 && column <= Columns;
+  }
+  // Cell at (row, column); positions past the right edge continue on the next row.
+  // Out-of-range positions return a scratch cell so that stray writes lose nothing.
+  Cell& At(int row, int column);
+  const Cell& At(int row, int column) const;
+
+ private:
+  Cell scratch_;
+};
+
+}  // namespace pellmar::platform

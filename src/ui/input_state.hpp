@@ -1,0 +1,48 @@
+// State of the keyboard toolkit: the stuffed-key queue, the idle state, the shared dialog
+// results, the line-input modes and results and the function-key bar's memory. One
+// instance lives in the Session.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/console.hpp"
+
+namespace pellmar::ui {
+
+struct InputState {
+  std::deque<platform::KeyPress> Stuffed;  // at most 15, read before the console
+  uint8_t LastShift = 0;                   // shift flags of the last key read
+
+  // Idle state.
+  int32_t LastActivity = 0;
+  bool SaverRequested = false;
+  bool PasswordPromptActive = false;
+  std::string DateText, TimeText;
+  bool FullDosScreen = false;
+
+  // Shared dialog results.
+  uint8_t LastKey = 0;
+  bool Cancelled = false;
+
+  // Line input modes (switched on by a caller around one call).
+  bool FormField = false, InPromptBox = false, NameListField = false, OverwriteField = false,
+       KeepSpaces = false, ViewEditKeysEnd = false, CtrlEnterAsEnter = false,
+       QuickSearchActive = false, CtrlShiftBar = false;
+  int StartCursorPos = 1;
+  // Line input results.
+  bool AltKeyUsed = false, CtrlEnterUsed = false, CommandEntered = false;
+  std::string PendingCommandText;
+
+  // Function-key bar.
+  int BarStateShown = 0;
+  bool BarForceRedraw = false;
+  bool BarSuppressed = false;
+  bool ScanInProgress = false;
+
+  // The editor window open now (0 = none; kinds of the editor component otherwise).
+  int EditorWindowKind = 0;
+};
+
+}  // namespace pellmar::ui

@@ -1,0 +1,51 @@
+// State of the screen toolkit: the video state, the colour set in force, the marked-text
+// attributes, the toolkit's own box handles, and the menu and message state shared with
+// their callers. One instance lives in the Session.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/box_handle.hpp"
+
+namespace pellmar::ui {
+
+using ColorSet = std::array<uint8_t, 21>;
+
+struct VideoState {
+  uint8_t VideoMode = 3;
+  bool Font8x8 = false;
+  int ScreenColumns = 80;
+  int ScreenRows = 25;
+  uint8_t AdapterKind = 4;  // VGA
+  int ColorMode = 2;
+  bool LineCursor = true;
+  int StartCursorColumn = 1, StartCursorRow = 1;
+  uint8_t CurrentAttr = 7;
+};
+
+struct ScreenState {
+  VideoState Video;
+  ColorSet Colors{};                  // the global set chosen by ColorMode
+  std::array<uint8_t, 4> MarkAttrs{};  // marked-text attributes
+  // The toolkit's own box handles.
+  BoxHandle MessageBox, PromptBox2, MenuBox, SaverBox;
+
+  // Choice menus.
+  std::vector<std::string> MenuLines;  // line i is MenuLines[i - 1]
+  int MenuLineCount = 0;
+  int ChosenItem = 0;
+  int RememberedItem = 0;
+  bool DriveMenuMode = false, FoundFilesMode = false, ScrollToRemembered = false,
+       CommandsMenuMode = false, SetupMenuMode = false;
+  bool ShowCurrentDirs = false;
+  bool DriveRootChosen = false;
+  bool ViewChosen = false, EditChosen = false, AltViewChosen = false, AltEditChosen = false;
+
+  // Messages.
+  std::string MessageDetail;
+};
+
+}  // namespace pellmar::ui
