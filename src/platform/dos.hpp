@@ -139,6 +139,9 @@ class Dos {
   // The host path of a DOS path (for the platform layer's own users: the terminal
   // emulator's child, the process runner). Empty when it cannot be resolved.
   std::string HostPathOf(std::string_view dosPath);
+  // Maps hostDir as an extra drive (the highest free letter) unless a drive already
+  // holds it; returns its DOS path, or empty when no letter is free.
+  std::string EnsureDriveFor(std::string_view hostDir);
 
  private:
   struct Impl;
