@@ -8,6 +8,7 @@
 #include "config/settings.hpp"
 #include "core/program_state.hpp"
 #include "fileops/fileops_state.hpp"
+#include "lists/lists_state.hpp"
 #include "panels/panel_state.hpp"
 #include "platform/console.hpp"
 #include "platform/dos.hpp"
@@ -31,6 +32,7 @@ struct Session {
   std::array<panels::PanelState, 3> panel;  // [1] left, [2] right
   panels::PanelShared panels;
   fileops::FileOpsState fileops;
+  lists::ListsState lists;
   core::ProgramState prog;
   core::LoopState loop;
 
