@@ -1,0 +1,73 @@
+// Panel sorting: a quicksort over the entry list with one comparison string per key.
+#include "panels/sort.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "core/session.hpp"
+
+namespace pellmar::panels {
+
+namespace {
+
+std::string Zero11(long long v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%011lld", v);
+  return buf;
+}
+
+char ClassOf(const FileEntry& e) { return e.Key.empty() ? ' ' : e.Key[0]; }
+
+void QuickSort(std::vector<FileEntry>& v, int lo, int hi, char k) {
+  // Positions are 1-based like the entry indexes.
+  FileEntry pivot = v[static_cast<size_t>((lo + hi) / 2 - 1)];
+  int i = lo, j = hi;
+  do {
+    while (SortLess(v[static_cast<size_t>(i - 1)], pivot, k)) ++i;
+    while (SortLess(pivot, v[static_cast<size_t>(j - 1)], k)) --j;
+    if (j >= i) {
+      std::swap(v[static_cast<size_t>(i - 1)], v[static_cast<size_t>(j - 1)]);
+      ++i;
+      --j;
+    }
+  } while (j >= i);
+  if (lo < j) QuickSort(v, lo, j, k);
+  if (i < hi) QuickSort(v, i, hi, k);
+}
+
+}  // namespace
+
+std::string SortString(const FileEntry& e, char k) {
+  switch (k) {
+    case 'E': {
+      std::string tail = e.Key.size() > 9 ? e.Key.substr(9, 4) : std::string();
+      return std::string(1, ClassOf(e)) + tail + e.Key;
+    }
+    case 'S':
+      return std::string(1, ClassOf(e)) + Zero11(e.Size) + e.Key;
+    case 'D':
+      return std::string(1, ClassOf(e)) + Zero11(static_cast<long long>(e.Time)) + e.Key;
+    case 'A':
+      return std::string(1, ClassOf(e)) + std::to_string(e.Attr) + e.Key;
+    default:
+      return e.Key;
+  }
+}
+
+bool SortLess(const FileEntry& a, const FileEntry& b, char k) {
+  std::string sa = SortString(a, k), sb = SortString(b, k);
+  // std::string compares characters as unsigned bytes.
+  if (k == 'A' && !IsDirectory(a) && !IsDirectory(b)) return sb < sa;
+  return sa < sb;
+}
+
+void SortEntries(Session&, PanelState& p) {
+  int n = std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
+  if (p.SortKey == 'U' || n <= 1) return;
+  QuickSort(p.Entries, 1, n, p.SortKey);
+}
+
+void SortDialog(Session&, int, bool) {}
+
+}  // namespace pellmar::panels
