@@ -95,6 +95,10 @@ struct PanelShared {
   std::string FoundName, FoundDirectory;
   // The seven extension classes W, D, S, G, C, M, O built at start from the filter sets.
   std::array<std::array<std::string, 16>, 7> ExtensionClasses;
+  // The letter of the last line chosen in the filter dialog (shared by both panels).
+  char FilterClass = 'F';
+  // Bounds of the operation set, set by TaggedSummary.
+  int RangeFirst = 1, RangeLast = 1;
 };
 
 }  // namespace pellmar::panels
