@@ -1,10 +1,50 @@
 // State of the file operations shared between the copy engine, the tree walker and the
-// panel file commands.
+// panel file commands. The flags live for one command: the command that uses a flag sets
+// or clears it when it starts; nested calls only read and clear them.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+
+namespace pellmar {
+struct Session;
+}
 
 namespace pellmar::fileops {
+
+// One flag set per copy, move or rename command.
+struct FileOpFlags {
+  bool keepGoing = true;           // cleared when a copy finds too little memory
+  bool overwriteAll = false;       // "All files processed" in the copy overwrite question
+  bool overwriteAllMoves = false;  // the same for renames and moves
+  bool moveContinue = true;        // cleared by Esc in the rename/move overwrite question
+  bool readOnlyDeclined = false;   // "No" to "Readonly! Continue?" for a copy target
+  bool newerOnly = false;          // copy only files newer than an existing target
+};
+
+// One mode per whole-structure operation of the tree walker.
+enum class WalkMode { Wipe, TotalSize, CopyTree, MoveTreeByRename, MoveTreeByCopy, ScanTree };
+
+// Called by the walker in ScanTree mode for each directory found below the current path
+// (parent ends in a backslash), before the walker descends into it. The step ends the
+// walk by clearing walkOk or setting ScanState to something other than 1.
+using ScanStepFn = std::function<void(Session& s, std::string_view parent, std::string_view name)>;
+
+struct WalkFlags {
+  bool walkOk = true;        // cleared at the first failure inside a structure walk
+  bool askWipe = false;      // ask "Wipe entire substructure?" on the outermost call
+  bool removeDirs = true;    // remove each source directory after emptying it
+  bool totalRunning = false; // the Total command is adding up
+  int64_t walkTotal = 0;     // the Total command's sum
+  // Tree scan.
+  int ScanState = 1;         // 1 running, 0 stopped or too deep, -1 too many directories
+  bool SkipIgnored = false;  // skip the configured ignored directories
+  ScanStepFn ScanStep;       // the per-directory step of the tree scan
+};
 
 struct FileOpsState {
   bool Placeholder = false;
@@ -12,6 +52,21 @@ struct FileOpsState {
   char LastAttribChoice = 'A';
   char LastTouchChoice = 'D';
   std::string LastMkDirName;
+
+  FileOpFlags flags;
+  WalkFlags walk;
+
+  // Delete command: the question was answered "Yes" for the tagged set, and the entry
+  // being processed.
+  bool DeleteAskedOnce = false;
+  int DeleteIndex = 0;
+  bool DeleteEntryIsDir = false;
+
+  // The copy buffer (65,535 bytes), allocated at the first copy and kept for the session,
+  // so that a structure copy of many small files does not allocate once per file.
+  std::unique_ptr<uint8_t[]> CopyBuffer;
+  // When the terminal was last brought up to date during a long operation.
+  std::chrono::steady_clock::time_point LastPresent{};
 };
 
 }  // namespace pellmar::fileops
