@@ -8,7 +8,7 @@ namespace pellmar::core {
 
 struct ProgramState {
   std::string BaseName = "PELLMAR";
-  std::string ProgramDirectory = "C:\\";
+  std::string ProgramDirectory;  // empty until start-up derives it (tests may preset it)
   std::string StartDirectory;
   char StartDrive = 'C';
   std::string UserFileStem;

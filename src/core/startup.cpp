@@ -4,5 +4,6 @@
 namespace pellmar::core {
 
 int Main(int, char**) { return 0; }
+void QuitProgram(Session&) {}
 
 }  // namespace pellmar::core
