@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/panel_routine.hpp"
 #include "core/session.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/menus.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::panels {
 
@@ -68,6 +72,52 @@ void SortEntries(Session&, PanelState& p) {
   QuickSort(p.Entries, 1, n, p.SortKey);
 }
 
-void SortDialog(Session&, int, bool) {}
+void SortDialog(Session& s, int panel) {
+  uint8_t code = s.loop.CommandCode;
+  SortDialog(s, panel, code == ui::key::ShiftF1 || code == ui::key::ShiftF1 + 1);
+}
+
+void SortDialog(Session& s, int panel, bool ask) {
+  PanelState& p = s.panel[static_cast<size_t>(panel)];
+  bool active = panel == s.prog.ActivePanel;
+  int n = std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
+  if ((!active && s.panels.BrowseMode) || !p.Visible || p.Current < 1 || p.Current > n ||
+      IsPlaceholder(p.Entries[static_cast<size_t>(p.Current - 1)])) {
+    ui::Click(s);
+    return;
+  }
+  std::string key = p.Entries[static_cast<size_t>(p.Current - 1)].Key;
+  char choice;
+  if (!ask) {
+    choice = p.SortKey == 'F' ? 'E' : 'F';
+  } else {
+    ui::AllocMenuLines(s, 6);
+    const char* lines[] = {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"};
+    for (size_t i = 0; i < 6 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
+    choice = static_cast<char>(
+        ui::ChoiceMenu(s, "Sort files?", static_cast<uint8_t>(p.SortKey), false, ui::MenuPlain, panel, 0));
+    ui::FreeMenuLines(s);
+    if (s.input.Cancelled || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
+  }
+  p.SortKey = choice;
+  SortEntries(s, p);
+  // Unsorted order comes only from a new scan.
+  char follow = static_cast<char>(choice == 'U' ? ui::key::CtrlR : ui::key::Esc);
+  // Back onto the entry the cursor was on.
+  for (int i = 1; i <= n; ++i) {
+    if (p.Entries[static_cast<size_t>(i - 1)].Key == key) {
+      p.Current = i;
+      break;
+    }
+  }
+  if (active) {
+    ui::StuffKeys(s, std::string_view(&follow, 1));
+    p.FullRedraw = true;
+  } else {
+    const char keys[] = {static_cast<char>(core::code::SwitchPanels), follow,
+                         static_cast<char>(core::code::SwitchPanels)};
+    ui::StuffKeys(s, std::string_view(keys, 3));
+  }
+}
 
 }  // namespace pellmar::panels

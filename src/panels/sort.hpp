@@ -25,5 +25,7 @@ inline void SortPanel(Session& s, PanelState& p) { SortEntries(s, p); }
 // Shift+F1 / Shift+F2: choose the order from the "Sort files?" menu. panel is 1 or 2;
 // ask selects the menu form.
 void SortDialog(Session& s, int panel, bool ask);
+// The key map's form: asks when the key being dispatched is Shift+F1 or Shift+F2.
+void SortDialog(Session& s, int panel);
 
 }  // namespace pellmar::panels

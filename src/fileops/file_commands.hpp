@@ -1,0 +1,42 @@
+// The panel file commands: Copy, rename/move, make directory, copying and moving whole
+// directory structures, attributes and time stamps. Each works on the active panel's
+// operation set, asks its questions, calls the copy engine or the tree walker, and marks
+// the panels whose directories changed for re-reading.
+#pragma once
+
+#include <string>
+
+namespace pellmar {
+struct Session;
+}
+
+namespace pellmar::fileops {
+
+// The forms of StructureCommand.
+enum class StructureKind { Xcopy, YmoveSameDrive, YmoveOtherDrive };
+
+void CopyCommand(Session& s);
+void RenMovCommand(Session& s);
+void MkDirCommand(Session& s);
+void StructureCommand(Session& s, StructureKind kind);
+void AttribCommand(Session& s);
+void TouchCommand(Session& s);
+
+// The key map's names for the same commands.
+inline void RenameMoveCommand(Session& s) { RenMovCommand(s); }
+inline void MakeDirectoryCommand(Session& s) { MkDirCommand(s); }
+void XcopyCommand(Session& s);
+// Ymove: the one-drive form when both panels' directories are on the same drive.
+void YmoveCommand(Session& s);
+
+// True when the active panel has something to act on: a tagged entry, or a current
+// entry that is neither ".." nor the empty-panel placeholder.
+bool Actionable(Session& s);
+// The other panel's directory without its trailing backslash (a root keeps it), or
+// empty when both panels show the same directory.
+std::string DefaultTarget(Session& s);
+// The name a "*" pattern gives entry name n (for the second and later entries, prev is
+// the name given to the entry before). Empty when the entry is to be left alone.
+std::string StarRename(const std::string& answer, const std::string& name, const std::string& prev);
+
+}  // namespace pellmar::fileops
