@@ -59,6 +59,14 @@ void SelectAttributeMap(Session& s);
 void LoadNormalQuartet(Session& s);
 void LoadBarQuartet(Session& s);
 void LoadHelpQuartet(Session& s);
+// The quartets themselves, for screens that write one marked text without loading them.
+std::array<uint8_t, 4> NormalQuartet(const ScreenState& st);
+std::array<uint8_t, 4> BarQuartet(const ScreenState& st);
+std::array<uint8_t, 4> HelpQuartet(const ScreenState& st);
+
+// The text mode the terminal stands for: 7 (monochrome) for the terminal types that show
+// no colour, 2 (black-and-white) when colour is turned off (NO_COLOR), else 3.
+uint8_t StartVideoMode(std::string_view term, bool noColor);
 
 // Ends the program: restores the start cursor shape and asks every wait to return; the
 // main loop then ends and the process exits with the code.

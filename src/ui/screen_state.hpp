@@ -23,7 +23,11 @@ struct VideoState {
   int ColorMode = 2;
   bool LineCursor = true;
   int StartCursorColumn = 1, StartCursorRow = 1;
+  platform::CursorShape StartCursorShape = platform::CursorShape::Line;
   uint8_t CurrentAttr = 7;
+  // The most rows used: 0 for the terminal's full height (up to 50), 25 for the 25-row
+  // layout of the Lines command.
+  int RowLimit = 0;
 };
 
 struct ScreenState {
@@ -43,9 +47,13 @@ struct ScreenState {
   bool ShowCurrentDirs = false;
   bool DriveRootChosen = false;
   bool ViewChosen = false, EditChosen = false, AltViewChosen = false, AltEditChosen = false;
+  // The text the last find searched for; the found-files menu shows it as its title.
+  std::string FoundSearchText;
 
   // Messages.
   std::string MessageDetail;
+  // A message an open editor window keeps back until it closes (0 = none).
+  int DeferredMessage = 0;
 };
 
 }  // namespace pellmar::ui
