@@ -50,6 +50,12 @@ class Console {
   // True when no key will ever come again (hang-up, end of a key script).
   virtual bool Closed() = 0;
   virtual void Beep(Sound sound) = 0;
+  // Drops the keys typed ahead (FlushKeys).
+  virtual void FlushInput() {
+    KeyPress k;
+    while (ReadKey(k, 0)) {
+    }
+  }
 };
 
 }  // namespace pellmar::platform

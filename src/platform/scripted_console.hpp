@@ -33,6 +33,8 @@ class ScriptedConsole : public Console {
   bool TakeResize() override { bool r = resized_; resized_ = false; return r; }
   bool Closed() override { return keys_.empty(); }
   void Beep(Sound s) override { sounds_.push_back(s); }
+  // Scripted keys stand for keys typed later, never ahead, so a flush keeps them.
+  void FlushInput() override {}
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   void ClearSounds() { sounds_.clear(); }

@@ -14,6 +14,11 @@ namespace pellmar::ui {
 struct InputState {
   std::deque<platform::KeyPress> Stuffed;  // at most 15, read before the console
   uint8_t LastShift = 0;                   // shift flags of the last key read
+  bool HavePeeked = false;                 // a console key read ahead by KeyPressed
+  platform::KeyPress Peeked;
+  bool InputClosed = false;    // the last wait returned because the console closed or the program ends
+  bool ResizePending = false;  // the terminal changed size; the main loop handles it
+  bool EndOnResize = false;    // WaitKey returns the code 182 on a resize (the panels' command line)
 
   // Idle state.
   int32_t LastActivity = 0;
@@ -41,8 +46,11 @@ struct InputState {
   bool BarSuppressed = false;
   bool ScanInProgress = false;
 
-  // The editor window open now (0 = none; kinds of the editor component otherwise).
+  // The editor window open now (0 = none; kinds of the editor component otherwise: 1 the
+  // editor, 2 the viewer carry their own bar on the last screen row).
   int EditorWindowKind = 0;
+  // What the editor's bar needs to know about its text, kept current by the editor.
+  bool EditorBlockMarked = false, EditorBlockHidden = false, EditorFindText = false;
 };
 
 }  // namespace pellmar::ui
