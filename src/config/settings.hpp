@@ -5,8 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pellmar::config {
+
+// The filter classes: set 0 is the executables class, sets 1 to 7 are FilterSets[0..6].
+inline constexpr std::array<const char*, 8> FilterSetNames = {"Execs", "WPs",  "DBs",  "SSs",
+                                                               "Pics",  "Zips", "Misc", "Other"};
+inline constexpr std::string_view FilterSetLetters = "EWDSGCMO";
 
 struct ProgramAssociation {
   std::string Extension;  // max 3, upper case, may hold "?" or "*"
@@ -36,7 +42,7 @@ struct Settings {
   char SortKey[3] = {'F', 'F', 'F'};  // [1] left, [2] right
   bool AttrMode[3] = {false, false, false};
   bool FullMode[3] = {false, false, false};
-  bool OtherPanelVisible = true;
+  bool OtherPanelVisible = true;  // false: start-up hides the panel that is not active
   int ActivePanel = 2;
   bool StatusPanelShown = true;
 
@@ -69,11 +75,11 @@ struct Settings {
   std::array<HotkeyCommand, 10> HotkeyCommands;
   std::array<std::string, 10> IgnoredDirectories;
   int32_t LastLogStamp = 0;
-  std::array<uint8_t, 26> DriveColors{};
+  std::array<uint8_t, 26> DriveColors{7, 7};  // A..Z, 0..7: 0 normal set, k set k + 2
   std::array<std::array<std::string, 16>, 7> FilterSets;  // W, D, S, G, C, M, O
   std::string MultiEditorCommand = "qxe /n";
   std::array<std::string, 26> QuickDirectories;
-  std::string SavedFlagsLine;
+  std::string SavedFlagsLine;  // the flags line as last read or written
 
   // Entry widths of the full and brief listings.
   int FullWidth = 38;
