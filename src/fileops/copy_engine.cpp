@@ -1,19 +1,269 @@
+// The copy and move engine.
+//
+// A copy writes straight into the target and, on any read, write or close failure,
+// deletes what it wrote: a failed copy never leaves a partial target, and the source is
+// only ever read. A target that is the source itself (the same name, an alias, a link)
+// is refused before anything is created or truncated.
 #include "fileops/copy_engine.hpp"
 
+#include <new>
+
 #include "core/session.hpp"
+#include "fileops/progress_window.hpp"
+#include "panels/scan.hpp"
+#include "platform/dos.hpp"
+#include "ui/format.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/menus.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::fileops {
 
-bool AskStopProcess(Session&) { return false; }
-bool ConfirmReadOnly(Session&, int, std::string_view, bool) { return false; }
-bool PrepareTarget(Session&, std::string_view, bool) { return false; }
-bool CopyOneFile(Session&, std::string_view, std::string_view, bool, bool) { return false; }
-bool RenameFile(Session&, std::string_view, std::string_view, std::string_view, bool, bool, bool) {
+namespace dos = platform;
+
+namespace {
+
+// Large files are polled for Esc between blocks, at most this often.
+constexpr auto BlockPollInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
+                  uint8_t defaultKey, int placement, int helpTopic) {
+  ui::AllocMenuLines(s, static_cast<int>(items.size()));
+  if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
+  size_t i = 0;
+  for (auto item : items) s.screen.MenuLines[i++] = std::string(item);
+  s.input.Cancelled = false;
+  uint8_t key = ui::ChoiceMenu(s, title, defaultKey, false, ui::MenuPlain, placement, helpTopic);
+  ui::FreeMenuLines(s);
+  if (s.input.Cancelled) return 0;
+  return key;
+}
+
+bool AskStopProcess(Session& s) {
+  if (!ui::KeyPressed(s)) return false;
+  uint8_t k = ui::GetKey(s);
+  ui::FlushKeys(s);
+  ui::Click(s);
+  if (k != ui::key::Esc) return false;
+  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, 59);
+  s.input.Cancelled = false;
+  return yes;
+}
+
+bool ConfirmReadOnly(Session& s, int panel, std::string_view path, bool silent) {
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(path, attr) != dos::DosOk || !(attr & dos::AttrReadOnly)) return false;
+  bool yes;
+  if (s.settings.ExpertMode && !silent) {
+    ui::Click(s);
+    yes = ui::AskYesNo(s, "Readonly! Continue?", true, panel, 56);
+  } else if (s.settings.ExpertMode) {
+    yes = true;
+  } else {
+    yes = false;
+    ui::ShowMessage(s, MsgNonExpert);
+  }
+  if (!yes) return true;
+  s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
   return false;
 }
-uint8_t AskOverwrite(Session&) { return 0; }
-bool CopyPanelEntry(Session&, int, std::string_view, bool) { return false; }
-bool TargetExists(Session&, std::string_view) { return false; }
-std::string EntryPath(Session&, int) { return {}; }
+
+bool PrepareTarget(Session& s, std::string_view target, bool silent) {
+  if (ConfirmReadOnly(s, s.prog.OtherPanel, target, silent)) {
+    s.fileops.flags.readOnlyDeclined = true;
+    return true;
+  }
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(target, attr) == dos::DosOk && (attr & (dos::AttrSystem | dos::AttrHidden))) {
+    if (attr & dos::AttrSystem) {
+      attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
+      s.dos.SetAttr(target, attr);
+    }
+    if (attr & dos::AttrHidden) s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
+  }
+  return false;
+}
+
+bool TargetExists(Session& s, std::string_view path) {
+  dos::SearchRec rec;
+  return s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
+                                   dos::AttrArchive, rec) == dos::DosOk;
+}
+
+namespace {
+
+// Runs the block loop; false on a read or write failure, a short write or a stop.
+bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view source,
+                std::string_view target, bool isCopy) {
+  uint8_t* buffer = s.fileops.CopyBuffer.get();
+  ProgressWindow w;
+  OpenProgress(s, w, source, target, size, isCopy);
+  bool ok = true;
+  int64_t total = 0;
+  auto lastPoll = std::chrono::steady_clock::now();
+  for (;;) {
+    size_t got = 0;
+    int err = s.dos.Read(src, buffer, CopyBufferSize, got);
+    if (err != dos::DosOk) {
+      ok = false;
+      break;
+    }
+    total += static_cast<int64_t>(got);
+    if (got == 0) {
+      UpdateProgress(s, w, total, true);
+      break;
+    }
+    UpdateProgress(s, w, total, false);
+    size_t put = 0;
+    err = s.dos.Write(dst, buffer, got, put);
+    if (err != dos::DosOk || put < got) {
+      ok = false;
+      break;
+    }
+    // A long file can be stopped between two blocks.
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll >= BlockPollInterval) {
+      lastPoll = now;
+      if (AskStopProcess(s)) {
+        s.input.Cancelled = true;
+        ok = false;
+        break;
+      }
+    }
+  }
+  CloseProgress(s, w);
+  return ok;
+}
+
+}  // namespace
+
+bool CopyOneFile(Session& s, std::string_view source, std::string_view target, bool isCopy,
+                 bool silent) {
+  auto& flags = s.fileops.flags;
+  // A longer path would have to be cut, and a cut path names some other file.
+  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return false;
+  if (!s.fileops.CopyBuffer) {
+    s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
+    if (!s.fileops.CopyBuffer) {
+      flags.keepGoing = false;
+      ui::ShowMessage(s, MsgInsufficientMemory);
+      return false;
+    }
+  }
+  flags.readOnlyDeclined = false;
+  if (s.dos.SameFile(source, target)) return false;
+  if (PrepareTarget(s, target, silent)) return flags.readOnlyDeclined;
+
+  int src = -1;
+  if (s.dos.Open(source, s.prog.ReadShareMode, src) != dos::DosOk) return false;
+  uint32_t time = 0;
+  s.dos.GetFileTime(src, time);
+  int64_t size = 0, pos = 0;
+  s.dos.Seek(src, 0, dos::SeekEnd, size);
+  s.dos.Seek(src, 0, dos::SeekStart, pos);
+
+  // Nothing is deleted when the target cannot be created: whatever is there was not
+  // touched.
+  int dst = -1;
+  if (s.dos.Create(target, 0, dst) != dos::DosOk) {
+    s.dos.Close(src);
+    return false;
+  }
+  bool ok = CopyBlocks(s, src, dst, size, source, target, isCopy);
+  s.dos.Close(src);
+  if (s.dos.Close(dst) != dos::DosOk) ok = false;
+  if (!ok) {
+    s.dos.Delete(target);
+    return false;
+  }
+  s.dos.SetPathTime(target, time);
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(source, attr) == dos::DosOk) {
+    attr &= dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
+    uint8_t now = 0;
+    if (s.dos.GetAttr(target, now) != dos::DosOk || now != attr) s.dos.SetAttr(target, attr);
+  }
+  return true;
+}
+
+uint8_t AskOverwrite(Session& s) {
+  return AskChoice(s, "File exists!",
+                   {"Overwrite this file", "Skip this file", "All files processed"}, 'O',
+                   s.prog.OtherPanel, 61);
+}
+
+bool RenameFile(Session& s, std::string_view source, std::string_view target,
+                std::string_view checkPath, bool noExistCheck, bool clearAttributes,
+                bool silent) {
+  auto& flags = s.fileops.flags;
+  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return false;
+  // The target is the source under another name: there is nothing to do, and deleting
+  // "the existing target" would delete the source.
+  if (s.dos.SameFile(source, target)) return true;
+  if (!noExistCheck && TargetExists(s, target)) {
+    if (flags.overwriteAllMoves) {
+      if (ConfirmReadOnly(s, s.prog.OtherPanel, checkPath, silent)) return true;
+    } else {
+      uint8_t c = AskOverwrite(s);
+      if (c == 'S') return true;
+      if (c != 'O' && c != 'A') {
+        flags.moveContinue = false;
+        s.input.Cancelled = true;
+        return true;
+      }
+      if (c == 'A') flags.overwriteAllMoves = true;
+      if (ConfirmReadOnly(s, s.prog.OtherPanel, checkPath, false)) return true;
+    }
+    s.dos.Delete(target);
+  }
+  // Only the read-only bit can stand in the way of a rename; the others would come back
+  // unchanged, so they are left alone.
+  uint8_t attr = 0;
+  bool cleared = false;
+  if (clearAttributes && s.dos.GetAttr(source, attr) == dos::DosOk &&
+      (attr & dos::AttrReadOnly)) {
+    cleared = s.dos.SetAttr(source, 0) == dos::DosOk;
+  }
+  if (s.dos.Rename(source, target) != dos::DosOk) {
+    if (cleared) s.dos.SetAttr(source, attr);
+    return false;
+  }
+  if (cleared) s.dos.SetAttr(target, attr);
+  return true;
+}
+
+std::string EntryPath(Session& s, int index) {
+  auto& p = s.ActiveP();
+  if (index < 1 || index > static_cast<int>(p.Entries.size())) return {};
+  return ui::AddBackslash(p.Path) + panels::PlainName(p.Entries[static_cast<size_t>(index - 1)]);
+}
+
+bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy) {
+  auto& flags = s.fileops.flags;
+  auto& p = s.ActiveP();
+  if (index < 1 || index > static_cast<int>(p.Entries.size())) return false;
+  if (!flags.overwriteAll && !flags.newerOnly && TargetExists(s, target)) {
+    uint8_t c = AskOverwrite(s);
+    if (c == 'A') {
+      flags.overwriteAll = true;
+    } else if (c != 'O') {
+      if (c != 'S') flags.moveContinue = false;
+      return false;
+    }
+  }
+  if (!flags.keepGoing) return false;
+  if (CopyOneFile(s, EntryPath(s, index), target, isCopy, false)) {
+    // A move whose read-only target was left alone has not copied anything: the caller
+    // must keep the source, so that case is a skip here.
+    if (!isCopy && flags.readOnlyDeclined) return false;
+    p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
+    return true;
+  }
+  if (!s.input.Cancelled) ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+  return false;
+}
 
 }  // namespace pellmar::fileops

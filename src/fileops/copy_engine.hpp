@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ enum : int {
   MsgOtherPanelState = 501,
   MsgInsufficientMemory = 1000,
 };
+
+// A choice menu over the given items (their first letters are the hot letters); returns
+// the chosen letter, or 0 with Cancelled set after Esc.
+uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
+                  uint8_t defaultKey, int placement, int helpTopic);
 
 // Between files of a long operation: true when the user pressed Esc and then chose
 // "Yes" in "Stop process?". Any other key waiting is thrown away with a click.

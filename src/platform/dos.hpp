@@ -131,6 +131,11 @@ class Dos {
   int MkDir(std::string_view path);
   int RmDir(std::string_view path);
 
+  // A new symbolic link at newPath with the same target as the link at linkPath (the
+  // link itself is copied, never what it points to); the structure copies and moves use
+  // it for links.
+  int CopyLink(std::string_view linkPath, std::string_view newPath);
+
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
 
