@@ -1,0 +1,196 @@
+// The renderer: video buffer differences to terminal bytes.
+#include "platform/renderer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.hpp"
+
+namespace pellmar::platform {
+
+namespace {
+
+// DOS colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
+int Ansi(int c) { return (c & 2) | ((c & 1) << 2) | ((c & 4) >> 2); }
+
+void AppendNumber(std::string& out, int n) {
+  char buf[16];
+  int len = std::snprintf(buf, sizeof buf, "%d", n);
+  out.append(buf, static_cast<size_t>(len));
+}
+
+void AppendParam(std::string& params, int n) {
+  if (!params.empty()) params += ';';
+  AppendNumber(params, n);
+}
+
+int ForegroundParam(uint8_t attr) {
+  int fg = attr & 0x0F;
+  return (fg & 8 ? 90 : 30) + Ansi(fg & 7);
+}
+
+int BackgroundParam(uint8_t attr) { return 40 + Ansi((attr >> 4) & 7); }
+
+std::string MonochromeSgr(uint8_t attr) {
+  // As a monochrome adapter shows them: bright foreground is bold, foreground 1 on
+  // black is underlined, light background with dark foreground is reverse video, the
+  // same colour on both sides is invisible.
+  std::string params = "0";
+  int fg = attr & 7, bg = (attr >> 4) & 7;
+  if (attr & 0x08) AppendParam(params, 1);
+  if (fg == 1 && bg == 0) AppendParam(params, 4);
+  if (bg == 7 && fg != 7) AppendParam(params, 7);
+  if (fg == bg && bg != 7) AppendParam(params, 8);
+  if (attr & 0x80) AppendParam(params, 5);
+  return params;
+}
+
+void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
+  out += "\x1b[";
+  if (row == fromRow && column > fromColumn) {
+    int n = column - fromColumn;
+    if (n > 1) AppendNumber(out, n);
+    out += 'C';
+    return;
+  }
+  if (row == 1 && column == 1) {
+    out += 'H';
+    return;
+  }
+  AppendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(out, column);
+  }
+  out += 'H';
+}
+
+}  // namespace
+
+void Renderer::Invalidate() { valid_ = false; }
+
+void Renderer::SetMonochrome(bool on) {
+  if (monochrome_ != on) valid_ = false;
+  monochrome_ = on;
+}
+
+std::string Renderer::AttributeSgr(uint8_t attr, bool monochrome) {
+  if (monochrome) return MonochromeSgr(attr);
+  std::string params = "0";
+  AppendParam(params, ForegroundParam(attr));
+  AppendParam(params, BackgroundParam(attr));
+  if (attr & 0x80) AppendParam(params, 5);
+  return params;
+}
+
+int Renderer::ShapeCode(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Line: return 4;
+    case CursorShape::Block:
+    case CursorShape::Half: return 2;
+    case CursorShape::Hidden: return 0;
+  }
+  return 0;
+}
+
+size_t Renderer::BytesFor(const VideoBuffer& video) const {
+  Renderer probe = *this;
+  std::string sink;
+  return probe.Render(video, sink);
+}
+
+size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
+  const size_t start = sink.size();
+  std::string& out = sink;
+  const int rows = video.Rows, columns = video.Columns;
+  const bool full = !valid_ || rows != rows_ || columns != columns_;
+  if (full) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    rows_ = rows;
+    columns_ = columns;
+    shown_.assign(static_cast<size_t>(rows) * columns, Cell{});
+    sgr_ = -1;
+    cursorRow_ = cursorColumn_ = 1;
+    shapeKnown_ = false;
+    valid_ = true;
+  }
+
+  auto setAttr = [&](uint8_t attr) {
+    if (sgr_ == attr) return;
+    out += "\x1b[";
+    if (sgr_ < 0 || monochrome_) {
+      out += AttributeSgr(attr, monochrome_);
+    } else {
+      std::string params;
+      auto old = static_cast<uint8_t>(sgr_);
+      if ((old & 0x0F) != (attr & 0x0F)) AppendParam(params, ForegroundParam(attr));
+      if ((old & 0x70) != (attr & 0x70)) AppendParam(params, BackgroundParam(attr));
+      if ((old & 0x80) != (attr & 0x80)) AppendParam(params, attr & 0x80 ? 5 : 25);
+      out += params;
+    }
+    out += 'm';
+    sgr_ = attr;
+  };
+
+  const size_t cellCount = std::min(shown_.size(), video.Cells.size());
+  for (int row = 1; row <= rows; ++row) {
+    int column = 1;
+    while (column <= columns) {
+      size_t index = static_cast<size_t>(row - 1) * columns + (column - 1);
+      if (index >= cellCount) break;
+      if (!full && shown_[index] == video.Cells[index]) {
+        ++column;
+        continue;
+      }
+      if (row != cursorRow_ || column != cursorColumn_) {
+        MoveTo(out, row, column, cursorRow_, cursorColumn_);
+      }
+      // The run of changed cells from here.
+      while (column <= columns && index < cellCount &&
+             (full || !(shown_[index] == video.Cells[index]))) {
+        const Cell& cell = video.Cells[index];
+        setAttr(cell.Attr);
+        out += Cp437GlyphUtf8(cell.Ch);
+        shown_[index] = cell;
+        ++column;
+        ++index;
+      }
+      cursorRow_ = row;
+      cursorColumn_ = column;
+      // Past the last column the terminal waits to wrap: where the cursor is then
+      // depends on the terminal, so the next run moves absolutely.
+      if (column > columns) cursorRow_ = cursorColumn_ = 0;
+    }
+  }
+
+  const bool visible = video.Shape != CursorShape::Hidden;
+  if (visible) {
+    if (!shapeKnown_ || shape_ != video.Shape) {
+      out += "\x1b[";
+      AppendNumber(out, ShapeCode(video.Shape));
+      out += " q";
+    }
+    int row = std::clamp(video.CursorRow, 1, std::max(rows, 1));
+    int column = std::clamp(video.CursorColumn, 1, std::max(columns, 1));
+    if (row != cursorRow_ || column != cursorColumn_) {
+      MoveTo(out, row, column, cursorRow_, cursorColumn_);
+      cursorRow_ = row;
+      cursorColumn_ = column;
+    }
+    if (!cursorVisible_ || !shapeKnown_) out += "\x1b[?25h";
+  } else if (cursorVisible_ || !shapeKnown_) {
+    out += "\x1b[?25l";
+  }
+  cursorVisible_ = visible;
+  shape_ = video.Shape;
+  shapeKnown_ = true;
+
+  if (out.size() == start) return 0;
+  out.insert(start, "\x1b[?2026h");
+  out += "\x1b[?2026l";
+  size_t written = out.size() - start;
+  bytesWritten_ += written;
+  return written;
+}
+
+}  // namespace pellmar::platform

@@ -1,0 +1,53 @@
+// The renderer: turns the video buffer into terminal bytes. It remembers what it last
+// sent and writes only the cells that changed: one cursor move per run of changed cells,
+// an SGR change only where the attribute changes, all inside synchronized-output
+// brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
+// swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
+// their CP437 glyph. The cursor shape goes out as DECSCUSR (line = steady underline,
+// block and half = steady block, hidden = cursor off).
+//
+// Output is appended to a byte sink, so that tests see every byte and the console can
+// hand the whole frame to the terminal in one write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video.hpp"
+
+namespace pellmar::platform {
+
+class Renderer {
+ public:
+  // Forgets what the terminal shows: the next Render clears the screen and draws all.
+  void Invalidate();
+  // Monochrome terminals: attributes become bold, underline, reverse and blink.
+  void SetMonochrome(bool on);
+  // Appends the bytes that bring the terminal to `video`; returns how many.
+  size_t Render(const VideoBuffer& video, std::string& sink);
+  // Bytes Render has produced since the renderer was made.
+  uint64_t BytesWritten() const { return bytesWritten_; }
+  // The bytes a Render of `video` would produce now, without changing what is remembered.
+  size_t BytesFor(const VideoBuffer& video) const;
+
+  // SGR parameters that set a DOS attribute from nothing (tests and the restore path).
+  static std::string AttributeSgr(uint8_t attr, bool monochrome = false);
+  // The DECSCUSR number for a shape (0 for hidden, which switches the cursor off instead).
+  static int ShapeCode(CursorShape shape);
+
+ private:
+  bool valid_ = false;
+  bool monochrome_ = false;
+  int rows_ = 0, columns_ = 0;
+  std::vector<Cell> shown_;
+  int cursorRow_ = 0, cursorColumn_ = 0;  // where the terminal cursor is after drawing
+  CursorShape shape_ = CursorShape::Line;
+  bool cursorVisible_ = true;
+  int sgr_ = -1;  // the attribute the terminal draws with, -1 when unknown
+  bool shapeKnown_ = false;
+  uint64_t bytesWritten_ = 0;
+};
+
+}  // namespace pellmar::platform

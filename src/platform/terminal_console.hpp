@@ -1,0 +1,73 @@
+// The real console: the terminal on /dev/tty (or standard input and output when both are
+// that terminal). Present draws through the renderer and writes each frame in one write;
+// ReadKey waits with poll, feeds the key decoder and decides a lone Esc after a short
+// timeout; the shift state comes from the kitty protocol's modifier events, from the
+// Linux console's kernel state, or else from the last key read. A terminal smaller than
+// 80 x 24 shows one line saying so and drops keys until it is large enough again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/renderer.hpp"
+#include "platform/terminal_modes.hpp"
+
+namespace pellmar::platform {
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+
+  // False when there is no terminal to run on.
+  bool Ok() const { return modes_ && modes_->Active(); }
+
+  void Present(const VideoBuffer& video) override;
+  bool ReadKey(KeyPress& key, int timeoutMs) override;
+  uint8_t ShiftFlags() override;
+  int Rows() override;
+  bool TakeResize() override;
+  bool Closed() override { return closed_; }
+  void Beep(Sound sound) override;
+
+  const std::vector<Sound>& Sounds() const { return sounds_; }
+  uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
+
+  static constexpr int kEscTimeoutMs = 50;
+  static constexpr const char* kTooSmallText = "Pellmar needs a terminal of at least 80 x 24";
+
+ private:
+  void WriteAll(const std::string& bytes);
+  void ReadSize();
+  void OnWinch();
+  void ShowTooSmall();
+  bool TooSmall() const { return termRows_ < 24 || termColumns_ < 80; }
+  // Decodes what is buffered; true with a key for the caller.
+  bool TakeDecoded(KeyPress& key, bool escTimedOut);
+  void HandleReply(const TerminalReply& reply);
+  long NowMs() const;
+
+  int in_ = -1, out_ = -1;
+  bool ownFd_ = false;
+  std::unique_ptr<TerminalModes> modes_;
+  Renderer renderer_;
+  DecoderOptions decoder_;
+  std::string pending_;
+  long lastByteMs_ = 0;
+  VideoBuffer last_;
+  bool havePresented_ = false;
+  int termRows_ = 0, termColumns_ = 0;
+  bool resized_ = false;
+  bool closed_ = false;
+  bool linuxConsole_ = false;
+  bool kittyAnswered_ = false, probeDone_ = false;
+  bool bell_ = true;
+  HeldModifiers held_;
+  uint8_t lastShift_ = 0;
+  std::vector<Sound> sounds_;
+};
+
+}  // namespace pellmar::platform

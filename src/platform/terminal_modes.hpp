@@ -1,0 +1,54 @@
+// Terminal set-up and restore as one symmetric pair, held by a scope guard and also run
+// from signal handlers and at exit. Set-up: raw mode (Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S
+// and Ctrl+Q are keys), metaSendsEscape, modifyOtherKeys level 2, and the query for the
+// kitty keyboard protocol; the protocol itself is pushed once the terminal has answered.
+// Restore: the saved termios, every mode switched back, keyboard protocol popped, cursor
+// shown with its default shape, colours reset. The restore bytes are prepared in advance
+// so that a signal handler only calls write and tcsetattr.
+//
+// SIGWINCH (and the return from a stop) is reported through TakeWinch and a wake-up
+// descriptor that becomes readable, so that a wait with poll sees it. SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT and the fatal signals restore the terminal and then take their
+// default action; SIGTSTP restores, stops, and sets everything up again on continue.
+#pragma once
+
+#include <string>
+
+namespace pellmar::platform {
+
+class TerminalModes {
+ public:
+  // Takes over the terminal on fd (reads and writes); Active() is false when fd is not a
+  // terminal, and then nothing was changed.
+  explicit TerminalModes(int fd);
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  bool Active() const { return active_; }
+  // Switches the kitty keyboard protocol on (once the terminal has answered the query).
+  void PushKitty();
+  bool KittyOn() const { return kitty_; }
+  // Gives the terminal back now; later calls do nothing.
+  void Restore();
+
+  // Readable after a window-size change or a continue; Drain empties it.
+  int WakeFd() const;
+  void DrainWake() const;
+  // True once after the window size changed (or the program was continued after a stop).
+  static bool TakeWinch();
+
+  // The bytes of the two halves, for tests and for the restore path.
+  static std::string SetupBytes();
+  static std::string RestoreBytes(bool kitty);
+  // The kitty protocol flags pushed: disambiguate, event types, alternate keys, all keys
+  // as escape codes, associated text.
+  static constexpr int kKittyFlags = 31;
+
+ private:
+  int fd_ = -1;
+  bool active_ = false;
+  bool kitty_ = false;
+};
+
+}  // namespace pellmar::platform
