@@ -1,20 +1,188 @@
-// The panel file commands.
+// The panel file commands Copy, MkDir and the structure commands Xcopy and Ymove; the
+// rename/move command is in rename_move.cpp, Attrib and Touch in attrib_touch.cpp.
+//
+// While a command runs the current directory is the active panel's, so answers typed as
+// bare names or relative paths are made absolute with FullPath before use.
 #include "fileops/file_commands.hpp"
 
 #include "core/session.hpp"
+#include "fileops/command_helpers.hpp"
+#include "fileops/copy_engine.hpp"
+#include "fileops/progress_window.hpp"
+#include "fileops/tree_walker.hpp"
+#include "panels/cursor.hpp"
+#include "panels/tags.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/menus.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::fileops {
 
-void CopyCommand(Session&) {}
-void RenMovCommand(Session&) {}
-void MkDirCommand(Session&) {}
-void StructureCommand(Session&, StructureKind) {}
-void AttribCommand(Session&) {}
-void TouchCommand(Session&) {}
+bool Actionable(Session& s) {
+  panels::PanelState& p = s.ActiveP();
+  if (panels::CountTagged(p).Any) return true;
+  panels::FileEntry* e = CurrentEntry(s);
+  return e && !panels::IsParent(*e) && !panels::IsPlaceholder(*e);
+}
+
+std::string DefaultTarget(Session& s) {
+  if (SameDirectories(s)) return "";
+  return ui::StripBackslash(DirOf(s, s.prog.OtherPanel));
+}
+
+// ---- Copy ------------------------------------------------------------------------------
+
+namespace {
+
+// Time stamp of an existing file, false when there is none.
+bool TargetTime(Session& s, std::string_view path, uint32_t& time) {
+  platform::SearchRec rec;
+  uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
+  if (s.dos.FindFirst(path, mask, rec) != platform::DosOk) return false;
+  time = rec.Time;
+  return true;
+}
+
+}  // namespace
+
+void CopyCommand(Session& s) {
+  auto& flags = s.fileops.flags;
+  flags.keepGoing = true;
+  flags.overwriteAll = false;
+  flags.moveContinue = true;
+  ui::FKeyBar(s, 1);
+  panels::PanelState& p = s.ActiveP();
+  bool tagged = panels::CountTagged(p).Any;
+  panels::FileEntry* cur = CurrentEntry(s);
+  if (!tagged && (!cur || panels::IsDirectory(*cur))) {
+    ui::Click(s);
+    return;
+  }
+  std::string answer = DefaultTarget(s);
+  std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
+  s.input.CtrlEnterAsEnter = true;
+  s.input.CtrlEnterUsed = false;
+  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, 41);
+  s.input.CtrlEnterAsEnter = false;
+  answer = ui::Trim(answer);
+  if (s.input.Cancelled || answer.empty()) return;
+  flags.newerOnly = s.input.CtrlEnterUsed;
+  s.input.CtrlEnterUsed = false;
+
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  const std::string absolute = s.dos.FullPath(answer);
+  const bool intoDir = IsDirectoryPath(s, absolute) || (tagged && p.Count == 1);
+  std::vector<int> set = OperationSet(s, tagged);
+  std::string lastTarget;
+  for (int i : set) {
+    if (s.input.Cancelled) break;
+    panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
+    std::string name = NameOf(e);
+    std::string target = intoDir ? ui::AddBackslash(absolute) + name : absolute;
+    lastTarget = target;
+    panels::MoveCursorTo(s, s.prog.ActivePanel, i);
+    std::string source = dir + name;
+    uint32_t targetTime = 0;
+    if (flags.newerOnly && TargetTime(s, target, targetTime) && targetTime >= e.Time) continue;
+    if (s.dos.SameFile(source, target)) {
+      // A copy onto itself would destroy the file: refused before any question.
+      ui::ShowMessage(s, MsgCopyFile);
+    } else {
+      CopyPanelEntry(s, i, target, true);
+    }
+    if (AskStopProcess(s)) break;
+  }
+  flags.newerOnly = false;
+  p.FullRedraw = true;
+
+  if (lastTarget.empty()) return;
+  std::string targetDir = ParentOf(lastTarget);
+  MarkOtherIfShows(s, targetDir);
+  if (SamePath(targetDir, dir) || s.dos.SameFile(targetDir, dir)) {
+    s.loop.ReloadActive = true;
+    if (set.size() == 1) s.panels.GoToName = ui::UpperText(lastTarget.substr(targetDir.size()));
+  }
+}
+
+// ---- MkDir -----------------------------------------------------------------------------
+
+void MkDirCommand(Session& s) {
+  std::string answer = s.fileops.LastMkDirName;
+  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, 51);
+  answer = ui::Trim(answer);
+  if (s.input.Cancelled || answer.empty()) return;
+  s.fileops.LastMkDirName = answer;
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
+    ui::ShowMessage(s, MsgMakeDirectory);
+    return;
+  }
+  s.panels.GoToName = ui::UpperText(answer);
+  s.loop.ReloadActive = true;
+  if (SameDirectories(s)) s.loop.ReloadOther = true;
+}
+
+// ---- Xcopy and Ymove -------------------------------------------------------------------
+
+void StructureCommand(Session& s, StructureKind kind) {
+  if (s.panels.ViewerMode || s.panels.StatusMode) {
+    ui::ShowMessage(s, MsgOtherPanelState);
+    return;
+  }
+  s.fileops.flags.keepGoing = true;
+  if (!s.settings.ExpertMode) {
+    ui::ShowMessage(s, MsgNonExpert);
+    return;
+  }
+  panels::PanelState& p = s.ActiveP();
+  panels::FileEntry* cur = CurrentEntry(s);
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  const std::string otherDir = DirOf(s, s.prog.OtherPanel);
+  if (!Actionable(s) || panels::CountTagged(p).Any || !cur || !panels::IsDirectory(*cur) ||
+      SameDirectories(s)) {
+    ui::Click(s);
+    return;
+  }
+  const std::string name = NameOf(*cur);
+  const std::string source = dir + name;
+  const std::string target = otherDir + name;
+  // The target must not lie inside the source.
+  if (ui::UpperText(otherDir).rfind(ui::UpperText(ui::AddBackslash(source)), 0) == 0) {
+    ui::Click(s);
+    return;
+  }
+  bool xcopy = kind == StructureKind::Xcopy;
+  std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
+                         ShortPath(target, 30) + "?";
+  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', 63)
+                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', 64);
+  if (answer != 'Y' && answer != 'O') return;
+  s.fileops.walk.removeDirs = answer == 'Y';
+  if (IsDirectoryPath(s, target)) {
+    ui::Chime(s);
+    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, 66) ||
+        s.input.Cancelled)
+      return;
+  }
+  s.fileops.walk.walkOk = true;
+  WalkMode mode = xcopy ? WalkMode::CopyTree
+                        : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
+                                                                : WalkMode::MoveTreeByCopy;
+  WalkTree(s, source, target, mode);
+  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, MsgCompleteOperation);
+  s.loop.ReloadActive = true;
+  s.loop.ReloadOther = true;
+  ui::FKeyBar(s, 1);
+}
+
 void XcopyCommand(Session& s) { StructureCommand(s, StructureKind::Xcopy); }
-void YmoveCommand(Session& s) { StructureCommand(s, StructureKind::YmoveSameDrive); }
-bool Actionable(Session&) { return false; }
-std::string DefaultTarget(Session&) { return {}; }
-std::string StarRename(const std::string&, const std::string&, const std::string&) { return {}; }
+
+void YmoveCommand(Session& s) {
+  std::string a = DirOf(s, s.prog.ActivePanel), b = DirOf(s, s.prog.OtherPanel);
+  bool sameDrive = !a.empty() && !b.empty() && ui::UpperText(a.substr(0, 1)) == ui::UpperText(b.substr(0, 1));
+  StructureCommand(s, sameDrive ? StructureKind::YmoveSameDrive : StructureKind::YmoveOtherDrive);
+}
 
 }  // namespace pellmar::fileops

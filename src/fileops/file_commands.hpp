@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/dos.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -38,5 +40,11 @@ std::string DefaultTarget(Session& s);
 // The name a "*" pattern gives entry name n (for the second and later entries, prev is
 // the name given to the entry before). Empty when the entry is to be left alone.
 std::string StarRename(const std::string& answer, const std::string& name, const std::string& prev);
+
+// Touch: the date as MM-DD-YYYY and the time as HH:MM:SS, and the reading of a typed
+// answer, which must be a calendar date from 1980 to 2107 or a time of day.
+std::string DateText(const platform::DosDateTime& t);
+std::string TimeText(const platform::DosDateTime& t);
+bool ParseTouchAnswer(const std::string& text, bool date, platform::DosDateTime& t);
 
 }  // namespace pellmar::fileops

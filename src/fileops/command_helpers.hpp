@@ -1,0 +1,43 @@
+// Helpers shared by the panel file commands: the operation set, panel directories,
+// refresh marks and the small questions.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panels/panel_state.hpp"
+
+namespace pellmar {
+struct Session;
+}
+
+namespace pellmar::fileops {
+
+// The indexes of the operation set in list order (tagged entries, or the current one).
+std::vector<int> OperationSet(Session& s, bool& tagged);
+// The entry under the active panel's cursor, or nullptr for an empty list.
+panels::FileEntry* CurrentEntry(Session& s);
+// A panel's directory, fully expanded and ending in a backslash.
+std::string DirOf(Session& s, int n);
+// True when both panels show the same directory.
+bool SameDirectories(Session& s);
+// The directory part of a full path, ending in a backslash.
+std::string ParentOf(std::string_view path);
+// Case-blind comparison of DOS names and paths.
+bool SamePath(std::string_view a, std::string_view b);
+// True when path names an existing directory.
+bool IsDirectoryPath(Session& s, std::string_view path);
+// True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).
+bool ValidDosName(std::string_view name);
+// A choice menu over the active panel from the given items; 0 after Esc.
+uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
+                 uint8_t defaultKey, int helpTopic);
+// Marks the other panel for re-reading when it shows directory dir.
+void MarkOtherIfShows(Session& s, std::string_view dir);
+// The plain DOS name of a panel entry.
+std::string NameOf(const panels::FileEntry& e);
+
+}  // namespace pellmar::fileops

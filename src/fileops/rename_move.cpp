@@ -1,0 +1,218 @@
+// The rename/move command: renaming a directory, renaming or moving one file, moving
+// the tagged files, and "*" renames (*.BAK, NEW.*). Moves inside a drive are renames;
+// moves to another drive copy the file and delete the source after the copy succeeded.
+#include "core/session.hpp"
+#include "fileops/command_helpers.hpp"
+#include "fileops/copy_engine.hpp"
+#include "fileops/file_commands.hpp"
+#include "panels/cursor.hpp"
+#include "panels/scan.hpp"
+#include "panels/tags.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/menus.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::fileops {
+
+std::string StarRename(const std::string& answer, const std::string& name, const std::string& prev) {
+  size_t star = answer.find('*');
+  if (star == std::string::npos) return answer;
+  size_t adot = answer.find('.');
+  size_t ndot = name.find('.');
+  if (adot != std::string::npos && star < adot) {
+    // A star in the name part: keep the name, take the answer's extension.
+    std::string base = ndot == std::string::npos ? name + "." : name.substr(0, ndot + 1);
+    return base + answer.substr(adot + 1);
+  }
+  // A star in the extension part: take the answer's name, keep the extension.
+  std::string base = adot == std::string::npos ? answer : answer.substr(0, adot);
+  if (ndot != std::string::npos) return base + name.substr(ndot);
+  if (SamePath(base, name) || SamePath(base, prev)) return "";
+  return base;
+}
+
+namespace {
+
+char DriveOf(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' ? static_cast<char>(ui::UpperText(path.substr(0, 1))[0]) : 0;
+}
+
+struct MoveResult {
+  bool Done = false;
+  std::string Target;  // the full new name
+};
+
+// Moves or renames entry i by the answer A; prev is the name the previous entry of a
+// "*" rename got.
+MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& prev) {
+  MoveResult result;
+  auto& flags = s.fileops.flags;
+  flags.keepGoing = true;
+  panels::PanelState& p = s.ActiveP();
+  panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  const std::string name = NameOf(e);
+  const std::string source = dir + name;
+  const std::string absolute = ui::StripBackslash(s.dos.FullPath(answer));
+
+  enum { IntoDir, Star, Plain } form;
+  std::string target, renameTo;
+  if (IsDirectoryPath(s, absolute)) {
+    form = IntoDir;
+    target = ui::AddBackslash(absolute) + name;
+    renameTo = target;
+  } else if (answer.find('*') != std::string::npos) {
+    if (answer.find('\\') != std::string::npos) {
+      ui::ShowMessage(s, 21);
+      return result;
+    }
+    std::string newName = StarRename(answer, name, prev);
+    if (newName.empty()) return result;
+    prev = newName;
+    form = Star;
+    target = dir + newName;
+    renameTo = target;
+  } else {
+    form = Plain;
+    target = absolute;
+    renameTo = target;
+  }
+  result.Target = target;
+  MarkOtherIfShows(s, absolute);
+  panels::MoveCursorTo(s, s.prog.ActivePanel, i);
+  const int failure = form == IntoDir ? MsgMoveItem : MsgRenameItem;
+
+  if (DriveOf(target) != DriveOf(dir) && form != Star) {
+    // Another drive: copy, then remove the source.
+    if (s.dos.SameFile(source, target)) {
+      ui::ShowMessage(s, MsgMoveItem);
+      return result;
+    }
+    if (CopyPanelEntry(s, i, target, false)) {
+      s.dos.SetAttr(source, 0);
+      s.dos.Delete(source);
+      s.loop.ReloadActive = true;
+      result.Done = true;
+    }
+    return result;
+  }
+  if (SamePath(target, source) || s.dos.SameFile(source, target)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
+  if (!flags.moveContinue) return result;
+  // Without the existence check the rename must not replace a file already there.
+  if (form != IntoDir && TargetExists(s, target)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
+  if (RenameFile(s, source, renameTo, target, form != IntoDir, true, false)) {
+    e.Tagged = false;
+    s.loop.ReloadActive = true;
+    result.Done = true;
+  } else {
+    ui::ShowMessage(s, failure);
+  }
+  return result;
+}
+
+void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer) {
+  const std::string old = NameOf(e);
+  if (answer.find('\\') != std::string::npos || answer.find(':') != std::string::npos) {
+    ui::ShowMessage(s, MsgRenameItem);
+    return;
+  }
+  if (SamePath(answer, old)) return;
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  const std::string from = dir + old, to = dir + answer;
+  if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
+      !RenameFile(s, from, to, to, true, false, false)) {
+    ui::ShowMessage(s, MsgRenameItem);
+    return;
+  }
+  std::string upper = ui::UpperText(answer);
+  e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(upper[0]) > '-' ? ' ' : '/') + upper);
+  s.panels.GoToName = upper;
+  s.loop.ReloadActive = true;
+  if (SameDirectories(s)) s.loop.ReloadOther = true;
+  // The other panel may show a directory inside the renamed one: follow the new name.
+  panels::PanelState& o = s.OtherP();
+  std::string oldPrefix = ui::UpperText(ui::AddBackslash(from));
+  std::string otherDir = DirOf(s, s.prog.OtherPanel);
+  if (ui::UpperText(otherDir).rfind(oldPrefix, 0) == 0) {
+    o.Path = ui::AddBackslash(to) + otherDir.substr(oldPrefix.size());
+    o.ScanMask = o.Path + "*.*";
+    s.loop.ReloadOther = true;
+  }
+}
+
+}  // namespace
+
+void RenMovCommand(Session& s) {
+  ui::FKeyBar(s, 1);
+  auto& flags = s.fileops.flags;
+  s.input.Cancelled = false;
+  flags.overwriteAll = false;
+  flags.overwriteAllMoves = false;
+  flags.moveContinue = true;
+  if (!Actionable(s)) {
+    ui::Click(s);
+    return;
+  }
+  panels::PanelState& p = s.ActiveP();
+  bool tagged = panels::CountTagged(p).Any;
+  panels::FileEntry* cur = CurrentEntry(s);
+  std::string answer, title;
+  int width = 30, maxLength = 80;
+  bool dirForm = !tagged && cur && panels::IsDirectory(*cur);
+  if (dirForm) {
+    title = " Rename dir ";
+    answer = NameOf(*cur);
+    width = maxLength = 12;
+  } else if (tagged) {
+    title = " Move files to where ";
+    answer = DefaultTarget(s);
+  } else {
+    title = " Ren/Move " + NameOf(*cur) + " to where ";
+    answer = s.OtherP().Visible ? DefaultTarget(s) : NameOf(*cur);
+  }
+  ui::PromptBox(s, title, answer, width, maxLength, false, false, true, s.prog.ActivePanel, 57);
+  answer = ui::Trim(answer);
+  if (s.input.Cancelled || answer.empty()) return;
+
+  if (dirForm) {
+    RenameDirectory(s, *cur, answer);
+    return;
+  }
+  std::string prev;
+  if (tagged) {
+    std::vector<int> set = OperationSet(s, tagged);
+    int lastMoved = 0, moved = 0;
+    for (int i : set) {
+      if (AskStopProcess(s)) break;
+      if (MoveEntry(s, i, answer, prev).Done) {
+        lastMoved = i;
+        ++moved;
+      }
+      if (!flags.moveContinue) break;
+    }
+    int at = std::max(1, lastMoved - moved + 1);
+    p.Current = at;
+    p.SavedCurrent = at;
+    p.FullRedraw = true;
+    return;
+  }
+  MoveResult r = MoveEntry(s, p.Current, answer, prev);
+  if (!r.Done) return;
+  const std::string dir = DirOf(s, s.prog.ActivePanel);
+  std::string parent = ParentOf(r.Target);
+  if (SamePath(parent, dir)) {
+    s.panels.GoToName = ui::UpperText(r.Target.substr(parent.size()));
+  } else {
+    MarkOtherIfShows(s, parent);
+  }
+}
+
+}  // namespace pellmar::fileops
