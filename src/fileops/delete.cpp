@@ -1,12 +1,145 @@
+// Delete, RmDir and Total on the active panel.
+//
+// Deleting a directory wipes its substructure through the tree walker (only in expert
+// mode when it is not empty); a directory that is a link is removed itself, never what
+// it points to.
 #include "fileops/delete.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/session.hpp"
+#include "fileops/copy_engine.hpp"
+#include "fileops/tree_walker.hpp"
+#include "panels/panel_state.hpp"
+#include "platform/dos.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/menus.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::fileops {
 
-bool DeleteFile(Session&, std::string_view) { return false; }
-bool DeleteItem(Session&, std::string_view, bool) { return false; }
-void DeleteCommand(Session&) {}
-void TotalCommand(Session&) {}
+namespace dos = platform;
+
+namespace {
+
+bool AnyTagged(const panels::PanelState& p) {
+  return std::any_of(p.Entries.begin(), p.Entries.end(),
+                     [](const panels::FileEntry& e) { return e.Tagged; });
+}
+
+panels::FileEntry* CurrentEntry(panels::PanelState& p) {
+  if (p.Current < 1 || p.Current > static_cast<int>(p.Entries.size())) return nullptr;
+  return &p.Entries[static_cast<size_t>(p.Current - 1)];
+}
+
+bool SamePath(Session& s, std::string_view a, std::string_view b) {
+  return s.dos.FullPath(ui::StripBackslash(a)) == s.dos.FullPath(ui::StripBackslash(b));
+}
+
+}  // namespace
+
+bool DeleteFile(Session& s, std::string_view path) {
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
+  // Only read-only, hidden and system can stand in the way of a delete.
+  if ((attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem)) &&
+      s.dos.SetAttr(path, 0) != dos::DosOk) {
+    return false;
+  }
+  return s.dos.Delete(path) == dos::DosOk;
+}
+
+bool DeleteItem(Session& s, std::string_view path, bool tagged) {
+  auto& f = s.fileops;
+  if (!(tagged && f.DeleteAskedOnce)) {
+    std::string q = "Delete ";
+    q += (!tagged && f.DeleteEntryIsDir) ? "directory" : "file";
+    if (tagged) q += "s";
+    q += "?";
+    bool yes = ui::AskYesNo(s, q, true, s.prog.ActivePanel, tagged ? 43 : 42);
+    if (!yes) {
+      s.input.Cancelled = true;
+      return false;
+    }
+    if (tagged) f.DeleteAskedOnce = true;
+  }
+  if (f.DeleteEntryIsDir) {
+    f.walk.askWipe = true;
+    f.walk.walkOk = true;
+    f.walk.removeDirs = true;
+    if (!WalkTree(s, path, {}, WalkMode::Wipe)) return false;
+    ui::FKeyBar(s, 1);
+    // A walk cut short (a level too deep to enter) has not removed the directory.
+    return f.walk.walkOk;
+  }
+  if (ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
+  return s.dos.Delete(path) == dos::DosOk;
+}
+
+void DeleteCommand(Session& s) {
+  auto& f = s.fileops;
+  auto& p = s.ActiveP();
+  s.input.Cancelled = false;
+  f.DeleteAskedOnce = false;
+  bool tagged = AnyTagged(p);
+  panels::FileEntry* cur = CurrentEntry(p);
+  if (!tagged && (!cur || panels::IsParent(*cur) || panels::IsPlaceholder(*cur))) {
+    ui::Click(s);
+    return;
+  }
+  int first = tagged ? 1 : p.Current;
+  int last = tagged ? static_cast<int>(p.Entries.size()) : p.Current;
+  int deleted = 0, lastDeleted = 0;
+  for (int i = first; i <= last && !s.input.Cancelled; ++i) {
+    auto& e = p.Entries[static_cast<size_t>(i - 1)];
+    if (tagged && !e.Tagged) continue;
+    if (AskStopProcess(s)) break;
+    f.DeleteIndex = i;
+    f.DeleteEntryIsDir = panels::IsDirectory(e);
+    p.Current = i;
+    if (DeleteItem(s, EntryPath(s, i), tagged)) {
+      ++deleted;
+      lastDeleted = i;
+      e.Tagged = false;
+      s.loop.ReloadActive = true;
+    } else if (!s.input.Cancelled) {
+      ui::ShowMessage(s, MsgRemoveItem);
+    }
+  }
+  if (deleted > 0) {
+    p.Current = std::max(1, lastDeleted - deleted + 1);
+    p.SavedCurrent = p.Current;
+    s.loop.ReloadActive = true;
+    if (SamePath(s, p.Path, s.OtherP().Path)) s.loop.ReloadOther = true;
+  }
+}
+
+void TotalCommand(Session& s) {
+  auto& walk = s.fileops.walk;
+  auto& p = s.ActiveP();
+  panels::FileEntry* cur = CurrentEntry(p);
+  if (!cur || !panels::IsDirectory(*cur) || panels::IsParent(*cur) ||
+      panels::IsPlaceholder(*cur)) {
+    ui::Click(s);
+    return;
+  }
+  walk.walkTotal = 0;
+  walk.totalRunning = true;
+  walk.walkOk = true;
+  bool ok = WalkTree(s, EntryPath(s, p.Current), {}, WalkMode::TotalSize);
+  ui::FKeyBar(s, 1);
+  if (!ok || !walk.totalRunning) {
+    walk.totalRunning = false;
+    return;
+  }
+  walk.totalRunning = false;
+  // The size field of an entry holds at most 2 GB.
+  cur->Size = static_cast<int32_t>(
+      std::min<int64_t>(walk.walkTotal, std::numeric_limits<int32_t>::max()));
+  if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) ++p.Current;
+}
 
 }  // namespace pellmar::fileops
