@@ -16,8 +16,15 @@ int MaxTop(const PanelState& p);
 // Computes the window from Current (when s.loop.Redraw is set) and draws the list and
 // the cursor bar as asked.
 void PlaceWindow(Session& s, int n, bool drawCursor, bool drawList);
-// Puts the cursor on entry `index` (1 to Count) without drawing.
+// Computes RowsPerColumn, Top, Row and Column from Current (no drawing).
+void ComputeWindow(Session& s, PanelState& p);
+// Puts the cursor on entry `index` (1 to Count) as if moved there from the top, without
+// drawing; the next PlaceWindow shows it.
 void MoveCursorTo(Session& s, int n, int index);
+
+// Draws panel n's separators, whole list and information line again (no cursor bar),
+// after tagging or a change of display mode.
+void RedrawPanel(Session& s, int n);
 
 void Normalise(PanelState& p);
 void CursorUp(PanelState& p);

@@ -1,21 +1,321 @@
+// Drawing of a panel into the video buffer. Every position is relative to the panel's
+// TextColumn; characters are code page 437 ("\xB3" is the vertical line, "\xCD" the
+// double horizontal line of the frame).
 #include "panels/display.hpp"
 
+#include <cmath>
+
+#include "config/color_sets.hpp"
 #include "core/session.hpp"
+#include "panels/filters.hpp"
+#include "panels/quick_view.hpp"
+#include "panels/scan.hpp"
+#include "panels/status_panel.hpp"
+#include "platform/dos.hpp"
+#include "ui/format.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::panels {
 
-uint8_t PanelSlot(const Session&, int, int) { return 7; }
-int ChooseColorSetIndex(const Session&, int) { return 2; }
-uint8_t EntryColor(const Session&, int, int) { return 7; }
-std::string FormatEntry(Session&, int, int, char) { return std::string(38, ' '); }
-std::string AttrLetters(uint16_t) { return "....."; }
-void DrawEntry(Session&, int, int, int, int, uint8_t, bool) {}
-void DrawList(Session&, int) {}
-void ClearListArea(Session&, int) {}
-void DrawSeparators(Session&, int) {}
-void DrawHeaderMarks(Session&, int, std::string_view, std::string_view) {}
-void DrawInfoLine(Session&, int) {}
-void DrawTitle(Session&, int, bool, bool) {}
-void EnterPanelDirectory(Session&, int, bool) {}
+namespace {
+
+constexpr char VLine = '\xB3';
+constexpr std::string_view FullSeparators = "            \xB3          \xB3        \xB3     ";
+constexpr std::string_view BriefSeparators = "            \xB3            \xB3            ";
+constexpr std::string_view HeaderText = "Filename Ext    Size      Date    ";
+
+PanelState& P(Session& s, int n) { return s.panel[static_cast<size_t>(n)]; }
+const PanelState& P(const Session& s, int n) { return s.panel[static_cast<size_t>(n)]; }
+
+int ListLastRow(const Session& s) { return s.prog.PanelBottomRow - 2; }
+
+// The text of a directory shown in a title: the panel's Path without its trailing
+// backslash (a root keeps it); a bare drive stands for that drive's current directory.
+std::string TitleDirectory(const Session& s, const PanelState& p) {
+  if (p.Path.size() == 2 && p.Path[1] == ':') return s.dos.FullPath(p.Path);
+  std::string dir = p.Path;
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
+bool IsPseudoOrParent(const FileEntry& e) {
+  const std::string name = PlainName(e);
+  return name.empty() || name == "..";
+}
+
+}  // namespace
+
+uint8_t PanelSlot(const Session& s, int n, int slot) {
+  return config::BuiltInColorSet(P(s, n).ColorSetIndex)[static_cast<size_t>(slot)];
+}
+
+int ChooseColorSetIndex(const Session& s, int n) {
+  return config::PanelSetIndex(s, config::PanelDrive(s, n));
+}
+
+uint8_t EntryColor(const Session& s, int n, int i) {
+  const FileEntry& e = EntryAt(P(s, n), i);
+  if (!s.settings.ShowFileColors) return PanelSlot(s, n, 3);
+  const uint16_t ghost = s.panels.GhostReadOnly ? platform::AttrReadOnly : platform::AttrHidden;
+  if (e.Attr & ghost) return PanelSlot(s, n, 6);
+  if (IsDirectory(e)) return PanelSlot(s, n, 3);
+  const int value = config::ExtensionColorValue(s.settings, KeyExtension(e));
+  if (value < 0) return PanelSlot(s, n, 3);
+  return config::FileColor(s, n, value);
+}
+
+std::string AttrLetters(uint16_t attr) {
+  std::string r = ".....";
+  if (attr & platform::AttrDirectory) r[0] = 'D';
+  if (attr & platform::AttrArchive) r[1] = 'A';
+  if (attr & platform::AttrReadOnly) r[2] = 'R';
+  if (attr & platform::AttrSystem) r[3] = 'S';
+  if (attr & platform::AttrHidden) r[4] = 'H';
+  return r;
+}
+
+std::string FormatEntry(Session& s, int n, int i, char tagMark) {
+  PanelState& p = P(s, n);
+  const FileEntry& e = EntryAt(p, i);
+  const char sep = p.FullMode ? VLine : ' ';
+  const std::string key = ui::PadRight(e.Key, 13);
+  std::string line;
+  line.reserve(38);
+  line.append(key, 1, 8);
+  line += tagMark;
+  line.append(key, 10, 3);
+
+  line += sep;
+  if (IsDirectory(e) && e.Size == 0) {
+    line += ui::Spaces(10);
+  } else {
+    std::string size = p.AttrMode ? ui::IntTextCommas(e.Size / 1024) + "K" : ui::IntText(e.Size);
+    if (size.size() > 10) size = ".." + size.substr(size.size() - 8);
+    line += ui::PadLeft(size, 10);
+  }
+
+  if ((e.Time & 0x80000000u) == 0) {
+    const platform::DosDateTime t = platform::UnpackTime(e.Time);
+    const std::string date =
+        ui::TwoWide(t.Month) + "-" + ui::TwoDigits(t.Day) + "-" + ui::TwoDigits(t.Year % 100);
+    p.CurrentAttrText = AttrLetters(e.Attr);
+    p.CurrentTimeText = ui::TwoWide(t.Hour) + ":" + ui::TwoDigits(t.Minute);
+    line += sep;
+    line += date;
+    line += sep;
+    line += p.AttrMode ? p.CurrentAttrText : p.CurrentTimeText;
+  } else {
+    p.CurrentAttrText = ui::Spaces(5);
+    p.CurrentTimeText = ui::Spaces(5);
+    line += sep;
+    line += ui::Spaces(8);
+    line += sep;
+    line += ui::Spaces(5);
+  }
+  return line;
+}
+
+void DrawEntry(Session& s, int n, int index, int r, int c, uint8_t attr, bool isCursor) {
+  PanelState& p = P(s, n);
+  if (!p.Visible) return;
+  if (isCursor && IsActivePanel(s, n) && P(s, s.prog.OtherPanel).Visible) {
+    if (s.panels.ViewerMode) DrawQuickView(s);
+    if (s.panels.StatusMode && s.panels.StatusRefresh) DrawStatusPanel(s);
+  }
+  const int row = r + 2;
+  const int column = p.TextColumn + (c - 1) * (p.EntryWidth + 1);
+  if (index < 1 || index > p.Count) {
+    ui::PutText(s, ui::Spaces(p.EntryWidth), row, column, attr);
+    return;
+  }
+  const FileEntry& e = EntryAt(p, index);
+  if (!isCursor) attr = EntryColor(s, n, index);
+  char mark = ' ';
+  if (e.Tagged) {
+    mark = VLine;
+    attr = PanelSlot(s, n, isCursor ? 0 : 8);
+  }
+  if (isCursor && IsDirectory(e)) {
+    attr = PanelSlot(s, n, 0);
+    if (s.panels.BrowseMode) attr = static_cast<uint8_t>(attr + 0x80);
+  }
+  const std::string line = FormatEntry(s, n, index, mark);
+  ui::PutText(s, std::string_view(line).substr(0, static_cast<size_t>(p.EntryWidth)), row, column,
+              attr);
+  if (isCursor && !p.FullMode) ui::PutText(s, line, 2, p.TextColumn, PanelSlot(s, n, 1));
+}
+
+void DrawList(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  const uint8_t attr = PanelSlot(s, n, 3);
+  for (int c = 1; c <= p.Columns; ++c)
+    for (int r = 1; r <= p.RowsPerColumn; ++r)
+      DrawEntry(s, n, p.Top + (c - 1) * p.RowsPerColumn + r - 1, r, c, attr, false);
+}
+
+void ClearListArea(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  if (!p.Visible) return;
+  ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s), PanelSlot(s, n, 3));
+}
+
+void DrawSeparators(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  if (!p.Visible) return;
+  const std::string_view line = p.FullMode ? FullSeparators : BriefSeparators;
+  const uint8_t attr = PanelSlot(s, n, p.FullMode ? 3 : 4);
+  for (int row = 3; row <= ListLastRow(s); ++row) ui::PutText(s, line, row, p.TextColumn, attr);
+}
+
+void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_view timeText) {
+  const PanelState& p = P(s, n);
+  if (!p.Visible) return;
+  const std::string_view chosen = p.AttrMode ? attrText : timeText;
+  if (!chosen.empty()) ui::PutText(s, chosen, 2, p.TextColumn + 33, PanelSlot(s, n, 1));
+  int from = -1, count = 0;
+  switch (p.SortKey) {
+    case 'F': from = 0, count = 8; break;
+    case 'E': from = 9, count = 3; break;
+    case 'S': from = 13, count = 10; break;
+    case 'D': from = 24, count = 8; break;
+    case 'A':
+      if (p.AttrMode) from = 33, count = 5;
+      break;
+    default: break;
+  }
+  if (from >= 0) ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, 2));
+}
+
+void DrawInfoLine(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  if (!p.Visible) return;
+  if (IsActivePanel(s, n) && s.panels.BrowseMode) return;
+  if (OwnedByOtherMode(s, n)) return;
+
+  int dirs = 0;
+  for (int i = 1; i <= p.Count; ++i) {
+    const FileEntry& e = EntryAt(p, i);
+    if (IsDirectory(e) && !IsPseudoOrParent(e)) ++dirs;
+  }
+  const int tagged = TaggedCount(p);
+  const int count = tagged ? tagged : p.FilesListed;
+  const double total = tagged ? TaggedBytes(p) : p.FilesTotalBytes;
+  const uint8_t attr = PanelSlot(s, n, tagged ? 8 : 1);
+
+  if (p.FullMode) {
+    ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
+                PanelSlot(s, n, 1));
+    DrawHeaderMarks(s, n, " Attr", " Time");
+  }
+
+  std::string label;
+  if (p.FilterKind.empty()) {
+    label = " File" + ui::PluralS(count);
+  } else if (p.FilterKind != "\xFF") {
+    label = " *." + (s.settings.LowerCaseNames ? ui::LowerText(p.FilterExt) : ui::UpperText(p.FilterExt));
+  } else {
+    label = " " + ClassName(s.panels.FilterClass);
+  }
+  const int row = s.prog.PanelBottomRow - 1;
+  ui::PutText(s, ui::FitLeft(ui::IntText(count) + label, 12), row, p.TextColumn, attr);
+
+  std::string size;
+  if (p.AttrMode)
+    size = ui::FitRight(ui::RealTextCommas(std::floor(total / 1024)), 11) + " KBytes";
+  else
+    size = ui::FitRight(ui::RealText(total), 12) + " Bytes";
+  ui::PutText(s, size, row, p.TextColumn + 11, attr);
+
+  ui::PutText(s, ui::Spaces(9), row, p.TextColumn + 29, attr);
+  if (!tagged)
+    ui::PutText(s, ui::PadLeft(ui::IntText(dirs), 4) + " Dir" + ui::PluralS(dirs), row,
+                p.TextColumn + 29, attr);
+
+  if (s.settings.ExpertMode && s.settings.ShowFileColors)
+    ui::PutText(s, s.panels.GhostReadOnly ? "R" : "H", row, p.TextColumn + 11, PanelSlot(s, n, 6));
+}
+
+void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
+  PanelState& p = P(s, n);
+  if (withPath)
+    ui::FieldCursor(s);
+  else
+    ui::HideCursor(s);
+  const bool active = IsActivePanel(s, n);
+  const uint8_t frame = PanelSlot(s, n, active ? 4 : 1);
+  const int bottom = s.prog.PanelBottomRow;
+
+  if (p.Visible) {
+    ui::PutText(s, "\xC9" + ui::RepeatChar('\xCD', p.RightColumn - p.TextColumn) + "\xBB", 1,
+                p.LeftColumn, frame);
+    for (int row = 1; row <= bottom - 1; ++row) {
+      ui::PaintAttr(s, 1, row, p.LeftColumn, frame);
+      ui::PaintAttr(s, 1, row, p.RightColumn, frame);
+    }
+    if (ui::GetText(s, 1, bottom, p.LeftColumn) == "\xC8")
+      ui::PaintAttr(s, p.RightColumn - p.LeftColumn + 1, bottom, p.LeftColumn, frame);
+  }
+
+  std::string label;
+  if (!p.Path.empty() && s.dos.VolumeLabel(p.Path[0], label) != 0) label.clear();
+  p.VolumeLabel = label;
+
+  const bool other = !active;
+  std::string title;
+  bool marked = false;
+  if (other && s.panels.ViewerMode) {
+    title = " Viewer ";
+  } else if (other && s.panels.StatusMode) {
+    title = " Status ";
+    if (s.network.NetworkMode) title += "-Network Installation ";
+  } else if (other && s.panels.BrowseMode) {
+    title = " Browse ";
+  } else if (withPath) {
+    title = " ";
+    if (s.settings.ShowVolumeLabels && !p.VolumeLabel.empty()) {
+      title += "\x01" + p.VolumeLabel + "\xFF\x01";
+      marked = true;
+    }
+    title += ui::CutMiddle(TitleDirectory(s, p), s.settings.ShowClock ? 28 : 36);
+    title += " ";
+  } else {
+    title = " Pellmar ";
+  }
+  if (p.TooManyFiles) title += "? ";
+
+  if (s.panels.StatusMode && P(s, s.prog.OtherPanel).Visible && s.settings.ShowClock &&
+      !s.input.DateText.empty())
+    ui::PutText(s, s.input.DateText.substr(0, 5), 1, 1, config::CurrentSet(s)[7]);
+
+  if (writeIt && p.Visible) {
+    const int shown = static_cast<int>(title.size()) - (marked ? 2 : 0);
+    const int column = p.TextColumn + (p.RightColumn - p.TextColumn - shown) / 2;
+    if (active) {
+      const uint8_t main = PanelSlot(s, n, 5);
+      const std::array<uint8_t, 4> attrs{main, PanelSlot(s, n, 7), main, main};
+      ui::PutMarkedText(s, title, 1, column, attrs);
+    } else {
+      std::string plain;
+      for (char c : title)
+        if (c != '\x01') plain += c;
+      ui::PutText(s, plain, 1, column, PanelSlot(s, n, 3));
+    }
+  }
+}
+
+void EnterPanelDirectory(Session& s, int n, bool writeTitle) {
+  const PanelState& p = P(s, n);
+  if (p.Path.size() >= 2) {
+    s.dos.SetCurrentDrive(p.Path[0]);
+    if (p.Path.size() > 2) {
+      std::string dir = p.Path;
+      if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+      s.dos.ChDir(dir);
+    }
+  }
+  std::string now;
+  if (s.dos.GetCurDir(0, now) == 0) s.loop.LastDirectory = now;
+  DrawTitle(s, n, true, writeTitle);
+}
 
 }  // namespace pellmar::panels

@@ -66,6 +66,7 @@ struct PanelState {
   std::vector<FileEntry> Entries;  // Entries[0] is entry 1
   ui::BoxHandle SavedScreen;       // the screen under the panel window
   bool FullRedraw = false;         // redraw the whole list at the next PlaceWindow
+  bool ParentSeen = false;         // the last scan met a ".." entry
 };
 
 inline bool IsDirectory(const FileEntry& e) { return (e.Attr & 0x10) != 0; }

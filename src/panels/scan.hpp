@@ -39,9 +39,16 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet);
 void AddPseudoEntry(PanelState& p, uint32_t time, std::string_view key);
 // Rebuilds ExistingDrives and HardDrives.
 void ListDrives(Session& s);
-// The loading stage of the panel routine for panel n (see s.loop.FirstLoad,
-// s.panels.Reload and s.panels.DriveChange / s.loop.DriveChangeRequest).
+// The loading stage of the panel routine for panel n: ChoosePanelDirectory, then
+// ReloadPanel. Steered by s.loop.FirstLoad, s.loop.StartFirstLoad, s.panels.Reload and
+// s.panels.DriveChange / s.loop.DriveChangeRequest.
 void LoadPanel(Session& s, int n);
+// Decides panel n's Path and sets ScanMask := Path + "*.*".
+void ChoosePanelDirectory(Session& s, int n);
+// Reads the list from ScanMask, sorts it and places the cursor, without deciding the
+// directory again: for the reloads of Enter on a directory, Ctrl+\, the tree and F9,
+// which set ScanMask themselves (with FirstLoad, Path becomes ScanMask's directory).
+void ReloadPanel(Session& s, int n);
 
 // The panel's directory, fully expanded and ending in a backslash (a bare "C:" Path
 // stands for the current directory of C:).
