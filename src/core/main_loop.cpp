@@ -1,0 +1,310 @@
+// The main loop. The panels are boxes over the DOS screen: opening one saves the cells
+// beneath it, taking the panels down puts them back, so that DOS output stays visible.
+// Every pass that takes the panels down ends by showing them again, which rescans both
+// directories.
+#include "core/main_loop.hpp"
+
+#include "config/color_sets.hpp"
+#include "core/panel_routine.hpp"
+#include "core/session.hpp"
+#include "core/startup.hpp"
+#include "exec/run_command.hpp"
+#include "lists/history.hpp"
+#include "panels/display.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/line_input.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::core {
+
+int ComputePanelBottomRow(bool fullHeight, bool manyLines) {
+  if (fullHeight) return manyLines ? 48 : 23;
+  return manyLines ? 30 : 15;
+}
+
+void OpenPanel(Session& s, int n) {
+  auto& p = s.panel[static_cast<size_t>(n)];
+  int& request = s.loop.PanelToggleRequest;
+  if (p.Visible && request == n) {
+    p.Visible = false;
+  } else if (p.Visible || request == n) {
+    p.Visible = true;
+    uint8_t attr = config::BuiltInColorSet(p.ColorSetIndex)[4];
+    ui::OpenBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, "", attr,
+                attr, true, false);
+    p.Entries.clear();
+    p.Entries.reserve(panels::MaxEntries);
+    p.EntriesAllocated = true;
+  }
+  if (request == n) request = 0;
+}
+
+void ShowPanels(Session& s) {
+  for (int n = 1; n <= 2; ++n) s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
+  bool otherPending = s.loop.CommandCode == code::ShowOtherPanel;
+  OpenPanel(s, s.prog.ActivePanel);
+  if (!otherPending) OpenPanel(s, s.prog.OtherPanel);
+  s.loop.PanelsUp = true;
+  s.loop.Redraw = true;
+  PanelRoutine(s, s.prog.ActivePanel);
+  s.loop.FirstLoad = s.loop.StartFirstLoad;
+  if (!otherPending) {
+    s.loop.Redraw = true;
+    PanelRoutine(s, s.prog.OtherPanel);
+  }
+}
+
+void ReshowPanels(Session& s) {
+  s.loop.FirstLoad = true;
+  s.loop.Interactive = false;
+  ShowPanels(s);
+}
+
+void TakeDownPanels(Session& s) {
+  s.panels.StatusRefresh = true;
+  // The boxes were opened active panel first, so they close in the reverse order.
+  for (int n : {s.prog.OtherPanel, s.prog.ActivePanel}) {
+    auto& p = s.panel[static_cast<size_t>(n)];
+    if (p.SavedScreen.Open)
+      ui::CloseBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, false);
+    p.Entries.clear();
+    p.Entries.shrink_to_fit();
+    p.EntriesAllocated = false;
+    p.Count = 0;
+  }
+  s.panels.OtherPanelPath = s.OtherP().Path;
+  s.loop.PanelsUp = false;
+}
+
+void SwapPanels(Session& s) {
+  auto& a = s.ActiveP();
+  auto& o = s.OtherP();
+  std::swap(a.SortKey, o.SortKey);
+  std::swap(a.FilterKind, o.FilterKind);
+  std::swap(a.FilterExt, o.FilterExt);
+  std::swap(a.AttrMode, o.AttrMode);
+  std::swap(a.Path, o.Path);
+  std::swap(a.Count, o.Count);
+  std::swap(a.Current, o.Current);
+  a.SavedCurrent = a.Current;
+  o.SavedCurrent = o.Current;
+}
+
+void DosScreen(Session& s) {
+  s.input.FullDosScreen = true;
+  s.ActiveP().SavedCurrent = s.ActiveP().Current;
+  while (!s.prog.Ending) {
+    exec::BuildPrompt(s);
+    std::string line = s.loop.CommandLine;
+    int column = s.video.CursorColumn;
+    int width = 80 - column + 1;
+    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
+                  s.screen.Video.CurrentAttr, line, false, true, false, 0);
+    uint8_t k = s.input.LastKey;
+    if (k == ui::key::Enter) {
+      s.loop.CommandLine.clear();
+      if (!line.empty()) {
+        lists::AddToHistory(s, line);
+        exec::RunCommand(s, line, true, false);
+      }
+    } else {
+      s.loop.CommandLine = s.input.PendingCommandText;
+    }
+    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF1 + 1) break;
+  }
+  std::string dir;
+  s.dos.GetCurDir(0, dir);
+  if (ui::AddBackslash(dir) != ui::AddBackslash(s.ActiveP().Path)) s.ActiveP().SavedCurrent = 0;
+  s.input.FullDosScreen = false;
+  if (s.video.CursorRow <= s.prog.PanelBottomRow)
+    ui::FillBox(s, 1, s.video.CursorRow, 80, s.video.CursorRow, 7);
+}
+
+namespace {
+
+// The Lines command: between 25 rows and the terminal's full height (43 to 50 rows).
+void SwitchLines(Session& s) {
+  int terminalRows = s.console.Rows();
+  int rows = s.prog.ManyLines ? 25 : terminalRows;
+  if (rows > 50) rows = 50;
+  s.video.Resize(rows);
+  s.screen.Video.ScreenRows = rows;
+  s.screen.Video.Font8x8 = rows >= 43;
+  s.prog.ManyLines = s.screen.Video.Font8x8;
+  ui::SelectAttributeMap(s);
+  ui::FieldCursor(s);
+  if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
+      (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
+    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+  if (s.video.CursorRow > rows) s.video.CursorRow = rows;
+}
+
+// A terminal resize is a change of text mode: the rows follow the terminal (25 rows unless
+// the many-lines mode is on and the terminal offers 43 or more).
+void ApplyResize(Session& s) {
+  s.input.ResizePending = false;
+  int terminalRows = s.console.Rows();
+  if (terminalRows < 25) terminalRows = 25;
+  if (terminalRows > 50) terminalRows = 50;
+  int rows = (s.prog.ManyLines && terminalRows >= 43) ? terminalRows : 25;
+  if (rows != s.video.Rows) {
+    s.video.Resize(rows);
+    ui::DetectVideo(s);
+    s.prog.ManyLines = s.screen.Video.Font8x8;
+    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+  }
+}
+
+void RunPendingCommand(Session& s) {
+  s.loop.CommandReady = false;
+  if (s.loop.TakeDownForCommand)
+    TakeDownPanels(s);
+  else
+    ui::FKeyBar(s, -1);
+  std::string command = s.loop.CommandLine;
+  s.loop.CommandLine.clear();
+  exec::RunCommand(s, command, !s.loop.GeneratedCommand, false);
+  s.loop.GeneratedCommand = false;
+  if (s.loop.DeleteBatchAfterRun) {
+    s.loop.DeleteBatchAfterRun = false;
+    s.dos.Delete(s.prog.CommandBatchPath);
+  }
+  if (s.loop.TakeDownForCommand) ReshowPanels(s);
+  s.loop.TakeDownForCommand = true;
+}
+
+void ChangeDrive(Session& s) {
+  s.loop.DriveChangeRequest = false;
+  int target = s.loop.CommandCode == ui::key::F9       ? s.prog.ActivePanel
+               : s.loop.CommandCode == ui::key::AltF1 ? 1
+                                                       : 2;
+  auto& p = s.panel[static_cast<size_t>(target)];
+  std::string dir;
+  s.dos.GetCurDir(s.loop.RequestedDrive, dir);
+  p.Path = ui::AddBackslash(dir);
+  p.Current = 0;
+  p.SavedCurrent = 0;
+  if (!p.Visible) {
+    s.loop.CommandCode = code::ShowOtherPanel;
+    return;
+  }
+  s.loop.FirstLoad = false;
+  s.loop.Interactive = false;
+  s.loop.Redraw = true;
+  s.panels.DriveChange = true;
+  p.ScanMask = p.Path + "*.*";
+  PanelRoutine(s, target);
+  s.panels.DriveChange = false;
+}
+
+void ReloadPanels(Session& s) {
+  s.loop.FirstLoad = true;
+  s.loop.Interactive = false;
+  if (s.loop.ReloadActive) {
+    s.loop.Redraw = true;
+    PanelRoutine(s, s.prog.ActivePanel);
+    s.loop.ReloadActive = false;
+  }
+  s.loop.FirstLoad = false;
+  if (s.loop.ReloadOther) {
+    s.loop.Redraw = true;
+    PanelRoutine(s, s.prog.OtherPanel);
+    s.loop.ReloadOther = false;
+  }
+}
+
+void AfterDosScreen(Session& s) {
+  uint8_t k = s.input.LastKey;
+  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF1 + 1) return;
+  int shown = k == ui::key::CtrlF1 ? 1 : 2;
+  int hidden = 3 - shown;
+  s.panel[static_cast<size_t>(shown)].Visible = true;
+  s.panel[static_cast<size_t>(hidden)].Visible = false;
+  if (s.prog.ActivePanel == hidden) {
+    s.prog.ActivePanel = shown;
+    s.prog.OtherPanel = hidden;
+    panels::EnterPanelDirectory(s, s.prog.OtherPanel, false);
+    SwapPanels(s);
+  }
+}
+
+}  // namespace
+
+void MainLoop(Session& s) {
+  std::string startDir;
+  s.dos.GetCurDir(0, startDir);
+  s.loop.LastDirectory = startDir;
+  ShowPanels(s);
+  if (s.network.NetworkMode &&
+      (s.settings.NetworkUserName.empty() || s.settings.NetworkUserName == "???"))
+    AskNetworkUserName(s);
+  s.loop.StartFirstLoad = false;
+
+  while (!s.prog.Ending) {
+    s.loop.FirstLoad = false;
+    panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
+    if (s.loop.CommandCode == code::ShowOtherPanel) {
+      s.loop.CommandCode = code::OtherPanelToggle;
+      s.loop.PanelToggleRequest = s.prog.OtherPanel;
+    } else {
+      s.loop.Interactive = true;
+      s.loop.Redraw = false;
+      PanelRoutine(s, s.prog.ActivePanel);
+    }
+    if (s.prog.Ending) break;
+
+    switch (s.loop.CommandCode) {
+      case code::OtherPanelToggle:
+        for (int n = 1; n <= 2; ++n) s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
+        TakeDownPanels(s);
+        ReshowPanels(s);
+        break;
+      case code::SwapPanels:
+        TakeDownPanels(s);
+        SwapPanels(s);
+        s.loop.FirstLoad = false;
+        s.loop.Interactive = false;
+        ShowPanels(s);
+        break;
+      case ui::key::ShiftF1 + 8:  // Shift+F9, Height
+        TakeDownPanels(s);
+        s.settings.FullHeightPanels = !s.settings.FullHeightPanels;
+        if (s.settings.FullHeightPanels)
+          ui::PutText(s, std::string(80, ' '), s.video.CursorRow, 1, 7);
+        s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+        ReshowPanels(s);
+        break;
+      case ui::key::AltF1 + 8:  // Alt+F9, Lines
+        TakeDownPanels(s);
+        SwitchLines(s);
+        ReshowPanels(s);
+        break;
+      case code::Panels:
+        TakeDownPanels(s);
+        DosScreen(s);
+        if (s.prog.Ending) break;
+        AfterDosScreen(s);
+        ReshowPanels(s);
+        break;
+      case code::ColorsChanged:
+        TakeDownPanels(s);
+        if (s.input.ResizePending) ApplyResize(s);
+        ui::SelectAttributeMap(s);
+        ReshowPanels(s);
+        break;
+      default:
+        if (s.loop.CommandReady || s.loop.GeneratedCommand) {
+          RunPendingCommand(s);
+        } else if (s.loop.DriveChangeRequest) {
+          ChangeDrive(s);
+        } else if (s.loop.ReloadActive || s.loop.ReloadOther) {
+          ReloadPanels(s);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace pellmar::core

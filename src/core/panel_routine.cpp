@@ -1,0 +1,439 @@
+// The panel routine and the key table of panel mode. Keys reach the routine through the
+// command line's input field, which ends on every key it does not handle itself; the
+// routine then carries out the panel command or returns to the main loop with the
+// command code. Commands for the panel that is not active are carried out by stuffing
+// "switch panels, the key, switch panels".
+#include "core/panel_routine.hpp"
+
+#include <string>
+
+#include "core/main_loop.hpp"
+#include "core/session.hpp"
+#include "editor/help_viewer.hpp"
+#include "exec/run_command.hpp"
+#include "fileops/delete.hpp"
+#include "fileops/file_commands.hpp"
+#include "lists/history.hpp"
+#include "panels/compare.hpp"
+#include "panels/cursor.hpp"
+#include "panels/display.hpp"
+#include "panels/filters.hpp"
+#include "panels/panel_modes.hpp"
+#include "panels/scan.hpp"
+#include "panels/sort.hpp"
+#include "panels/tags.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/line_input.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::core {
+
+namespace k = ui::key;
+
+namespace {
+
+panels::PanelState& PanelOf(Session& s, int n) { return s.panel[static_cast<size_t>(n)]; }
+
+bool OtherShowsList(Session& s) {
+  return s.OtherP().Visible && !s.panels.ViewerMode && !s.panels.StatusMode;
+}
+
+// A command that concerns panel `target`: done here when it is the active panel,
+// otherwise through the keys "switch panels, key, switch panels".
+bool ForPanel(Session& s, int target, uint8_t key) {
+  if (target == s.prog.ActivePanel) return true;
+  std::string keys{static_cast<char>(code::SwitchPanels), static_cast<char>(key),
+                   static_cast<char>(code::SwitchPanels)};
+  ui::StuffKeys(s, keys);
+  return false;
+}
+
+// Reads the panel again from the ScanMask its caller set (Enter on a directory, Ctrl+\).
+void ReloadFromMask(Session& s, int n) {
+  s.loop.FirstLoad = true;
+  s.loop.Redraw = true;
+  s.panels.Reload = true;
+  panels::ReloadPanel(s, n);
+  s.loop.FirstLoad = false;
+}
+
+// Ctrl+R and the commands that change what a panel lists: the main loop rescans.
+void RequestRescan(Session& s) {
+  s.loop.ReloadActive = true;
+  s.loop.EndRequest = true;
+}
+
+// Enter on a directory, Ctrl+PgUp and Ctrl+PgDn: go into the directory under the cursor
+// (or to the parent for "..").
+void EnterDirectory(Session& s, int n) {
+  auto& p = PanelOf(s, n);
+  if (p.Count < 1 || p.Current < 1 || p.Current > p.Count) return;
+  const auto& e = p.Entries[static_cast<size_t>(p.Current - 1)];
+  if (!panels::IsDirectory(e) || panels::IsPlaceholder(e)) return;
+  std::string name = panels::PlainName(e);
+  std::string path = s.dos.FullPath(ui::StripBackslash(p.Path));
+  if (name == "..") {
+    std::string dir = ui::StripBackslash(path);
+    size_t slash = dir.rfind('\\');
+    s.panels.GoToName = slash == std::string::npos ? std::string() : dir.substr(slash + 1);
+    p.SavedCurrent = 0;
+  }
+  p.ScanMask = ui::AddBackslash(ui::AddBackslash(path) + name) + "*.*";
+  ReloadFromMask(s, n);
+}
+
+void GoToRoot(Session& s, int n) {
+  auto& p = PanelOf(s, n);
+  p.Path = p.Path.substr(0, 2) + "\\";
+  p.ScanMask = p.Path + "*.*";
+  p.SavedCurrent = 0;
+  ReloadFromMask(s, n);
+}
+
+// Switch panels (code 202): the cursor bar moves to the other panel.
+void SwitchPanels(Session& s) {
+  if (s.panels.ViewerMode || s.panels.StatusMode || s.panels.BrowseMode) return;
+  if (!s.OtherP().Visible) {
+    s.loop.CommandCode = code::SwapPanels;
+    s.loop.EndRequest = true;
+    return;
+  }
+  int old = s.prog.ActivePanel;
+  s.loop.Interactive = false;
+  panels::PlaceWindow(s, old, false, true);
+  panels::DrawEntry(s, old, PanelOf(s, old).Current, PanelOf(s, old).Row, PanelOf(s, old).Column,
+                    panels::EntryColor(s, old, PanelOf(s, old).Current), false);
+  s.loop.Interactive = true;
+  std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
+  panels::DrawTitle(s, s.prog.OtherPanel, true, true);
+  panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
+  s.loop.EndRequest = true;
+  s.loop.CommandCode = 0;
+}
+
+// Ctrl+F1 / Ctrl+F2: switch the left or right panel on or off.
+void TogglePanelSide(Session& s, int target) {
+  if (s.panels.BrowseMode && target == s.prog.ActivePanel) {
+    ui::Click(s);
+    return;
+  }
+  int otherSide = 3 - target;
+  std::string keys;
+  if (PanelOf(s, target).Visible && !PanelOf(s, otherSide).Visible)
+    keys = std::string(1, static_cast<char>(k::CtrlO));
+  else if (PanelOf(s, target).Visible && PanelOf(s, otherSide).Visible &&
+           target == s.prog.ActivePanel)
+    keys = std::string{static_cast<char>(code::SwitchPanels), static_cast<char>(k::CtrlP)};
+  else
+    keys = std::string(1, static_cast<char>(k::CtrlP));
+  ui::StuffKeys(s, keys);
+}
+
+void SwapCommand(Session& s) {
+  std::string a = ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(s.ActiveP().Path)));
+  std::string o = ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(s.OtherP().Path)));
+  if (s.OtherP().Visible && a == o) {
+    ui::Click(s);
+    return;
+  }
+  s.loop.CommandCode = code::SwapPanels;
+  s.loop.EndRequest = true;
+}
+
+void ExitWith(Session& s, uint8_t codeValue) {
+  s.loop.CommandCode = codeValue;
+  s.loop.EndRequest = true;
+}
+
+bool IsSearchKey(Session& s, uint8_t key) {
+  if (s.input.AltKeyUsed)
+    return (key >= 'A' && key <= 'Z') || key == '-' || (key >= '0' && key <= '9');
+  return !s.loop.QuickSearchText.empty() && (key == k::Backspace || (key >= 32 && key <= 126));
+}
+
+}  // namespace
+
+void RequestEnd(Session& s) { s.loop.EndRequest = true; }
+
+void QuickSearch(Session& s, int n, uint8_t key) {
+  auto& text = s.loop.QuickSearchText;
+  if (key == k::Backspace) {
+    if (!text.empty()) text.pop_back();
+  } else {
+    char c = key == ' ' ? '.' : static_cast<char>(key);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (text.size() < 12) text += c;
+  }
+  auto& p = PanelOf(s, n);
+  if (p.Count < 1) return;
+  int start = p.Current < 1 || p.Current > p.Count ? 1 : p.Current;
+  int i = start;
+  do {
+    std::string name = panels::PlainName(p.Entries[static_cast<size_t>(i - 1)]);
+    if (name.compare(0, text.size(), text) == 0) {
+      p.Row += i - p.Current;
+      p.Current = i;
+      return;
+    }
+    i = i == p.Count ? 1 : i + 1;
+  } while (i != start);
+  text.clear();
+  ui::Click(s);
+}
+
+void DispatchPanelKey(Session& s, int n, uint8_t key) {
+  auto& p = PanelOf(s, n);
+  switch (key) {
+    // Cursor commands.
+    case k::Up: panels::CursorUp(p); break;
+    case k::Down: panels::CursorDown(p); break;
+    case k::PgUp: panels::CursorPageUp(p); break;
+    case k::PgDn: panels::CursorPageDown(p); break;
+    case k::Home: panels::CursorHome(p); break;
+    case k::End: panels::CursorEnd(p); break;
+    case k::Left: panels::CursorLeft(p); break;
+    case k::Right: panels::CursorRight(p); break;
+
+    case k::CtrlPgUp:
+      if (p.Count >= 1 && panels::IsParent(p.Entries[0])) {
+        p.Current = 1;
+        p.Top = 1;
+        p.Row = 1;
+        p.Column = 1;
+        s.loop.CommandCode = k::Enter;
+        s.loop.EndRequest = true;
+      }
+      break;
+    case k::CtrlPgDn:
+      if (p.Current >= 1 && p.Current <= p.Count &&
+          panels::IsDirectory(p.Entries[static_cast<size_t>(p.Current - 1)]) &&
+          !panels::IsParent(p.Entries[static_cast<size_t>(p.Current - 1)])) {
+        s.loop.CommandCode = k::Enter;
+        s.loop.EndRequest = true;
+      }
+      break;
+
+    // Panels on and off, swap, height, lines, the DOS screen.
+    case k::Tab:
+      if (s.panels.BrowseMode) {
+        ui::StuffKeys(s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(code::SwitchPanels)});
+      } else if (s.panels.ViewerMode) {
+        if (s.OtherP().Visible) ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
+        else ui::Click(s);
+      } else if (s.panels.StatusMode) {
+        ui::Click(s);  // editing the local description file comes with the editor
+      } else {
+        SwitchPanels(s);
+      }
+      break;
+    case code::SwitchPanels: SwitchPanels(s); break;
+    case code::OtherPanelToggle: ExitWith(s, code::OtherPanelToggle); break;
+    case k::CtrlF1: TogglePanelSide(s, 1); break;
+    case k::CtrlF1 + 1: TogglePanelSide(s, 2); break;
+    case k::CtrlU: SwapCommand(s); break;
+    case k::CtrlQ:
+    case k::ShiftF1 + 8: ExitWith(s, k::ShiftF1 + 8); break;
+    case k::AltF1 + 8:
+      if (s.console.Rows() < 43) ui::Click(s);
+      else ExitWith(s, k::AltF1 + 8);
+      break;
+    case code::Panels: ExitWith(s, code::Panels); break;
+    case code::ColorsChanged: ExitWith(s, code::ColorsChanged); break;
+
+    // Panel modes.
+    case k::CtrlB:
+    case k::CtrlF1 + 5: panels::ToggleBrowse(s); break;
+    case k::CtrlL:
+    case k::CtrlF1 + 6: panels::ToggleStatus(s); break;
+    case k::CtrlV:
+    case k::CtrlF1 + 2: panels::ToggleViewer(s); break;
+    case k::CtrlW:
+    case k::CtrlF1 + 8: panels::ToggleWidth(s, n); break;
+    case 157: if (ForPanel(s, 1, key)) panels::ToggleWidth(s, n); break;
+    case 197: if (ForPanel(s, 2, key)) panels::ToggleWidth(s, n); break;
+    case k::CtrlD:
+    case k::CtrlF1 + 7: panels::ToggleData(s, n); break;
+    case 169: if (ForPanel(s, 1, key)) panels::ToggleData(s, n); break;
+    case 154: if (ForPanel(s, 2, key)) panels::ToggleData(s, n); break;
+    case k::CtrlG: panels::ToggleGhost(s); break;
+    case k::CtrlR: RequestRescan(s); break;
+    case 168: if (ForPanel(s, 1, key)) RequestRescan(s); break;
+    case 186: if (ForPanel(s, 2, key)) RequestRescan(s); break;
+    case k::CtrlBackslash: GoToRoot(s, n); break;
+
+    // Tagging, sorting, filters.
+    case k::Ins: panels::ToggleTag(s, n); break;
+    case '+': panels::TagByPattern(s, n); break;
+    case '-': panels::UntagByPattern(s, n); break;
+    case '*': panels::InvertTags(s, n); break;
+    case 155: if (ForPanel(s, 1, key)) panels::InvertTags(s, n); break;
+    case 156: if (ForPanel(s, 2, key)) panels::InvertTags(s, n); break;
+    case k::CtrlC:
+    case k::CtrlK:
+      if (!OtherShowsList(s)) ui::ShowMessage(s, 501);
+      else panels::ComparePanels(s, key == k::CtrlK);
+      break;
+    case k::CtrlS:
+    case 184:
+    case 185: panels::SortDialog(s, n); break;
+    case k::ShiftF1:
+    case k::ShiftF1 + 1: {
+      int target = key == k::ShiftF1 ? 1 : 2;
+      if (!PanelOf(s, target).Visible || (s.panels.BrowseMode && target != s.prog.ActivePanel)) {
+        ui::Click(s);
+      } else if (ForPanel(s, target, k::CtrlS)) {
+        panels::SortDialog(s, n);
+      }
+      break;
+    }
+    case k::CtrlF:
+    case 167:
+    case 183: panels::FilterDialog(s, n); break;
+
+    // File operations.
+    case k::F5: fileops::CopyCommand(s); break;
+    case k::F6: fileops::RenMovCommand(s); break;
+    case k::F7: fileops::MkDirCommand(s); break;
+    case k::F8: fileops::DeleteCommand(s); break;
+    case k::CtrlA:
+    case k::ShiftF1 + 4: fileops::AttribCommand(s); break;
+    case k::ShiftF1 + 5: fileops::TouchCommand(s); break;
+    case k::ShiftF1 + 7: fileops::TotalCommand(s); break;
+    case k::AltF1 + 4:
+      if (s.panels.ViewerMode || s.panels.StatusMode) ui::ShowMessage(s, 501);
+      else fileops::XcopyCommand(s);
+      break;
+    case k::AltF1 + 5:
+      if (s.panels.ViewerMode || s.panels.StatusMode) ui::ShowMessage(s, 501);
+      else fileops::YmoveCommand(s);
+      break;
+
+    default:
+      // Viewing, editing, running files, the tree, find, menus, drives, quick
+      // directories, printing, batch files, setup and the network files come with their
+      // own parts of the program.
+      ui::Click(s);
+      break;
+  }
+}
+
+void PanelRoutine(Session& s, int n) {
+  auto& p = PanelOf(s, n);
+  s.input.Cancelled = false;
+  if (s.loop.Redraw && p.Visible) {
+    s.panels.Reload = true;
+    panels::LoadPanel(s, n);
+  } else if (p.SavedCurrent > 0) {
+    p.Current = p.SavedCurrent <= p.Count ? p.SavedCurrent : 1;
+    p.SavedCurrent = 0;
+  }
+
+  if (n == s.prog.OtherPanel && !p.FullMode && p.Visible && !s.panels.StatusMode &&
+      !s.panels.ViewerMode && !s.panels.BrowseMode && p.Current >= 1 && p.Current <= p.Count) {
+    ui::PutText(s, panels::FormatEntry(s, n, p.Current, p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '), 2,
+                p.TextColumn, panels::PanelSlot(s, n, 1));
+  }
+
+  s.loop.EndRequest = false;
+  s.loop.CommandCode = 0;
+  bool browseUpdated = false;
+  while (!s.loop.EndRequest && s.loop.CommandCode != k::Enter && !s.prog.Ending) {
+    if (p.Visible) panels::PlaceWindow(s, n, true, true);
+    s.loop.Redraw = true;
+    if (!s.loop.QuickSearchText.empty() && p.Visible) {
+      std::string t = s.loop.QuickSearchText;
+      size_t dot = t.find('.');
+      std::string shown = dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
+      int row = p.Row + 2;
+      int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
+      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, 0) | 0x80));
+    }
+    if (p.Visible) panels::DrawInfoLine(s, n);
+    if (!s.loop.Interactive) break;
+
+    p.SavedCurrent = p.Current;
+    ui::FKeyBar(s, 1);
+    exec::BuildPrompt(s);
+
+    if (s.panels.BrowseMode && !browseUpdated) {
+      panels::UpdateBrowsePartner(s);
+      browseUpdated = true;
+    }
+
+    std::string line = s.loop.CommandLine;
+    s.input.QuickSearchActive = !s.loop.QuickSearchText.empty();
+    s.input.EndOnResize = true;
+    int column = s.video.CursorColumn;
+    int width = 80 - column + 1;
+    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
+                  s.screen.Video.CurrentAttr, line, false, true, true, 0);
+    s.input.QuickSearchActive = false;
+    s.input.EndOnResize = false;
+    if (s.prog.Ending) break;
+    uint8_t key = s.input.LastKey;
+    if (key == k::Enter) {
+      s.loop.CommandLine = line;
+      if (!line.empty()) {
+        s.loop.CommandReady = true;
+        s.loop.CommandCode = k::Enter;
+        s.input.AltKeyUsed = false;
+        s.loop.QuickSearchText.clear();
+        break;
+      }
+    } else {
+      s.loop.CommandLine = s.input.PendingCommandText;
+    }
+    if (key == k::Esc && s.input.Cancelled) {
+      s.loop.CommandLine.clear();
+      continue;
+    }
+    if (key != k::Esc) s.loop.CommandCode = key;
+
+    std::string dir;
+    s.dos.GetCurDir(0, dir);
+    if (ui::AddBackslash(dir) != ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(p.Path))))
+      p.SavedCurrent = 0;
+
+    if (key == k::Esc) continue;
+    if (IsSearchKey(s, key)) {
+      QuickSearch(s, n, key);
+      s.loop.CommandCode = 0;
+      continue;
+    }
+    s.loop.QuickSearchText.clear();
+    if (key == k::Enter) break;
+    DispatchPanelKey(s, n, key);
+    // A command that changed what the panels list leaves the rescan to the main loop.
+    if (s.loop.ReloadActive || s.loop.ReloadOther) s.loop.EndRequest = true;
+    if (s.loop.CommandCode != k::Enter && !s.loop.EndRequest) s.loop.CommandCode = 0;
+  }
+
+  // After the key loop, by command code.
+  uint8_t c = s.loop.CommandCode;
+  if (c == k::Enter || c == k::AltF1 || c == k::AltF1 + 1) {
+    if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
+    if (s.panels.GoToFound) {
+      s.panels.GoToFound = false;
+      s.loop.FirstLoad = true;
+      p.FilterKind.clear();
+      p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
+      ReloadFromMask(s, n);
+      return;
+    }
+    if (c == k::Enter && p.Current >= 1 && p.Current <= p.Count) {
+      const auto& e = p.Entries[static_cast<size_t>(p.Current - 1)];
+      if (panels::IsDirectory(e) && !panels::IsPlaceholder(e)) {
+        EnterDirectory(s, n);
+        s.loop.CommandCode = 0;
+      } else if (!panels::IsDirectory(e)) {
+        ui::Click(s);  // running or launching a file comes with the launcher
+        s.loop.CommandCode = 0;
+      }
+    }
+  }
+}
+
+}  // namespace pellmar::core
