@@ -251,8 +251,8 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
   if (st.FoundFilesMode || st.ScrollToRemembered) {
     m.row = 1;
     m.ScrollTo(0);
-    while (m.row + m.offset < st.RememberedItem && m.row + m.offset < m.n && !KeyPressed(s))
-      m.StepDown();
+    // Nothing is shown between the steps, so the walk down is one move here.
+    while (m.row + m.offset < st.RememberedItem && m.row + m.offset < m.n) m.StepDown();
     FlushKeys(s);
   }
 

@@ -8,13 +8,9 @@
 
 #include <algorithm>
 
+#include "config/color_sets.hpp"
 #include "core/session.hpp"
 #include "platform/host.hpp"
-
-namespace pellmar::config {
-// Colour sets 0..9 (the global sets and the drive sets).
-[[gnu::weak]] const ui::ColorSet& BuiltInColorSet(int index);
-}  // namespace pellmar::config
 
 namespace pellmar::ui {
 
@@ -272,8 +268,7 @@ std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
 }
 
 void SelectAttributeMap(Session& s) {
-  if (&config::BuiltInColorSet != nullptr)
-    s.screen.Colors = config::BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
+  s.screen.Colors = config::BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
   LoadNormalQuartet(s);
 }
 void LoadNormalQuartet(Session& s) { s.screen.MarkAttrs = NormalQuartet(s.screen); }

@@ -1,0 +1,128 @@
+// Text, number and path formatting rules.
+#include "ui/format.hpp"
+
+#include <fstream>
+
+#include "screen_fixture.hpp"
+
+namespace pellmar::ui {
+namespace {
+
+TEST(UiFormat, ShorteningAndFitting) {
+  const std::string ten = "abcdefghij";
+  const std::string path40 = "C:\\" + std::string(37, 'x');
+  struct Case {
+    std::string got, want;
+  } cases[] = {
+      {CutRight(ten, 8), "abcdef.."},
+      {CutRight(ten, 10), ten},
+      {CutMiddle(path40, 20), "C:\\.." + std::string(15, 'x')},
+      {CutMiddle("C:\\DOS", 20), "C:\\DOS"},
+      {FitLeft("abcde", 8), "abcde   "},
+      {FitLeft("abcdefghijkl", 8), "..ghijkl"},
+      {FitRight("abc", 6), "   abc"},
+      {FitRight("abcdefghijkl", 8), "..ghijkl"},
+      {PadRight("ab", 5, '.'), "ab..."},
+      {PadRight("abcdef", 3, '.'), "abcdef"},
+      {PadLeft("ab", 4), "  ab"},
+      {PadLeft("ab", 0), ""},
+      {Spaces(3), "   "},
+      {Spaces(-1), ""},
+      {RepeatChar('-', 0), ""},
+      {Trim("  a b  "), "a b"},
+      {Trim("   "), ""},
+      {TrimRightControl("text \r\n\t "), "text"},
+      {UpperText("ab\x84z1"), "AB\x84Z1"},
+      {LowerText("AB\x8EZ1"), "ab\x8Ez1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_EQ(CutMiddle(path40, 20).size(), 20u);
+}
+
+TEST(UiFormat, Numbers) {
+  struct Case {
+    std::string got, want;
+  } cases[] = {
+      {PluralS(0), "s"},
+      {PluralS(1), ""},
+      {PluralS(2), "s"},
+      {TwoDigits(7), "07"},
+      {TwoDigits(12), "12"},
+      {TwoWide(7), " 7"},
+      {TwoWide(31), "31"},
+      {IntText(0), "0"},
+      {IntText(-42), "-42"},
+      {IntTextCommas(999), "999"},
+      {IntTextCommas(1000), "1,000"},
+      {IntTextCommas(123456), "123,456"},
+      {IntTextCommas(1234567), "1,234,567"},
+      {IntTextCommas(2147483647), "2,147,483,647"},
+      {RealText(2.5e9 + 0.4), "2500000000"},
+      {RealText(1.6), "2"},
+      {RealTextCommas(12345678901.0), "12,345,678,901"},
+      {RealTextCommas(0), "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_EQ(TextToInt("1234"), 1234);
+  EXPECT_EQ(TextToInt(" 42 "), 42);
+  EXPECT_EQ(TextToInt("-7"), -7);
+  EXPECT_EQ(TextToInt("99999999999"), 2147483647);
+}
+
+TEST(UiFormat, PathRules) {
+  struct Case {
+    std::string got, want;
+  } cases[] = {
+      {PathPart("C:\\DOS\\EDIT.COM", 1), "C:\\DOS\\"},
+      {PathPart("C:\\DOS\\EDIT.COM", 2), "EDIT.COM"},
+      {PathPart("C:EDIT.COM", 1), "C:"},
+      {PathPart("EDIT.COM", 1), ""},
+      {PathPart("EDIT.COM", 2), "EDIT.COM"},
+      {AddBackslash("C:\\DOS"), "C:\\DOS\\"},
+      {AddBackslash("C:\\"), "C:\\"},
+      {AddBackslash(""), "\\"},
+      {StripBackslash("C:\\DOS\\"), "C:\\DOS"},
+      {StripBackslash("C:\\"), "C:\\"},
+      {StripBackslash("C:"), "C:\\"},
+      {StripBackslash("C:\\DOS"), "C:\\DOS"},
+      {DirNoRoot("C:\\DOS"), "C:\\DOS\\"},
+      {DirNoRoot("C:\\"), "C:"},
+      {DirNoRoot("C:"), "C:"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+class UiFormatFiles : public testing::ScreenTest {};
+
+TEST_F(UiFormatFiles, ExistenceTests) {
+  std::filesystem::create_directory(dir.Path() / "sub");
+  std::ofstream(dir.Path() / "sub" / "a.txt") << "x";
+  EXPECT_TRUE(FileExists(*s, "C:\\SUB\\A.TXT"));
+  EXPECT_FALSE(FileExists(*s, "C:\\SUB\\B.TXT"));
+  EXPECT_FALSE(FileExists(*s, "C:\\SUB"));  // a directory is not a file
+  EXPECT_FALSE(FileExists(*s, ""));
+
+  ASSERT_EQ(s->dos.ChDir("C:\\"), 0);
+  EXPECT_TRUE(DirExists(*s, "C:\\SUB"));
+  EXPECT_FALSE(DirExists(*s, "C:\\NONE"));
+  std::string cur;
+  s->dos.GetCurDir('C', cur);
+  EXPECT_EQ(cur, "C:\\");  // the current directory comes back
+}
+
+TEST(UiFormatDrives, DirExistsOnAnotherDriveLeavesThatDriveThere) {
+  testing::TempDir c, d;
+  std::filesystem::create_directory(d.Path() / "deep");
+  platform::ScriptedConsole console;
+  Session s(console, "C:" + c.Path().string() + ";D:" + d.Path().string());
+  ASSERT_EQ(s.dos.SetCurrentDrive('C'), 0);
+  EXPECT_TRUE(DirExists(s, "D:\\DEEP"));
+  std::string dirD, dirC;
+  s.dos.GetCurDir('D', dirD);
+  s.dos.GetCurDir('C', dirC);
+  EXPECT_EQ(dirD, "D:\\DEEP");
+  EXPECT_EQ(dirC, "C:\\");
+}
+
+}  // namespace
+}  // namespace pellmar::ui

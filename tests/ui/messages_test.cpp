@@ -1,0 +1,117 @@
+// Numbered error and note messages.
+#include "ui/messages.hpp"
+
+#include "screen_fixture.hpp"
+#include "ui/keyboard.hpp"
+
+namespace pellmar::ui {
+namespace {
+
+using platform::Sound;
+
+class UiMessagesTest : public testing::ScreenTest {};
+
+TEST_F(UiMessagesTest, TextsOfTheNumbers) {
+  s->prog.ProgramDirectory = "C:\\PM\\";
+  struct Case {
+    int number;
+    std::string detail, want;
+  } cases[] = {
+      {5, "", "Unable to copy file"},
+      {2, "TOOL.EXE", "Unable to run TOOL.EXE"},
+      {11, "\"abc\"", "Unable to find \"abc\""},
+      {22, "", "Unable to find; cannot use  ':' or '\\'"},
+      {54, "", "Unable to do; use Setup (\x18" "F10) to create your Quick Directories list"},
+      {200, "", "Unable to read help file C:\\PM\\PELLMAR.HLP"},
+      {1000, "", "Unable to continue; insufficient memory"},
+      {10001, "", "Panel states saved"},
+      {10002, "", "Not enough space available to swap Pellmar"},
+      {20000, "No FOO.* found", "No FOO.* found"},
+      {0, "", "Unable to continue; internal error"},
+      {777, "", "Unable to continue; internal error"},
+      {12345, "", "Unable to continue; internal error"},
+  };
+  for (const Case& c : cases) {
+    s->screen.MessageDetail = c.detail;
+    EXPECT_EQ(MessageText(*s, c.number), c.want) << c.number;
+  }
+  s->screen.MessageDetail = std::string(100, 'n');
+  EXPECT_EQ(MessageText(*s, 2).size(), 80u);
+  s->input.EditorWindowKind = 1;
+  s->screen.MessageDetail = "Line too long";
+  EXPECT_EQ(MessageText(*s, 0), "Line too long");
+}
+
+TEST_F(UiMessagesTest, ErrorBoxInTheMiddleWithBuzz) {
+  FillPattern();
+  auto before = s->video.Cells;
+  s->screen.DeferredMessage = 5;
+  console.Push('x');
+  ShowMessage(*s, 5);
+
+  ASSERT_EQ(console.shots.size(), 1u);
+  const std::string text = "Unable to copy file";  // 19 characters
+  const int x1 = (80 - 19) / 2 - 2, y1 = 25 / 2 - 1;
+  EXPECT_EQ(ShotText(0, y1 + 1, x1 + 3, 19), text);
+  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 3), SlotAttr(11));
+  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 2), SlotAttr(10));
+  EXPECT_NE(ShotText(0, y1, x1, 25).find(" Error "), std::string::npos);
+  EXPECT_EQ(ShotAttr(0, y1, x1 + 1), SlotAttr(11));
+  EXPECT_EQ(console.shots[0].At(y1, x1 + 1).Ch, 0xDA);
+  EXPECT_EQ(console.shots[0].At(y1 + 2, x1 + 19 + 4).Ch, 0xD9);
+  EXPECT_EQ(console.shots[0].Shape, platform::CursorShape::Hidden);
+
+  EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::ErrorBuzz});
+  EXPECT_EQ(s->video.Cells, before);
+  EXPECT_EQ(s->video.Shape, platform::CursorShape::Line);
+  EXPECT_FALSE(s->input.Cancelled);
+  EXPECT_EQ(s->screen.DeferredMessage, 0);
+}
+
+TEST_F(UiMessagesTest, NoteBoxWithClickAndDetailEmptiedAfterwards) {
+  s->screen.MessageDetail = "No FOO.* found";
+  console.Push(key::Esc);
+  ShowMessage(*s, 20000);
+  ASSERT_EQ(console.shots.size(), 1u);
+  int row = ShotFindRow(0, "No FOO.* found");
+  ASSERT_GT(row, 0);
+  EXPECT_NE(ShotRow(0, row - 1).find(" Note "), std::string::npos);
+  int col = static_cast<int>(ShotRow(0, row).find("No FOO")) + 1;
+  EXPECT_EQ(ShotAttr(0, row, col), SlotAttr(5));
+  EXPECT_EQ(ShotAttr(0, row, col - 1), SlotAttr(13));
+  EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
+  EXPECT_TRUE(s->screen.MessageDetail.empty());
+  EXPECT_TRUE(s->input.Cancelled);  // closed with Esc
+}
+
+TEST_F(UiMessagesTest, TypedAheadKeyDoesNotCloseTheBox) {
+  StuffKeys(*s, "\r");
+  console.Push(key::Esc);
+  ShowMessage(*s, 10001);
+  EXPECT_TRUE(s->input.Stuffed.empty());
+  EXPECT_TRUE(s->input.Cancelled);  // the Esc closed it, not the Enter typed before
+}
+
+TEST_F(UiMessagesTest, EmptyEditorMessageShowsNothing) {
+  s->input.EditorWindowKind = 1;
+  console.Push('x');
+  ShowMessage(*s, 0);
+  EXPECT_TRUE(console.Sounds().empty());
+  EXPECT_EQ(console.Pending(), 1u);
+}
+
+TEST_F(UiMessagesTest, LongDetailStaysOnTheScreen) {
+  s->screen.MessageDetail = std::string(90, 'd');
+  console.Push('x');
+  ShowMessage(*s, 2);
+  ASSERT_EQ(console.shots.size(), 1u);
+  int row = ShotFindRow(0, "Unable to run ddd");
+  ASSERT_GT(row, 0);
+  std::string line = ShotRow(0, row);
+  size_t start = line.find("Unable");
+  EXPECT_GE(start, 2u);  // the frame stays on the screen, left of the text
+  EXPECT_NE(line.find("d.."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pellmar::ui
