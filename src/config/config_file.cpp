@@ -84,7 +84,7 @@ bool ParseInt32(std::string_view text, int32_t& value) {
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = t.data() + t.size();
-  if (*b == '+') ++b;
+  if (*b == '+' && t.size() > 1 && t[1] != '-') ++b;
   long long v = 0;
   auto [ptr, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || ptr != e || v < INT32_MIN || v > INT32_MAX) return false;

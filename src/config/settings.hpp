@@ -19,17 +19,20 @@ struct ProgramAssociation {
   std::string Command;    // max 64
   bool Swap = true;
   bool OnView = true;
+  bool operator==(const ProgramAssociation&) const = default;
 };
 
 struct ColorAssociation {
   std::string Extension;  // max 3, may end in "*"; empty = files without an extension
   int Color = 0;          // 0..12
+  bool operator==(const ColorAssociation&) const = default;
 };
 
 struct HotkeyCommand {
   std::string Text;     // max 6
   std::string Command;  // max 64
   bool Swap = false;
+  bool operator==(const HotkeyCommand&) const = default;
 };
 
 struct Settings {
@@ -84,6 +87,8 @@ struct Settings {
   // Entry widths of the full and brief listings.
   int FullWidth = 38;
   int BriefWidth = 12;
+
+  bool operator==(const Settings&) const = default;
 };
 
 // Network set-up, read from the ".NET" file.
@@ -92,6 +97,7 @@ struct NetworkSetup {
   std::string NetworkUserDirectory;
   std::string NetworkSharedDirectory;
   int32_t CurrentLogStamp = 0;
+  bool operator==(const NetworkSetup&) const = default;
 };
 
 }  // namespace pellmar::config
