@@ -1,0 +1,220 @@
+// Keyboard: stuffed keys, shift states, the key wait and its idle work, command sequences.
+#include "ui/keyboard.hpp"
+
+#include "screen_fixture.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::ui {
+namespace {
+
+using platform::ShiftAlt;
+using platform::ShiftCtrl;
+using platform::ShiftLeft;
+using platform::ShiftRight;
+
+class UiKeyboardTest : public testing::ScreenTest {};
+
+TEST_F(UiKeyboardTest, StuffedKeysAreReadFirstAndCappedAtFifteen) {
+  console.Push('z');
+  StuffKeys(*s, "abcdefghijklmnopqrst");  // 20 keys: only the first 15 fit
+  std::string got;
+  for (int i = 0; i < 16; ++i) got += static_cast<char>(GetKey(*s));
+  EXPECT_EQ(got, "abcdefghijklmnoz");
+
+  // A queue that already holds keys takes only what still fits.
+  StuffKeys(*s, std::string(10, 'x'));
+  StuffKeys(*s, "\xC8yyyyyyyy");  // a code of 128 or more arrives as that key code
+  std::string rest;
+  while (!s->input.Stuffed.empty()) rest += static_cast<char>(GetKey(*s));
+  EXPECT_EQ(rest, std::string(10, 'x') + "\xC8yyyy");
+}
+
+TEST_F(UiKeyboardTest, ClosedConsoleOrEndingAnswersEscAtOnce) {
+  EXPECT_EQ(WaitKey(*s, true), key::Esc);
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(s->input.InputClosed);
+
+  s->input.Cancelled = false;
+  console.Push('a');
+  s->prog.Ending = true;
+  EXPECT_EQ(WaitKey(*s, true), key::Esc);
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_EQ(console.Pending(), 1u);
+  EXPECT_EQ(GetKey(*s), key::Esc);
+}
+
+TEST_F(UiKeyboardTest, WaitKeyPresentsAndRemembersTheShiftOfTheKey) {
+  console.Push(key::Enter, ShiftLeft);
+  console.Push('q');
+  EXPECT_EQ(WaitKey(*s, false), key::Enter);
+  EXPECT_EQ(s->input.LastShift, ShiftLeft);
+  EXPECT_FALSE(s->input.InputClosed);
+  EXPECT_GT(console.Presents(), 0);
+  EXPECT_EQ(WaitKey(*s, false), 'q');
+  EXPECT_EQ(s->input.LastShift, 0);
+}
+
+TEST_F(UiKeyboardTest, ShiftStateQueries) {
+  struct Case {
+    uint8_t flags;
+    std::vector<int> trueQueries;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {ShiftCtrl, {0}},
+      {ShiftAlt, {1}},
+      {ShiftRight, {2, 3}},
+      {ShiftLeft, {2, 4}},
+      {ShiftCtrl | ShiftAlt, {0, 1, 5}},
+      {ShiftCtrl | ShiftLeft, {0, 2, 4, 6}},
+      {ShiftAlt | ShiftRight, {1, 2, 3, 7}},
+      {platform::ShiftCapsLock | platform::ShiftNumLock | platform::ShiftScrollLock, {8, 9, 10}},
+  };
+  for (const auto& c : cases) {
+    console.HoldShift(c.flags);
+    for (int q = 0; q <= 10; ++q) {
+      bool expected = std::find(c.trueQueries.begin(), c.trueQueries.end(), q) != c.trueQueries.end();
+      EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << q;
+    }
+  }
+}
+
+TEST_F(UiKeyboardTest, AltCodesOfLettersAndDigits) {
+  EXPECT_EQ(AltLetterCode('A'), 158);
+  EXPECT_EQ(AltLetterCode('q'), 144);
+  EXPECT_EQ(AltLetterCode('P'), 153);
+  EXPECT_EQ(AltLetterCode('L'), 166);
+  EXPECT_EQ(AltLetterCode('Z'), 172);
+  EXPECT_EQ(AltLetterCode('M'), 178);
+  EXPECT_EQ(AltLetterCode('1'), 0);
+  for (char c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(AltCodeChar(AltLetterCode(c)), c);
+  EXPECT_EQ(AltCodeChar(248), '1');
+  EXPECT_EQ(AltCodeChar(255), '8');
+  EXPECT_EQ(AltCodeChar(128), '9');
+  EXPECT_EQ(AltCodeChar(129), '0');
+  EXPECT_EQ(AltCodeChar(130), '-');
+  EXPECT_EQ(AltCodeChar(154), 0);
+  EXPECT_EQ(AltCodeChar(key::F1), 0);
+}
+
+TEST_F(UiKeyboardTest, KeyPressedLooksAheadAndFlushDropsOwnKeys) {
+  console.Push('a');
+  console.Push('b');
+  EXPECT_TRUE(KeyPressed(*s));
+  StuffKeys(*s, "xy");
+  FlushKeys(*s);  // stuffed and looked-ahead keys are gone; the script stands for later typing
+  EXPECT_EQ(GetKey(*s), 'b');
+  EXPECT_FALSE(KeyPressed(*s));
+}
+
+TEST_F(UiKeyboardTest, ResizeIsRecordedAndEndsTheWaitOnlyWhenAsked) {
+  console.Push('k');
+  console.SetRows(30);
+  EXPECT_EQ(WaitKey(*s, false), 'k');
+  EXPECT_TRUE(s->input.ResizePending);
+
+  s->input.ResizePending = false;
+  console.Push('k');
+  console.SetRows(25);
+  s->input.EndOnResize = true;
+  EXPECT_EQ(WaitKey(*s, false), key::Resized);
+  EXPECT_TRUE(s->input.ResizePending);
+  EXPECT_EQ(WaitKey(*s, false), 'k');
+}
+
+TEST_F(UiKeyboardTest, CtrlAltHeldStartsTheSaverAtOnce) {
+  // While a password is asked the saver's start answers Enter instead.
+  s->settings.ScreenSaverMinutes = 0;
+  s->input.PasswordPromptActive = true;
+  console.HoldShift(ShiftCtrl | ShiftAlt);
+  console.Push('x');
+  EXPECT_EQ(WaitKey(*s, true), key::Enter);
+
+  // Otherwise the saver runs and the key still comes through.
+  s->input.PasswordPromptActive = false;
+  console.Push('x');
+  EXPECT_EQ(WaitKey(*s, true), 'x');
+  EXPECT_FALSE(s->input.SaverRequested);
+
+  console.HoldShift(0);
+  s->input.PasswordPromptActive = true;
+  console.Push('y');
+  EXPECT_EQ(WaitKey(*s, true), 'y');  // minutes 0: nothing else starts the saver
+}
+
+TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
+  LoadNormalQuartet(*s);
+  s->settings.ShowClock = true;
+  UpdateClock(*s, false);
+  const auto& date = s->input.DateText;
+  const auto& time = s->input.TimeText;
+  ASSERT_EQ(date.size(), 8u);
+  EXPECT_EQ(date[2], '-');
+  EXPECT_EQ(date[5], '-');
+  ASSERT_EQ(time.size(), 5u);
+  EXPECT_EQ(time[2], ':');
+  EXPECT_EQ(Text(1, 1, 2), time.substr(0, 2));
+  EXPECT_EQ(Text(1, 4, 2), time.substr(3, 2));
+  EXPECT_EQ(Attr(1, 1), SlotAttr(7));
+  EXPECT_EQ(Attr(1, 5), SlotAttr(7));
+  uint8_t sep = Attr(1, 3);
+  EXPECT_TRUE(sep == SlotAttr(5) || sep == SlotAttr(7));
+  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));
+
+  s->input.EditorWindowKind = 1;
+  UpdateClock(*s, false);
+  EXPECT_EQ(Text(1, 76, 2), time.substr(0, 2));
+
+  // Not drawn: clock off, full DOS screen, password prompt, or asked not to.
+  s->input.EditorWindowKind = 0;
+  FillPattern();
+  std::string before = Row(1);
+  s->settings.ShowClock = false;
+  UpdateClock(*s, false);
+  s->settings.ShowClock = true;
+  UpdateClock(*s, true);
+  s->input.FullDosScreen = true;
+  UpdateClock(*s, false);
+  s->input.FullDosScreen = false;
+  s->input.PasswordPromptActive = true;
+  UpdateClock(*s, false);
+  EXPECT_EQ(Row(1), before);
+}
+
+// Table: Ctrl+K B (3, 11, 'B' as Ctrl+B, command 50), F1 (extended: 0, 59; command 60), Esc.
+const uint8_t Table[] = {3, 11, 2, 50, 3, 0, 59, 60, 2, 27, 70, 0};
+
+TEST_F(UiKeyboardTest, ReadCommandMatchesSequences) {
+  struct Case {
+    std::vector<uint8_t> keys;
+    uint8_t command;
+    uint16_t keyWord;
+  };
+  const Case cases[] = {
+      {{11, 'b'}, 50, 'b'},
+      {{11, 'B'}, 50, 'B'},
+      {{11, 2}, 50, 2},
+      {{key::F1}, 60, 59 << 8},
+      {{'x'}, 1, 'x'},          // an ordinary character
+      {{0xE9}, 0, 0x69 << 8},   // codes of 128 and more are extended keys
+      {{17}, 0, 17},            // Ctrl+Q: no command
+      {{11, 'x'}, 0, 'x'},      // a prefix followed by a key that fits no entry
+      {{27}, 70, 27},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t k : c.keys) console.Push(k);
+    console.Push('!');  // keeps the console open
+    uint16_t word = 0;
+    EXPECT_EQ(ReadCommand(*s, Table, word), c.command) << int(c.keys[0]);
+    EXPECT_EQ(word, c.keyWord) << int(c.keys[0]);
+    EXPECT_EQ(console.Pending(), 1u);
+    GetKey(*s);
+  }
+  // A closed console reads as Esc.
+  uint16_t word = 0;
+  EXPECT_EQ(ReadCommand(*s, Table, word), 70);
+  EXPECT_TRUE(s->input.Cancelled);
+}
+
+}  // namespace
+}  // namespace pellmar::ui

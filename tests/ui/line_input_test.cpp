@@ -1,0 +1,349 @@
+// The line input field: editing, the modes of a call, the keys that end it, history recall
+// and file name insertion.
+#include "ui/line_input.hpp"
+
+#include "lists/history.hpp"
+#include "panels/scan.hpp"
+#include "screen_fixture.hpp"
+#include "ui/keyboard.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::ui {
+namespace {
+
+using platform::ShiftCtrl;
+using platform::ShiftLeft;
+using platform::Sound;
+
+constexpr int FieldRow = 10, FieldCol = 5;
+constexpr uint8_t FieldAttr = 0x1E;
+
+class UiLineInputTest : public testing::ScreenTest {
+ protected:
+  enum Kind { Prompt, PanelCommand, DosPrompt, Form, Plain };
+
+  // Runs one input over the keys pushed so far; returns the text it leaves.
+  std::string Run(Kind kind, std::string text = "", int width = 30, int maxLen = 60) {
+    bool cmdLine = kind == PanelCommand || kind == DosPrompt;
+    s->input.InPromptBox = kind == Prompt;
+    s->input.FormField = kind == Form;
+    s->input.FullDosScreen = kind == DosPrompt;
+    LineInput(*s, FieldRow, FieldCol, width, maxLen, FieldAttr, text, false, cmdLine, false, 7);
+    s->input.InPromptBox = s->input.FormField = s->input.FullDosScreen = false;
+    return text;
+  }
+  void Keys(std::initializer_list<uint8_t> keys) {
+    for (uint8_t k : keys) console.Push(k);
+  }
+  void Type(std::string_view text) { console.PushText(text); }
+  int Clicks() const {
+    return static_cast<int>(std::count(console.Sounds().begin(), console.Sounds().end(), Sound::Click));
+  }
+  // The active panel (2) lists these entries; Path C:\WORK.
+  void Panel(std::initializer_list<panels::FileEntry> entries, int current) {
+    auto& p = s->panel[2];
+    s->prog.ActivePanel = 2;
+    s->prog.OtherPanel = 1;
+    p.Path = "C:\\WORK";
+    p.Entries = entries;
+    p.Count = static_cast<int>(p.Entries.size());
+    p.Current = current;
+  }
+  static panels::FileEntry File(const char* key, bool tagged = false) {
+    return {std::string("\xFE") + key, 0x20, 10, 0, tagged};
+  }
+  static panels::FileEntry Dir(const char* key) { return {std::string(" ") + key, 0x10, 0, 0, false}; }
+};
+
+TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
+  Keys({'x', key::Esc, key::Enter});
+  EXPECT_EQ(Run(Prompt, "abc"), "abc");
+  EXPECT_FALSE(s->input.Cancelled);
+  EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "abc");  // shown again before Enter
+
+  Keys({'x', key::Esc, key::Esc, 'q'});
+  EXPECT_EQ(Run(Prompt, "abc"), "");
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_EQ(s->input.LastKey, key::Esc);
+}
+
+TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
+  Keys({'n', key::Enter});
+  EXPECT_EQ(Run(Prompt, "old"), "n");
+  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(0));  // the default is marked
+  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol + 3), FieldAttr);
+  EXPECT_EQ(ShotAttr(1, FieldRow, FieldCol), FieldAttr);
+
+  Keys({key::End, 'n', key::Enter});  // a movement keeps the answer
+  EXPECT_EQ(Run(Prompt, "old"), "oldn");
+  Keys({key::F1, 'n', key::Enter});  // so does help
+  EXPECT_EQ(Run(Prompt, "old"), "n");
+  Keys({key::Del, key::Enter});
+  EXPECT_EQ(Run(Prompt, "old"), "");
+}
+
+TEST_F(UiLineInputTest, FullFieldRefusesWithAClick) {
+  Type("abcdefghi");
+  Keys({key::Enter});
+  EXPECT_EQ(Run(Prompt, "", 8, 8), "abcdefgh");
+  EXPECT_EQ(Clicks(), 1);
+
+  console.ClearSounds();  // overwrite mode: the same limit
+  s->input.OverwriteField = true;
+  Type("123456789");
+  Keys({key::Enter});
+  EXPECT_EQ(Run(Form, "", 8, 8), "12345678");
+  s->input.OverwriteField = false;
+  EXPECT_EQ(Clicks(), 1);
+}
+
+TEST_F(UiLineInputTest, ScrollsToKeepTheCursorOneBehindTheLastVisibleCharacter) {
+  Type("abcdefg");
+  Keys({key::Enter});
+  EXPECT_EQ(Run(Prompt, "", 5, 20), "abcdefg");
+  const auto& shot = console.shots[7];  // the screen as Enter was read
+  EXPECT_EQ(ShotText(7, FieldRow, FieldCol, 5), "cdefg");
+  EXPECT_EQ(shot.CursorColumn, FieldCol + 5);
+  EXPECT_EQ(shot.CursorRow, FieldRow);
+  // Afterwards the field shows the start of the result again.
+  EXPECT_EQ(Text(FieldRow, FieldCol, 5), "abcde");
+
+  Keys({key::End, key::Backspace, key::Backspace, key::Enter});
+  EXPECT_EQ(Run(Prompt, "abcdefg", 5, 20), "abcde");
+  EXPECT_EQ(ShotText(11, FieldRow, FieldCol, 5), "abcde");  // scrolled back as the text shrank
+}
+
+TEST_F(UiLineInputTest, EditingKeysInAPromptBox) {
+  struct Case {
+    const char* start;
+    std::vector<uint8_t> keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"foo bar_baz", {key::End, key::CtrlBackspace}, "foo"},
+      {"foo bar", {key::Home, key::CtrlT}, "bar"},
+      {"foo bar", {key::Home, key::Right, key::Right, key::Right, key::CtrlT}, "foo"},
+      {"foo, bar", {key::Home, key::Right, key::Right, key::Right, key::CtrlT}, "foo,bar"},
+      {"one two three", {key::End, key::CtrlLeft, key::CtrlLeft, 'X'}, "one Xtwo three"},
+      {"one two three", {key::Home, key::CtrlRight, 'X'}, "one Xtwo three"},
+      {"one two", {key::End, key::CtrlHome, 'X'}, "Xone two"},
+      {"abc", {key::Home, key::Ins, 'X', 'Y'}, "XYc"},
+      {"abc", {key::Home, key::Del}, "bc"},
+      {"abc", {key::End, key::Left, key::Backspace}, "ac"},
+      {"  padded  ", {key::End}, "padded"},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t k : c.keys) console.Push(k);
+    console.Push(key::Enter);
+    EXPECT_EQ(Run(Prompt, c.start), c.result) << c.start;
+  }
+  s->input.KeepSpaces = true;
+  Keys({key::End, key::Enter});
+  EXPECT_EQ(Run(Prompt, " x "), " x ");
+  s->input.KeepSpaces = false;
+}
+
+TEST_F(UiLineInputTest, PanelCommandCharactersEndOnlyOnAnEmptyLine) {
+  Keys({'+'});
+  EXPECT_EQ(Run(PanelCommand), "");
+  EXPECT_EQ(s->input.LastKey, '+');
+  EXPECT_FALSE(s->input.Cancelled);
+
+  Type("a+");
+  Keys({key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "a+");
+  EXPECT_EQ(s->input.LastKey, key::Enter);
+  EXPECT_TRUE(s->input.CommandEntered);
+  EXPECT_EQ(s->input.PendingCommandText, "");
+
+  // The backquote opens the history (empty here: a click); after text it is a character.
+  Keys({'`', 'd', '`', key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "d`");
+  EXPECT_EQ(Clicks(), 1);
+
+  // A quick search takes every character back to the panel.
+  s->input.QuickSearchActive = true;
+  Keys({'r'});
+  EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
+  EXPECT_EQ(s->input.LastKey, 'r');
+  EXPECT_EQ(s->input.PendingCommandText, "dir");
+  s->input.QuickSearchActive = false;
+}
+
+TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
+  struct Case {
+    uint8_t key;
+    uint8_t shift;
+    uint8_t lastKey;
+    bool alt;
+  };
+  const Case cases[] = {
+      {158, 0, 'A', true},          // Alt+A
+      {172, 0, 'Z', true},          // Alt+Z
+      {248, 0, '1', true},          // Alt+1
+      {129, 0, '0', true},          // Alt+0
+      {130, 0, '-', true},          // Alt+minus starts a quick search too
+      {key::F5, 0, key::F5, false},
+      {key::F11, 0, key::F11, false},
+      {key::Left, 0, key::Left, false},
+      {key::Home, 0, key::Home, false},
+      {key::Ins, 0, key::Ins, false},
+      {key::Up, 0, key::Up, false},
+      {key::Tab, 0, key::Tab, false},
+      {key::CtrlO, 0, key::F2, false},
+      {key::F2, 0, key::F2, false},
+      {key::CtrlP, 0, key::OtherPanelToggle, false},
+      {key::ShiftTab, 0, key::OtherPanelToggle, false},
+      {key::CtrlF1, 0, key::CtrlF1, false},
+      {key::CtrlA, 0, key::CtrlA, false},
+      {key::CtrlBackslash, 0, key::CtrlBackslash, false},
+      {key::CtrlPgDn, 0, key::CtrlPgDn, false},
+      {key::CtrlF1, ShiftCtrl | ShiftLeft, 133, false},  // the hotkey labels' keys
+      {key::CtrlF10, ShiftCtrl | ShiftLeft, 142, false},
+  };
+  for (const auto& c : cases) {
+    console.Push(c.key, c.shift);
+    console.Push('!');
+    EXPECT_EQ(Run(PanelCommand, "dir"), "dir") << int(c.key);
+    EXPECT_EQ(s->input.LastKey, c.lastKey) << int(c.key);
+    EXPECT_EQ(s->input.AltKeyUsed, c.alt) << int(c.key);
+    EXPECT_EQ(s->input.PendingCommandText, "dir") << int(c.key);
+    EXPECT_EQ(console.Pending(), 1u) << int(c.key);
+    GetKey(*s);
+  }
+  EXPECT_EQ(Clicks(), 0);
+}
+
+TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
+  Keys({key::Left, 'X', key::F5, key::CtrlA, key::CtrlBackslash, key::Tab, key::Up, key::Enter});
+  EXPECT_EQ(Run(Prompt, "ab"), "Xab");
+  EXPECT_EQ(Clicks(), 0);
+  Keys({158, key::Enter});  // Alt+A means nothing here
+  EXPECT_EQ(Run(Prompt, "ab"), "ab");
+  EXPECT_EQ(Clicks(), 1);
+
+  // A form hands the moving keys back; F10 ends it without cancelling.
+  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, 250};
+  for (uint8_t k : formKeys) {
+    Keys({k, '!'});
+    EXPECT_EQ(Run(Form, "v"), "v");
+    EXPECT_EQ(s->input.LastKey, k);
+    EXPECT_FALSE(s->input.Cancelled);
+    GetKey(*s);
+  }
+  Keys({key::F10});
+  Run(Prompt, "v");
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_EQ(s->input.LastKey, key::F10);
+}
+
+TEST_F(UiLineInputTest, CtrlShiftHeldTurnsCtrlFunctionKeysIntoHotkeys) {
+  console.HoldShift(ShiftCtrl | ShiftLeft);
+  Keys({'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
+  std::string text = "x";
+  LineInput(*s, FieldRow, FieldCol, 30, 60, FieldAttr, text, false, true, true, 7);
+  EXPECT_TRUE(s->input.CtrlShiftBar);
+  EXPECT_EQ(s->input.LastKey, 135);
+  EXPECT_EQ(text, "x");
+  EXPECT_EQ(console.Pending(), 1u);
+}
+
+TEST_F(UiLineInputTest, HistoryRecallWrapsBothWays) {
+  for (const char* c : {"one", "two", "three"}) lists::AddToHistory(*s, c);
+  Keys({key::Up, key::Enter});
+  EXPECT_EQ(Run(DosPrompt), "three");
+  Keys({key::Up, key::Up, key::Up, key::Up, key::Enter});
+  EXPECT_EQ(Run(DosPrompt), "three");  // past the oldest: the newest again
+  Keys({key::Down, key::Enter});
+  EXPECT_EQ(Run(DosPrompt), "one");
+  Keys({key::CtrlE, key::CtrlE, key::CtrlX, key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "three");
+  console.Push(key::Up, ShiftCtrl);  // Ctrl+Up recalls in the panels' command line
+  Keys({'!', key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "three!");  // the cursor went behind the recalled text
+
+  lists::ClearHistory(*s);
+  Keys({key::CtrlE, key::Enter});
+  EXPECT_EQ(Run(PanelCommand, "keep"), "keep");
+}
+
+TEST_F(UiLineInputTest, NameInsertion) {
+  Panel({Dir("..          "), Dir("SUBDIR      "), File("README   TXT"), File("REPORT   DOC")}, 3);
+
+  Type("type");
+  Keys({key::CtrlEnter, key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "type readme.txt");
+  console.Push(key::Enter, ShiftLeft);
+  Keys({key::Enter});
+  EXPECT_EQ(Run(PanelCommand, "x "), "x c:\\work\\readme.txt");
+
+  s->panel[2].Current = 2;  // a directory keeps its case
+  Keys({key::CtrlEnter, key::Enter});
+  EXPECT_EQ(Run(PanelCommand), "SUBDIR");
+
+  s->panel[2].Entries[2].Tagged = s->panel[2].Entries[3].Tagged = true;
+  s->input.NameListField = true;
+  Keys({key::CtrlEnter, key::Enter});
+  EXPECT_EQ(Run(Prompt, "zip"), "zip readme.txt report.doc");
+  s->input.NameListField = false;
+
+  // Names that would not fit are refused.
+  Keys({key::CtrlEnter, key::Enter});
+  EXPECT_EQ(Run(PanelCommand, "", 30, 20), "");
+  EXPECT_EQ(Clicks(), 1);
+
+  // With CtrlEnterAsEnter Ctrl+Enter ends the input as Enter.
+  s->input.CtrlEnterAsEnter = true;
+  Keys({key::CtrlEnter});
+  EXPECT_EQ(Run(Prompt, "C:\\"), "C:\\");
+  EXPECT_EQ(s->input.LastKey, key::Enter);
+  EXPECT_TRUE(s->input.CtrlEnterUsed);
+  s->input.CtrlEnterAsEnter = false;
+}
+
+TEST_F(UiLineInputTest, QuitQuestionOnF10) {
+  Keys({key::F10, 'N', 'a', key::Enter});  // "No": editing goes on
+  EXPECT_EQ(Run(PanelCommand), "a");
+  EXPECT_NE(ShotFindRow(1, "Quit Pellmar?"), 0);
+  EXPECT_FALSE(s->input.Cancelled);
+  EXPECT_EQ(s->input.LastKey, key::Enter);
+}
+
+TEST_F(UiLineInputTest, PasswordShowsStars) {
+  s->input.PasswordPromptActive = true;
+  Type("se");
+  Keys({key::Enter});
+  EXPECT_EQ(Run(Prompt, "", 8, 8), "se");
+  s->input.PasswordPromptActive = false;
+  EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "** ");
+}
+
+TEST_F(UiLineInputTest, CommandLineEndings) {
+  // Esc on the command line clears the rest of the screen line from the entry cursor.
+  PutText(*s, std::string(80, '#'), FieldRow, 1, 7);
+  GotoXY(*s, FieldCol, FieldRow);
+  Keys({key::Esc});
+  EXPECT_EQ(Run(PanelCommand), "");
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_EQ(Text(FieldRow, 1, 4), "####");
+  EXPECT_EQ(Text(FieldRow, FieldCol, 76), std::string(76, ' '));
+  EXPECT_EQ(s->video.CursorColumn, FieldCol);
+
+  // A resize ends the panels' command line with the code 182.
+  console.SetRows(25);
+  Keys({'a'});
+  EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
+  EXPECT_EQ(s->input.LastKey, key::Resized);
+  EXPECT_TRUE(s->input.ResizePending);
+  EXPECT_EQ(s->input.PendingCommandText, "dir");
+  GetKey(*s);
+
+  // A console that closes while the field waits ends it as cancelled.
+  Keys({'a', 'b'});
+  EXPECT_EQ(Run(Prompt, "x"), "");
+  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(s->input.InputClosed);
+}
+
+}  // namespace
+}  // namespace pellmar::ui
