@@ -97,6 +97,10 @@ void DosScreen(Session& s) {
   s.ActiveP().SavedCurrent = s.ActiveP().Current;
   while (!s.prog.Ending) {
     exec::BuildPrompt(s);
+    if (s.console.Closed() && s.input.Stuffed.empty()) {
+      s.prog.Ending = true;
+      break;
+    }
     std::string line = s.loop.CommandLine;
     int column = s.video.CursorColumn;
     int width = 80 - column + 1;

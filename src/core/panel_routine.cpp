@@ -363,6 +363,11 @@ void PanelRoutine(Session& s, int n) {
       browseUpdated = true;
     }
 
+    // No key will come again (the terminal hung up, a key script ended): the program ends.
+    if (s.console.Closed() && s.input.Stuffed.empty()) {
+      s.prog.Ending = true;
+      break;
+    }
     std::string line = s.loop.CommandLine;
     s.input.QuickSearchActive = !s.loop.QuickSearchText.empty();
     s.input.EndOnResize = true;

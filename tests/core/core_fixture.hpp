@@ -1,0 +1,96 @@
+// Fixture of the start-up and main-loop tests: the whole program on a scripted console,
+// with a temporary directory mapped as drive C: that also holds the program's own files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/config_file.hpp"
+#include "core/session.hpp"
+#include "core/startup.hpp"
+#include "platform/cp437.hpp"
+#include "platform/scripted_console.hpp"
+#include "ui/keyboard.hpp"
+
+namespace pellmar::testing {
+
+namespace fs = std::filesystem;
+
+class CoreTest : public ::testing::Test {
+ protected:
+  CoreTest() {
+    std::random_device rd;
+    root_ = fs::temp_directory_path() / ("pellmar-core-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(root_);
+    previousDir_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  ~CoreTest() override {
+    s.reset();
+    fs::current_path(previousDir_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path Host(const std::string& rel) const { return root_ / rel; }
+  void MakeDir(const std::string& rel) { fs::create_directories(Host(rel)); }
+  void MakeFile(const std::string& rel, const std::string& bytes = "x") {
+    fs::create_directories(Host(rel).parent_path());
+    std::ofstream(Host(rel), std::ios::binary) << bytes;
+  }
+  // Writes PELLMAR.INI from settings that start at the defaults with the clock off (so
+  // that screens compare stably) and are then changed by `change`.
+  template <typename F>
+  void WriteConfig(F change) {
+    config::Settings st;
+    config::SetDefaultSettings(st, "PELLMAR", 2);
+    st.ShowClock = false;
+    change(st);
+    std::ofstream(Host("PELLMAR.INI"), std::ios::binary) << config::FormatConfigText(st, true);
+  }
+  void WriteConfig() {
+    WriteConfig([](config::Settings&) {});
+  }
+
+  void Key(uint8_t code, uint8_t shift = 0) { console.Push(code, shift); }
+  void Text(std::string_view t) { console.PushText(t); }
+
+  // Runs the program until the script is used up (or it quits); returns the exit code.
+  int Run(std::vector<std::string> args = {}) {
+    s = std::make_unique<Session>(console, "C:" + root_.string());
+    s->prog.ProgramDirectory = "C:\\";
+    s->prog.BaseName = "PELLMAR";
+    return core::StartUp(*s, args);
+  }
+
+  // The text of a screen row (1-based), as UTF-8.
+  std::string Row(int row) const {
+    std::string bytes;
+    for (int c = 1; c <= 80; ++c) bytes += static_cast<char>(s->video.At(row, c).Ch);
+    return platform::Cp437ToUtf8(bytes);
+  }
+  std::string Screen() const {
+    std::string all;
+    for (int r = 1; r <= s->video.Rows; ++r) all += Row(r) + "\n";
+    return all;
+  }
+  bool Clicked() const {
+    for (auto snd : console.Sounds())
+      if (snd == platform::Sound::Click) return true;
+    return false;
+  }
+
+  platform::ScriptedConsole console;
+  std::unique_ptr<Session> s;
+
+ private:
+  fs::path root_, previousDir_;
+};
+
+}  // namespace pellmar::testing

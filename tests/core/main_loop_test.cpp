@@ -1,0 +1,209 @@
+// The whole program on a scripted console: start-up layout, directory navigation, quick
+// search, panel switching and toggles, the DOS screen and quitting.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/main_loop.hpp"
+#include "core/startup.hpp"
+#include "core/core_fixture.hpp"
+
+namespace pellmar::testing {
+namespace {
+
+namespace k = ui::key;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST_F(CoreTest, StartsWithStatusLeftAndRightPanelActive) {
+  WriteConfig();
+  MakeDir("DOCS");
+  MakeFile("README.TXT");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(s->prog.ActivePanel, 2);
+  EXPECT_TRUE(s->panels.StatusMode);
+  EXPECT_EQ(s->prog.PanelBottomRow, 15);
+  EXPECT_THAT(Row(1), HasSubstr(" Status "));
+  EXPECT_THAT(Row(1).substr(Row(1).find("Status")), HasSubstr("C:\\"));
+  // The bar lies on the panels' bottom frame row; the prompt and command line below.
+  EXPECT_THAT(Row(15), HasSubstr("F1Help"));
+  EXPECT_THAT(Row(15), HasSubstr("Quit"));
+  EXPECT_EQ(Row(16).substr(0, 4), "C:\\\u25BA");
+  std::string screen = Screen();
+  EXPECT_THAT(screen, HasSubstr("DOCS"));
+  EXPECT_THAT(screen, HasSubstr("readme"));
+}
+
+TEST_F(CoreTest, CommandLinePanelDirectoriesAreNormalised) {
+  MakeDir("UTIL/SUB");
+  s = std::make_unique<Session>(console, "C:" + Host("").string());
+  struct Case {
+    std::string arg;
+    bool ok;
+    std::string result;
+  } cases[] = {
+      {"c", true, "C:"},        {"\\util\\", true, "C:\\UTIL"}, {"C:\\", true, "C:\\"},
+      {"~", false, "~"},        {"\\NOPE", false, "C:\\NOPE"},  {"q", false, "Q:"},
+  };
+  for (auto& c : cases) {
+    std::string arg = c.arg;
+    EXPECT_EQ(core::NormalisePanelArg(*s, arg, 1), c.ok) << c.arg;
+    EXPECT_EQ(arg, c.result) << c.arg;
+  }
+}
+
+TEST_F(CoreTest, EnterGoesIntoDirectoryAndDotDotComesBackOntoIt) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("ALPHA");
+  MakeDir("BETA/INNER");
+  Key(k::Down);   // ALPHA -> BETA (no ".." in the root)
+  Key(k::Enter);  // into C:\BETA
+  Key(k::Enter);  // cursor on ".." -> back to C:\ with the cursor on BETA
+  Run();
+  auto& p = s->ActiveP();
+  EXPECT_EQ(p.Path, "C:\\");
+  ASSERT_GE(p.Current, 1);
+  EXPECT_EQ(p.Entries[static_cast<size_t>(p.Current - 1)].Key.substr(1, 4), "BETA");
+}
+
+TEST_F(CoreTest, CtrlPgDnAndCtrlPgUpMoveDownAndUp) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("ALPHA/INNER");
+  Key(k::CtrlPgDn);
+  Key(k::CtrlPgDn);
+  Key(k::CtrlPgUp);
+  Run();
+  EXPECT_EQ(s->ActiveP().Path, "C:\\ALPHA\\");
+}
+
+TEST_F(CoreTest, CtrlBackslashGoesToTheRootAndCtrlPgUpThereDoesNothing) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("ALPHA/INNER");
+  Key(k::CtrlPgDn);
+  Key(k::CtrlPgDn);
+  Key(k::CtrlBackslash);
+  Key(k::CtrlPgUp);
+  Run();
+  EXPECT_EQ(s->ActiveP().Path, "C:\\");
+}
+
+TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeFile("README.TXT");
+  MakeFile("REPORT.DOC");
+  Key(ui::AltLetterCode('R'));
+  Key(ui::AltLetterCode('E'));
+  Key('p');
+  Key(k::Backspace);
+  Run();
+  auto& p = s->ActiveP();
+  EXPECT_EQ(p.Entries[static_cast<size_t>(p.Current - 1)].Key.substr(1, 6), "REPORT");
+  EXPECT_EQ(s->loop.QuickSearchText, "RE");
+}
+
+TEST_F(CoreTest, QuickSearchWithoutMatchBeepsAndClears) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeFile("README.TXT");
+  Key(ui::AltLetterCode('Z'));
+  Run();
+  EXPECT_TRUE(Clicked());
+  EXPECT_EQ(s->loop.QuickSearchText, "");
+}
+
+TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::Tab);
+  Run();
+  EXPECT_EQ(s->prog.ActivePanel, 1);
+}
+
+TEST_F(CoreTest, CtrlUSwapsPanelsAndRefusesWhenBothShowOneDirectory) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::CtrlU);
+  Run();
+  EXPECT_TRUE(Clicked());
+}
+
+TEST_F(CoreTest, CtrlPSwitchesTheOtherPanelOffAndOn) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::CtrlP);
+  Run();
+  EXPECT_FALSE(s->OtherP().Visible);
+  EXPECT_THAT(Row(1).substr(0, 40), Not(HasSubstr("\u2550")));
+}
+
+TEST_F(CoreTest, CtrlF1HidesTheLeftPanel) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::CtrlF1);
+  Run();
+  EXPECT_FALSE(s->panel[1].Visible);
+  EXPECT_TRUE(s->panel[2].Visible);
+}
+
+TEST_F(CoreTest, HeightTogglesBetweenHalfAndFullPanels) {
+  WriteConfig();
+  Key(k::CtrlQ);
+  Run();
+  EXPECT_EQ(s->prog.PanelBottomRow, 23);
+  EXPECT_THAT(Row(23), HasSubstr("F1Help"));
+}
+
+TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
+  WriteConfig();
+  Key(k::AltF1 + 8);
+  Run();
+  EXPECT_TRUE(Clicked());
+  EXPECT_EQ(s->video.Rows, 25);
+}
+
+TEST_F(CoreTest, PanelsKeyShowsTheDosScreenAndComesBack) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::F2);
+  Run();
+  EXPECT_TRUE(s->input.FullDosScreen);
+  EXPECT_THAT(Row(1), Not(HasSubstr("\u2554")));  // no panel frame
+  console.Push(k::F2);
+  s->prog.Ending = false;
+  core::MainLoop(*s);
+  EXPECT_FALSE(s->input.FullDosScreen);
+  EXPECT_THAT(Row(1), HasSubstr("\u2554"));
+}
+
+TEST_F(CoreTest, TypedCommandStaysOnTheCommandLineUntilEnter) {
+  WriteConfig();
+  Text("dir");
+  Run();
+  EXPECT_THAT(Row(16), HasSubstr("C:\\\u25BAdir"));
+}
+
+TEST_F(CoreTest, QuitAsksAndSavesPanelStatesWhenAutoSaveIsOn) {
+  WriteConfig([](config::Settings& st) {
+    st.AutoSavePanelStates = true;
+    st.StatusPanelShown = false;
+  });
+  Key(k::Tab);  // left panel active
+  Key(k::F10);
+  Key('Y');
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(s->prog.Ending);
+  std::ifstream in(Host("PELLMAR.INI"), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  // The active panel is position 14 of the flags line: "T" for the left panel.
+  ASSERT_GE(text.str().size(), 14u);
+  EXPECT_EQ(text.str()[13], 'T');
+}
+
+TEST_F(CoreTest, QuitAnsweredNoGoesOn) {
+  WriteConfig();
+  Key(k::F10);
+  Key('N');
+  Run();
+  EXPECT_EQ(s->prog.ExitCode, 0);
+  EXPECT_TRUE(s->loop.PanelsUp);
+}
+
+}  // namespace
+}  // namespace pellmar::testing
