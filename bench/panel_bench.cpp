@@ -1,0 +1,112 @@
+// Panel benchmark: loading a panel on a directory of many host files against `ls -U` on
+// the same directory, and the bytes the renderer sends for one Down key in a brief panel
+// and for a full redraw of the 80 x 25 screen.
+//
+// Usage: panel_bench [files (default 100000)] [work directory (default /tmp)]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "core/startup.hpp"
+#include "panels/scan.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scripted_console.hpp"
+#include "ui/keyboard.hpp"
+
+namespace fs = std::filesystem;
+using namespace pellmar;
+
+namespace {
+
+double Seconds(const std::function<void()>& f, int runs = 3) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+// A scripted console that renders every frame it is shown and keeps each frame's size.
+class RecordingConsole : public platform::ScriptedConsole {
+ public:
+  void Present(const platform::VideoBuffer& video) override {
+    std::string sink;
+    frames.push_back(renderer.Render(video, sink));
+  }
+  platform::Renderer renderer;
+  std::vector<size_t> frames;
+};
+
+void MakeFiles(const fs::path& dir, int n) {
+  fs::create_directories(dir);
+  for (int i = 0; i < n; ++i) {
+    // A mix of valid 8.3 names and long names that need aliases.
+    std::string name = i % 2 ? "file" + std::to_string(i) + ".txt"
+                             : "A long file name number " + std::to_string(i) + ".text";
+    std::ofstream(dir / name);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+  fs::path work = fs::path(argc > 2 ? argv[2] : "/tmp") / "pellmar-panel-bench";
+  fs::remove_all(work);
+  fs::path big = work / "big";
+  std::printf("making %d files in %s ...\n", files, big.c_str());
+  MakeFiles(big, files);
+
+  std::string ls = "ls -U '" + big.string() + "' > /dev/null";
+  double lsTime = Seconds([&] { (void)std::system(ls.c_str()); });
+  int shown = 0;
+  double loadTime = Seconds([&] {
+    platform::ScriptedConsole console;
+    Session s(console, "C:" + work.string());
+    s.prog.ActivePanel = 1;
+    s.prog.OtherPanel = 2;
+    s.loop.FirstLoad = false;
+    s.loop.StartFirstLoad = false;
+    auto& p = s.panel[1];
+    p.Path = "C:\\BIG\\";
+    p.ScanMask = "C:\\BIG\\*.*";
+    s.panels.Reload = true;
+    panels::LoadPanel(s, 1);
+    shown = p.Count;
+  });
+  std::printf("\n(a) panel load, %d host files (%d shown)\n", files, shown);
+  std::printf("    ls -U      %8.3f s\n", lsTime);
+  std::printf("    Pellmar    %8.3f s   ratio %.2f (limit 2.00)\n", loadTime, loadTime / lsTime);
+
+  // (b) renderer bytes: the program in brief mode on a directory of 100 files.
+  fs::path small = work / "small";
+  MakeFiles(small, 100);
+  RecordingConsole console;
+  console.Push(ui::key::Down);
+  auto s = std::make_unique<Session>(console, "C:" + small.string());
+  s->prog.ProgramDirectory = "C:\\";
+  s->prog.BaseName = "PELLMAR";
+  fs::current_path(small);
+  core::StartUp(*s, {});
+  size_t full = console.frames.empty() ? 0 : console.frames.front();
+  size_t down = console.frames.size() > 1 ? console.frames[1] : 0;
+  std::printf("\n(b) renderer bytes\n");
+  std::printf("    full redraw 80x25   %6zu bytes (limit 16384)\n", full);
+  std::printf("    one Down, brief     %6zu bytes (limit 200)\n", down);
+
+  fs::current_path("/");
+  fs::remove_all(work);
+  bool ok = loadTime <= 2 * lsTime && full <= 16384 && down <= 200;
+  std::printf("\n%s\n", ok ? "within limits" : "OVER LIMIT");
+  return ok ? 0 : 1;
+}
