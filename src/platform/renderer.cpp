@@ -112,6 +112,7 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
     sgr_ = -1;
     cursorRow_ = cursorColumn_ = 1;
     shapeKnown_ = false;
+    shownKnown_ = false;
     valid_ = true;
   }
 
@@ -165,7 +166,7 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
 
   const bool visible = video.Shape != CursorShape::Hidden;
   if (visible) {
-    if (!shapeKnown_ || shape_ != video.Shape) {
+    if (!shapeKnown_ || ShapeCode(shape_) != ShapeCode(video.Shape)) {
       out += "\x1b[";
       AppendNumber(out, ShapeCode(video.Shape));
       out += " q";
@@ -177,13 +178,16 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
       cursorRow_ = row;
       cursorColumn_ = column;
     }
-    if (!cursorVisible_ || !shapeKnown_) out += "\x1b[?25h";
-  } else if (cursorVisible_ || !shapeKnown_) {
+    if (!cursorVisible_ || !shownKnown_) out += "\x1b[?25h";
+  } else if (cursorVisible_ || !shownKnown_) {
     out += "\x1b[?25l";
   }
+  if (visible) {
+    shape_ = video.Shape;  // the shape last sent; hiding the cursor leaves it alone
+    shapeKnown_ = true;
+  }
   cursorVisible_ = visible;
-  shape_ = video.Shape;
-  shapeKnown_ = true;
+  shownKnown_ = true;
 
   if (out.size() == start) return 0;
   out.insert(start, "\x1b[?2026h");

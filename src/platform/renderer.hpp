@@ -46,7 +46,8 @@ class Renderer {
   CursorShape shape_ = CursorShape::Line;
   bool cursorVisible_ = true;
   int sgr_ = -1;  // the attribute the terminal draws with, -1 when unknown
-  bool shapeKnown_ = false;
+  bool shapeKnown_ = false;  // shape_ was sent since the last full redraw
+  bool shownKnown_ = false;  // cursorVisible_ was sent since the last full redraw
   uint64_t bytesWritten_ = 0;
 };
 

@@ -1,0 +1,146 @@
+#include "platform/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pellmar::platform {
+namespace {
+
+constexpr const char* kOpen = "\x1b[?2026h";
+constexpr const char* kClose = "\x1b[?2026l";
+
+std::string Frame(const std::string& body) { return kOpen + body + kClose; }
+
+// A screen with the cursor hidden, drawn once, so that a test sees only its own change.
+struct RendererTest : testing::Test {
+  VideoBuffer video;
+  Renderer renderer;
+  std::string out;
+  RendererTest() {
+    video.Shape = CursorShape::Hidden;
+    Next();
+  }
+  std::string Next() {
+    out.clear();
+    renderer.Render(video, out);
+    return out;
+  }
+};
+
+TEST_F(RendererTest, StartsWithAClearedScreenAndSendsNothingWhenNothingChanged) {
+  Renderer fresh;
+  std::string first;
+  fresh.Render(video, first);
+  EXPECT_EQ(first.rfind(std::string(kOpen) + "\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(first.substr(first.size() - 8), kClose);
+  EXPECT_EQ(fresh.BytesWritten(), first.size());
+  EXPECT_EQ(Next(), "");
+  EXPECT_EQ(renderer.BytesFor(video), 0u);
+}
+
+TEST_F(RendererTest, WritesOnlyTheChangedRunsWithOneMoveEach) {
+  video.At(5, 10).Ch = 'a';
+  video.At(5, 11).Ch = 'b';
+  video.At(5, 20).Ch = 'c';
+  video.At(7, 1).Ch = 'd';
+  EXPECT_EQ(Next(), Frame("\x1b[5;10Hab\x1b[8Cc\x1b[7Hd"));
+  // The last column: the next run moves absolutely, whatever the terminal did at the edge.
+  video.At(9, 80).Ch = 'e';
+  video.At(10, 1).Ch = 'f';
+  EXPECT_EQ(Next(), Frame("\x1b[9;80He\x1b[10Hf"));
+}
+
+TEST_F(RendererTest, SgrOnlyWhereTheAttributeChangesAndOnlyTheChangedParts) {
+  video.At(3, 1) = {'x', 0x1E};
+  video.At(3, 2) = {'y', 0x1E};
+  video.At(3, 3) = {'z', 0x4E};   // background only
+  video.At(3, 4) = {'w', 0xCE};   // blink only
+  video.At(3, 5) = {'v', 0x4F};   // foreground and blink
+  EXPECT_EQ(Next(), Frame("\x1b[3H\x1b[93;44mxy\x1b[41mz\x1b[5mw\x1b[97;25mv"));
+  video.At(4, 1) = {'u', 0x4F};
+  EXPECT_EQ(Next(), Frame("\x1b[4Hu"));
+}
+
+TEST(RendererColours, DosColoursMapToAnsi) {
+  const int fg[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  const int bg[8] = {40, 44, 42, 46, 41, 45, 43, 47};
+  for (int f = 0; f < 16; ++f)
+    for (int b = 0; b < 8; ++b)
+      EXPECT_EQ(Renderer::AttributeSgr(static_cast<uint8_t>(b << 4 | f)),
+                "0;" + std::to_string(fg[f]) + ";" + std::to_string(bg[b]));
+  EXPECT_EQ(Renderer::AttributeSgr(0x9F), "0;97;44;5");
+  EXPECT_EQ(Renderer::AttributeSgr(0x70, true), "0;7");  // reverse video
+  EXPECT_EQ(Renderer::AttributeSgr(0x01, true), "0;4");  // underline
+  EXPECT_EQ(Renderer::AttributeSgr(0x0F, true), "0;1");  // bright
+}
+
+TEST_F(RendererTest, CharactersGoOutAsUtf8Glyphs) {
+  const uint8_t chars[] = {0xC9, 0xCD, 0x01, 0x00, 0xFF, 0x7F, 0x84, 'A'};
+  for (int i = 0; i < 8; ++i) video.At(2, 1 + i).Ch = chars[i];
+  EXPECT_EQ(Next(), Frame("\x1b[2H\xe2\x95\x94\xe2\x95\x90\xe2\x98\xba  \xe2\x8c\x82\xc3\xa4" "A"));
+}
+
+TEST_F(RendererTest, CursorShapeAndPosition) {
+  struct Step {
+    CursorShape shape;
+    int row, column;
+    std::string bytes;
+  };
+  for (const auto& s : {Step{CursorShape::Line, 24, 3, "\x1b[4 q\x1b[24;3H\x1b[?25h"},
+                        Step{CursorShape::Block, 24, 3, "\x1b[2 q"},
+                        Step{CursorShape::Half, 24, 3, ""},  // a half cursor is a block too
+                        Step{CursorShape::Half, 24, 9, "\x1b[6C"},
+                        Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
+                        Step{CursorShape::Line, 24, 9, "\x1b[4 q\x1b[?25h"},
+                        Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
+                        Step{CursorShape::Line, 24, 9, "\x1b[?25h"}}) {
+    video.Shape = s.shape;
+    video.CursorRow = s.row;
+    video.CursorColumn = s.column;
+    EXPECT_EQ(Next(), s.bytes.empty() ? "" : Frame(s.bytes)) << int(s.shape);
+  }
+}
+
+// A panel-like screen: double frames, file names, the cursor bar and the key bar.
+void DrawPanels(VideoBuffer& v, int barRow) {
+  for (int r = 1; r <= v.Rows; ++r)
+    for (int c = 1; c <= 80; ++c) v.At(r, c) = {' ', 0x1B};
+  for (int side = 0; side < 2; ++side) {
+    int x1 = 1 + side * 40, x2 = x1 + 39;
+    for (int c = x1; c <= x2; ++c) v.At(1, c) = v.At(22, c) = {0xCD, 0x1F};
+    for (int r = 2; r < 22; ++r) v.At(r, x1) = v.At(r, x2) = {0xBA, 0x1F};
+    for (int r = 2; r < 21; ++r) {
+      std::string name = "FILE" + std::to_string(r) + ".TXT";
+      for (size_t i = 0; i < name.size(); ++i) v.At(r, x1 + 2 + static_cast<int>(i)).Ch = static_cast<uint8_t>(name[i]);
+    }
+  }
+  for (int c = 2; c < 14; ++c) v.At(barRow, c).Attr = 0x30;
+  std::string info = "FILE" + std::to_string(barRow) + ".TXT      1234  12-24-26  10:00";
+  for (size_t i = 0; i < info.size(); ++i) v.At(21, 3 + static_cast<int>(i)).Ch = static_cast<uint8_t>(info[i]);
+  for (int c = 1; c <= 80; ++c) v.At(25, c) = {static_cast<uint8_t>('0' + c % 10), static_cast<uint8_t>(c % 8 ? 0x30 : 0x07)};
+}
+
+TEST(RendererBudget, FullRedrawAndOneCursorStepStayLean) {
+  VideoBuffer v;
+  DrawPanels(v, 5);
+  v.CursorRow = 24;
+  v.CursorColumn = 3;
+  Renderer r;
+  std::string sink;
+  EXPECT_LE(r.Render(v, sink), 16u * 1024);
+  DrawPanels(v, 6);  // Down: the bar moves one line, the information line shows the new name
+  EXPECT_LE(r.BytesFor(v), 200u);
+  // A resize (or an explicit invalidation) draws everything again from a cleared screen.
+  r.Invalidate();
+  sink.clear();
+  r.Render(v, sink);
+  EXPECT_NE(sink.find("\x1b[2J"), std::string::npos);
+  v.Resize(30);
+  sink.clear();
+  r.Render(v, sink);
+  EXPECT_NE(sink.find("\x1b[2J"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pellmar::platform
