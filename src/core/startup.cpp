@@ -2,6 +2,7 @@
 // every data file is named from the base name, the executable's name without extension.
 #include "core/startup.hpp"
 
+#include <exception>
 #include <memory>
 
 #include "config/color_sets.hpp"
@@ -196,7 +197,16 @@ int Main(int argc, char** argv) {
   int code = 0;
   {
     Session s(*console, platform::GetEnv("PELLMAR_DRIVES"));
-    code = StartUp(s, args);
+    try {
+      code = StartUp(s, args);
+    } catch (const std::exception&) {
+      // A run-time failure (most often memory running out) ends the program here.
+      ui::FillBox(s, 1, 1, 80, s.video.Rows, 7);
+      s.video.CursorRow = 1;
+      s.video.CursorColumn = 1;
+      ui::WriteConsole(s, "\r\nUnexpected Pellmar error (insufficient memory?)..\r\n");
+      code = 255;
+    }
     ui::Present(s);
   }
   console.reset();
