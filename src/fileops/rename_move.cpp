@@ -94,6 +94,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       s.dos.SetAttr(source, 0);
       s.dos.Delete(source);
       s.loop.ReloadActive = true;
+      MarkOtherIfShows(s, ParentOf(target));
       result.Done = true;
     }
     return result;
@@ -111,6 +112,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   if (RenameFile(s, source, renameTo, target, form != IntoDir, true, false)) {
     e.Tagged = false;
     s.loop.ReloadActive = true;
+    MarkOtherIfShows(s, ParentOf(target));
     result.Done = true;
   } else {
     ui::ShowMessage(s, failure);

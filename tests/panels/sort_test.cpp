@@ -57,7 +57,7 @@ TEST(SortOrders, EachKeyOrdersDirectoriesFirst) {
   } cases[] = {
       {'F', {"..", "ZOO", "-TMP", "A", "B.C", "README.TXT", "Z.BAT"}},
       // A space sorts low: the file without extension comes first.
-      {'E', {"..", "ZOO", "-TMP", "A", "B.C", "Z.BAT", "README.TXT"}},
+      {'E', {"..", "ZOO", "-TMP", "A", "Z.BAT", "B.C", "README.TXT"}},
       // Equal sizes are ordered by name.
       {'S', {"..", "ZOO", "-TMP", "Z.BAT", "A", "B.C", "README.TXT"}},
       {'D', {"..", "ZOO", "-TMP", "Z.BAT", "A", "README.TXT", "B.C"}},
