@@ -1,61 +1,843 @@
-// DOS file services over the host file system (temporary stubs; the real layer follows).
+// DOS file services over the host file system: drives and current directories, path
+// resolution through the per-directory name maps, directory search, attributes and the
+// name operations (delete, rename, make and remove directory). Open files, time stamps
+// and moves across host file systems are in dos_files.cpp.
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
 #include "platform/dos.hpp"
+#include "platform/dos_drives.hpp"
+#include "platform/dos_impl.hpp"
+#include "platform/dos_xattr.hpp"
+#include "platform/names.hpp"
 
 namespace pellmar::platform {
 
-struct Dos::Impl {
-  std::vector<DriveMapEntry> drives;
-  char current = 'C';
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  std::string r = dir;
+  if (r.empty() || r.back() != '/') r += '/';
+  r += name;
+  return r;
+}
+
+std::string JoinDos(char drive, const std::vector<std::string>& parts) {
+  std::string r{drive, ':', '\\'};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) r += '\\';
+    r += parts[i];
+  }
+  return r;
+}
+
+int DosErrorOf(int err, int notFound) {
+  switch (err) {
+    case 0: return DosOk;
+    case ENOENT: return notFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return ErrTooManyOpenFiles;
+    case ENOMEM: return ErrInsufficientMemory;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ErrDiskFull;
+    case EEXIST: return ErrFileExists;
+    case EXDEV: return ErrNotSameDevice;
+    default: return ErrAccessDenied;
+  }
+}
+
+uint32_t PackHostTime(time_t t) {
+  struct tm tm;
+  if (localtime_r(&t, &tm) == nullptr) return PackTime({});
+  return PackTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                   tm.tm_sec});
+}
+
+namespace {
+
+// The H/S/A bits stored for path, false when it has no valid DOSATTRIB.
+bool ReadXattr(const std::string& path, uint32_t& value) {
+  unsigned char buf[260];
+  ssize_t n = getxattr(path.c_str(), kDosAttribName, buf, sizeof buf);
+  return n > 0 && ParseDosAttrib(buf, size_t(n), value);
+}
+
+bool IsDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+}  // namespace
+
+uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path) {
+  uint8_t attr = 0;
+  bool reg = S_ISREG(st.st_mode), dir = S_ISDIR(st.st_mode);
+  if (dir) attr |= AttrDirectory;
+  if (!reg && !dir) attr |= AttrSystem;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= AttrReadOnly;
+  uint32_t x;
+  if ((reg || dir) && ReadXattr(path, x)) {
+    attr |= uint8_t(x & (AttrHidden | AttrSystem | AttrArchive));
+  } else {
+    if (IsDotName(name)) attr |= AttrHidden;
+    if (reg) attr |= AttrArchive;
+  }
+  return attr;
+}
+
+bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  info = {};
+  if (S_ISLNK(st.st_mode)) {
+    info.isLink = true;
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) {
+      // A dangling link: a file of size 0 with the link's own time.
+      info.attr = AttrArchive | (IsDotName(name) ? AttrHidden : 0);
+      info.time = PackHostTime(st.st_mtim.tv_sec);
+      return true;
+    }
+    st = target;
+  }
+  info.attr = AttrOf(st, name, path);
+  if (S_ISREG(st.st_mode)) info.size = int32_t(std::min<off_t>(st.st_size, INT32_MAX));
+  info.time = PackHostTime(st.st_mtim.tv_sec);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Drives and paths
+
+const DriveMapEntry* Dos::Impl::Drive(char letter) const {
+  for (const auto& d : drives) {
+    if (d.Letter == letter) return &d;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Upper-cases and checks one component; cuts the name to 8 and the extension to 3
+// characters as DOS does. False for a name DOS cannot hold.
+bool NormalizeComponent(std::string& c, bool allowWild) {
+  c = DosUpper(c);
+  size_t dot = c.find('.');
+  std::string name = c.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : c.substr(dot + 1);
+  if (name.empty() || ext.find('.') != std::string::npos) return false;
+  for (unsigned char ch : name + ext) {
+    bool wild = ch == '*' || ch == '?';
+    if (wild ? !allowWild : !IsDosNameChar(ch)) return false;
+  }
+  if (name.size() > 8) name.resize(8);
+  if (ext.size() > 3) ext.resize(3);
+  c = ext.empty() ? name : name + "." + ext;
+  return true;
+}
+
+void SplitDos(std::string_view s, std::vector<std::string>& out) {
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = s.size();
+    out.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+}
+
+}  // namespace
+
+int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::string>& parts,
+                      bool check, bool wildLast) const {
+  drive = current;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = char(DosUpper(static_cast<unsigned char>(path[0])));
+    path.remove_prefix(2);
+  }
+  if (drive < 'A' || drive > 'Z' || Drive(drive) == nullptr) return ErrInvalidDrive;
+  parts.clear();
+  std::vector<std::string> given;
+  if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+    const std::string& cur = curDir[drive - 'A'];
+    if (cur.size() > 1) SplitDos(std::string_view(cur).substr(1), parts);
+  } else {
+    path.remove_prefix(1);
+  }
+  if (!path.empty()) SplitDos(path, given);
+  for (size_t i = 0; i < given.size(); ++i) {
+    std::string& c = given[i];
+    bool last = i + 1 == given.size();
+    if (c.empty()) {
+      if (last) continue;  // a trailing backslash
+      if (check) return ErrPathNotFound;
+      continue;
+    }
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) {
+        parts.pop_back();
+      } else if (check) {
+        return ErrPathNotFound;
+      }
+      continue;
+    }
+    if (!NormalizeComponent(c, !check || (last && wildLast))) {
+      if (check) return ErrPathNotFound;
+      c = DosUpper(c);
+    }
+    parts.push_back(std::move(c));
+  }
+  if (check && JoinDos(drive, parts).size() > kMaxDosPath) return ErrPathNotFound;
+  return DosOk;
+}
+
+int Dos::Impl::Resolve(std::string_view path, Resolved& r, bool wildLast) {
+  int e = Expand(path, r.drive, r.parts, true, wildLast);
+  if (e != DosOk) return e;
+  std::string host = Drive(r.drive)->HostDir;
+  int err = 0;
+  for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
+    auto map = cache.Get(host, err);
+    if (map == nullptr) return err == EACCES ? ErrAccessDenied : ErrPathNotFound;
+    int64_t k = map->FindDos(r.parts[i]);
+    if (k < 0) return ErrPathNotFound;
+    const DirEntry& entry = map->At(size_t(k));
+    Tunnel(entry.dos, entry.host);
+    host = JoinHost(host, entry.host);
+  }
+  if (r.parts.empty()) {
+    if (cache.Get(host, err) == nullptr) return err == EACCES ? ErrAccessDenied : ErrPathNotFound;
+    r.isRoot = r.exists = true;
+    r.hostDir = r.host = host;
+    return DosOk;
+  }
+  r.map = cache.Get(host, err);
+  if (r.map == nullptr) return err == EACCES ? ErrAccessDenied : ErrPathNotFound;
+  r.hostDir = host;
+  if (HasWildcards(r.Last())) return DosOk;
+  int64_t k = r.map->FindDos(r.Last());
+  if (k >= 0) {
+    const DirEntry& entry = r.map->At(size_t(k));
+    r.exists = true;
+    r.hostName = entry.host;
+    r.host = JoinHost(host, entry.host);
+    Tunnel(entry.dos, entry.host);
+  }
+  return DosOk;
+}
+
+void Dos::Impl::Tunnel(const std::string& dos, const std::string& host) {
+  if (Cp437ToUtf8(DosLower(dos)) == host) {
+    tunnel.erase(dos);  // the lower-case default gives this name anyway
+    return;
+  }
+  if (tunnel.size() >= 65536) tunnel.clear();
+  tunnel[dos] = host;
+}
+
+std::string Dos::Impl::NewHostName(DirMap& map, const std::string& dos) {
+  std::string lower = Cp437ToUtf8(DosLower(dos));
+  std::string candidate = lower;
+  auto it = tunnel.find(dos);
+  if (it != tunnel.end()) {
+    // A name that is a valid short name shows as itself; use it only for its own name.
+    std::string plain = PlainShortName(it->second);
+    if (plain.empty() || plain == dos) candidate = it->second;
+  }
+  if (!map.HostNameTaken(candidate)) return candidate;
+  if (candidate != lower && !map.HostNameTaken(lower)) return lower;
+  return {};
+}
+
+void Dos::Impl::SyncHostCwd() {
+  Resolved r;
+  std::string dir = std::string{current, ':'} + curDir[current - 'A'];
+  if (Resolve(dir, r) == DosOk && r.exists && chdir(r.host.c_str()) == 0) return;
+  if (const DriveMapEntry* d = Drive(current)) {
+    if (chdir(d->HostDir.c_str()) == 0) curDir[current - 'A'] = "\\";
+  }
+}
+
+std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
+  std::string p(hostPath);
+  if (p.empty()) return {};
+  if (p[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
+    p = JoinHost(cwd, p);
+  }
+  p = NormalizeHostPath(p);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DriveMapEntry* best = nullptr;
+    std::string_view rest, bestRest;
+    for (const auto& d : drives) {
+      if (HostPathWithin(p, d.HostDir, rest) && (!best || d.HostDir.size() > best->HostDir.size())) {
+        best = &d;
+        bestRest = rest;
+      }
+    }
+    if (best != nullptr) {
+      std::vector<std::string> parts;
+      std::string host = best->HostDir;
+      size_t i = 0;
+      bool ok = true;
+      while (ok && i < bestRest.size()) {
+        size_t j = bestRest.find('/', i);
+        if (j == std::string_view::npos) j = bestRest.size();
+        std::string_view c = bestRest.substr(i, j - i);
+        i = j + 1;
+        int err;
+        auto map = cache.Get(host, err);
+        int64_t k = map ? map->FindHost(c) : -1;
+        if (k < 0 || map->At(size_t(k)).dos.empty()) {
+          ok = false;
+          break;
+        }
+        parts.push_back(map->At(size_t(k)).dos);
+        host = JoinHost(host, c);
+      }
+      if (ok) return JoinDos(best->Letter, parts);
+    }
+    char real[PATH_MAX];
+    if (attempt == 0 && realpath(p.c_str(), real) != nullptr && p != real) {
+      p = real;
+    } else {
+      break;
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Dos: construction, drives
+
+Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  ParseDriveMap(driveMap, m.drives, m.problems);
+  for (auto& d : m.curDir) d = "\\";
+  m.current = m.Drive('C') ? 'C' : m.drives.front().Letter;
+  char cwd[PATH_MAX];
+  std::string start;
+  if (getcwd(cwd, sizeof cwd) != nullptr) start = m.DosPathOf(cwd);
+  if (!start.empty() && start.size() <= kMaxDosPath) {
+    m.current = start[0];
+    m.curDir[m.current - 'A'] = start.substr(2);
+  } else {
+    m.SyncHostCwd();
+  }
+}
+
+Dos::~Dos() {
+  for (size_t i = 0; i < impl_->files.size(); ++i) {
+    if (impl_->files[i].fd >= 0) Close(int(i) + kFirstHandle);
+  }
+}
+
+const std::vector<DriveMapEntry>& Dos::Drives() const { return impl_->drives; }
+const std::string& Dos::DriveMapProblems() const { return impl_->problems; }
+
+bool Dos::DriveExists(char letter) const {
+  return impl_->Drive(char(DosUpper(static_cast<unsigned char>(letter)))) != nullptr;
+}
+
+char Dos::CurrentDrive() const { return impl_->current; }
+
+int Dos::SetCurrentDrive(char letter) {
+  return Guarded([&] {
+    letter = char(DosUpper(static_cast<unsigned char>(letter)));
+    if (impl_->Drive(letter) == nullptr) return int(ErrInvalidDrive);
+    impl_->current = letter;
+    impl_->SyncHostCwd();
+    return int(DosOk);
+  });
+}
+
+int Dos::GetCurDir(char letter, std::string& dir) const {
+  return Guarded([&] {
+    if (letter == 0) letter = impl_->current;
+    letter = char(DosUpper(static_cast<unsigned char>(letter)));
+    if (impl_->Drive(letter) == nullptr) return int(ErrInvalidDrive);
+    dir = std::string{letter, ':'} + impl_->curDir[letter - 'A'];
+    return int(DosOk);
+  });
+}
+
+int Dos::ChDir(std::string_view path) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    struct stat st;
+    if (!r.exists || stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return int(ErrPathNotFound);
+    }
+    if (r.drive == impl_->current) {
+      if (chdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
+    } else if (access(r.host.c_str(), X_OK) != 0) {
+      return DosErrorOf(errno, ErrPathNotFound);
+    }
+    impl_->curDir[r.drive - 'A'] = JoinDos(r.drive, r.parts).substr(2);
+    return int(DosOk);
+  });
+}
+
+int Dos::DiskFree(char letter, DiskSpace& space) const {
+  return Guarded([&] {
+    if (letter == 0) letter = impl_->current;
+    letter = char(DosUpper(static_cast<unsigned char>(letter)));
+    const DriveMapEntry* d = impl_->Drive(letter);
+    if (d == nullptr) return int(ErrInvalidDrive);
+    Resolved r;
+    std::string where = d->HostDir;
+    if (impl_->Resolve(std::string{letter, ':'} + impl_->curDir[letter - 'A'], r) == DosOk &&
+        r.exists) {
+      where = r.host;
+    }
+    struct statvfs vfs;
+    if (statvfs(where.c_str(), &vfs) != 0 && statvfs(d->HostDir.c_str(), &vfs) != 0) {
+      return DosErrorOf(errno, ErrPathNotFound);
+    }
+    space.Total = int64_t(vfs.f_blocks) * int64_t(vfs.f_frsize);
+    space.Free = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+    return int(DosOk);
+  });
+}
+
+int Dos::VolumeLabel(char letter, std::string& label) const {
+  if (letter == 0) letter = impl_->current;
+  const DriveMapEntry* d = impl_->Drive(char(DosUpper(static_cast<unsigned char>(letter))));
+  if (d == nullptr) return ErrInvalidDrive;
+  label = d->Label;
+  return DosOk;
+}
+
+std::string Dos::FullPath(std::string_view path) const {
+  try {
+    char drive;
+    std::vector<std::string> parts;
+    if (impl_->Expand(path, drive, parts, false, true) != DosOk) return {};
+    return JoinDos(drive, parts);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string Dos::DosPathOf(std::string_view hostPath) const {
+  try {
+    return impl_->DosPathOf(hostPath);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string Dos::HostPathOf(std::string_view dosPath) {
+  try {
+    Resolved r;
+    if (impl_->Resolve(dosPath, r) != DosOk) return {};
+    if (r.exists) return r.host;
+    std::string name = impl_->NewHostName(*r.map, r.Last());
+    return name.empty() ? std::string() : JoinHost(r.hostDir, name);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string Dos::EnsureDriveFor(std::string_view hostDir) {
+  try {
+    std::string dir = NormalizeHostPath(hostDir);
+    char real[PATH_MAX];
+    if (realpath(dir.c_str(), real) != nullptr) dir = real;
+    std::string dos = impl_->DosPathOf(dir);
+    if (!dos.empty()) return dos;
+    for (char letter = 'Z'; letter >= 'C'; --letter) {
+      if (impl_->Drive(letter) != nullptr) continue;
+      impl_->drives.push_back({letter, dir, ""});
+      std::sort(impl_->drives.begin(), impl_->drives.end(),
+                [](const DriveMapEntry& a, const DriveMapEntry& b) { return a.Letter < b.Letter; });
+      return std::string{letter, ':', '\\'};
+    }
+  } catch (...) {
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Directory search
+
+struct SearchCursor {
+  std::shared_ptr<DirMap> map;
+  std::string hostDir;
+  std::string pattern;
+  std::string label;  // the label entry still to give, when not empty
+  uint8_t mask = 0;
+  int dots = 0;       // "." and ".." still to give (2, 1 or 0)
+  size_t next = 0;    // next map entry
+  int64_t only = -1;  // a pattern without wildcards names this one entry
+  uint32_t dirTime = 0;
 };
 
-Dos::Dos(std::string_view) : impl_(std::make_unique<Impl>()) {
-  impl_->drives.push_back({'C', "/", ""});
+namespace {
+
+bool Admitted(uint8_t attr, uint8_t mask) {
+  return (attr & (AttrHidden | AttrSystem | AttrDirectory) & ~mask) == 0;
 }
-Dos::~Dos() = default;
-const std::vector<DriveMapEntry>& Dos::Drives() const { return impl_->drives; }
-bool Dos::DriveExists(char letter) const { return letter == 'C'; }
-char Dos::CurrentDrive() const { return impl_->current; }
-int Dos::SetCurrentDrive(char) { return DosOk; }
-int Dos::GetCurDir(char, std::string& dir) const { dir = "C:\\"; return DosOk; }
-int Dos::ChDir(std::string_view) { return DosOk; }
-int Dos::DiskFree(char, DiskSpace& space) const { space = {}; return DosOk; }
-int Dos::VolumeLabel(char, std::string& label) const { label.clear(); return DosOk; }
-std::string Dos::FullPath(std::string_view path) const { return std::string(path); }
-int Dos::FindFirst(std::string_view, uint8_t, SearchRec&) { return ErrNoMoreFiles; }
-int Dos::FindNext(SearchRec&) { return ErrNoMoreFiles; }
-int Dos::GetAttr(std::string_view, uint8_t& attr) { attr = 0; return ErrFileNotFound; }
-int Dos::SetAttr(std::string_view, uint8_t) { return ErrFileNotFound; }
-int Dos::GetFileTime(int, uint32_t& time) { time = 0; return ErrInvalidHandle; }
-int Dos::SetFileTime(int, uint32_t) { return ErrInvalidHandle; }
-int Dos::SetPathTime(std::string_view, uint32_t) { return ErrFileNotFound; }
-int Dos::Open(std::string_view, uint8_t, int& handle) { handle = -1; return ErrFileNotFound; }
-int Dos::Create(std::string_view, uint8_t, int& handle) { handle = -1; return ErrPathNotFound; }
-int Dos::CreateNew(std::string_view, uint8_t, int& handle) { handle = -1; return ErrPathNotFound; }
-int Dos::Read(int, void*, size_t, size_t& done) { done = 0; return ErrInvalidHandle; }
-int Dos::Write(int, const void*, size_t, size_t& done) { done = 0; return ErrInvalidHandle; }
-int Dos::Seek(int, int64_t, SeekFrom, int64_t& position) { position = 0; return ErrInvalidHandle; }
-int Dos::Close(int) { return ErrInvalidHandle; }
-int Dos::Delete(std::string_view) { return ErrFileNotFound; }
-int Dos::Rename(std::string_view, std::string_view) { return ErrFileNotFound; }
-int Dos::MkDir(std::string_view) { return ErrPathNotFound; }
-int Dos::RmDir(std::string_view) { return ErrPathNotFound; }
-bool Dos::SameFile(std::string_view, std::string_view) { return false; }
-std::string Dos::DosPathOf(std::string_view) const { return {}; }
-std::string Dos::HostPathOf(std::string_view) { return {}; }
-std::string Dos::EnsureDriveFor(std::string_view) { return {}; }
+
+}  // namespace
+
+int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+  return Guarded([&] {
+    rec.Cursor.reset();
+    Resolved r;
+    int e = impl_->Resolve(pattern, r, true);
+    if (e != DosOk) return e;
+    if (r.isRoot) return int(ErrPathNotFound);
+    auto c = std::make_shared<SearchCursor>();
+    c->map = r.map;
+    c->hostDir = r.hostDir;
+    c->pattern = r.Last();
+    c->mask = attrMask;
+    struct stat st;
+    if (stat(r.hostDir.c_str(), &st) == 0) c->dirTime = PackHostTime(st.st_mtim.tv_sec);
+    bool inRoot = r.parts.size() == 1;
+    const DriveMapEntry* d = impl_->Drive(r.drive);
+    if (inRoot && (attrMask & AttrVolume) && !d->Label.empty()) {
+      std::string dotted = d->Label.size() > 8 ? d->Label.substr(0, 8) + "." + d->Label.substr(8)
+                                                : d->Label;
+      if (MatchDosPattern(c->pattern, DosUpper(dotted))) c->label = dotted;
+    }
+    if (attrMask == AttrVolume) {
+      c->next = c->map->Size();  // the label only
+    } else {
+      if (!inRoot && (attrMask & AttrDirectory)) c->dots = 2;
+      if (!HasWildcards(c->pattern)) {
+        c->only = r.exists ? r.map->FindDos(c->pattern) : -1;
+        c->next = c->map->Size();
+      }
+    }
+    rec.Cursor = c;
+    return FindNext(rec);
+  });
+}
+
+int Dos::FindNext(SearchRec& rec) {
+  return Guarded([&] {
+    SearchCursor* c = rec.Cursor.get();
+    if (c == nullptr) return int(ErrNoMoreFiles);
+    if (!c->label.empty()) {
+      rec.Name = c->label;
+      rec.Attr = AttrVolume;
+      rec.Size = 0;
+      rec.Time = c->dirTime;
+      rec.IsLink = false;
+      c->label.clear();
+      return int(DosOk);
+    }
+    while (c->dots > 0) {
+      std::string name = c->dots == 2 ? "." : "..";
+      --c->dots;
+      if (!MatchDosPattern(c->pattern, name)) continue;
+      rec.Name = name;
+      rec.Attr = AttrDirectory;
+      rec.Size = 0;
+      rec.Time = c->dirTime;
+      rec.IsLink = false;
+      return int(DosOk);
+    }
+    auto give = [&](const DirEntry& entry) {
+      EntryInfo info;
+      if (!StatEntry(JoinHost(c->hostDir, entry.host), entry.host, info)) return false;
+      if (!Admitted(info.attr, c->mask)) return false;
+      rec.Name = entry.dos;
+      rec.Attr = info.attr;
+      rec.Size = info.size;
+      rec.Time = info.time;
+      rec.IsLink = info.isLink;
+      impl_->Tunnel(entry.dos, entry.host);
+      return true;
+    };
+    if (c->only >= 0) {
+      const DirEntry& entry = c->map->At(size_t(c->only));
+      c->only = -1;
+      if (!entry.removed && give(entry)) return int(DosOk);
+    }
+    while (c->next < c->map->Size()) {
+      const DirEntry& entry = c->map->At(c->next++);
+      if (entry.removed || entry.dos.empty() || !MatchDosPattern(c->pattern, entry.dos)) continue;
+      if (give(entry)) return int(DosOk);
+    }
+    rec.Cursor.reset();
+    return int(ErrNoMoreFiles);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Attributes
+
+int Dos::GetAttr(std::string_view path, uint8_t& attr) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot) {
+      attr = AttrDirectory;
+      return int(DosOk);
+    }
+    EntryInfo info;
+    if (!r.exists || !StatEntry(r.host, r.hostName, info)) return int(ErrFileNotFound);
+    attr = info.attr;
+    return int(DosOk);
+  });
+}
+
+int Dos::SetAttr(std::string_view path, uint8_t attr) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot || (attr & AttrVolume)) return int(ErrAccessDenied);
+    if (!r.exists) return int(ErrFileNotFound);
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) {
+      // A dangling link has nothing to carry read-only, hidden or system.
+      struct stat lst;
+      if (lstat(r.host.c_str(), &lst) != 0) return int(ErrFileNotFound);
+      return (attr & (AttrReadOnly | AttrHidden | AttrSystem)) ? int(ErrAccessDenied) : int(DosOk);
+    }
+    bool reg = S_ISREG(st.st_mode), dir = S_ISDIR(st.st_mode);
+    uint32_t want = attr & (AttrHidden | AttrSystem | AttrArchive);
+    uint32_t deflt = (IsDotName(r.hostName) ? AttrHidden : 0) | (reg ? AttrArchive : 0);
+    if (!reg && !dir) {
+      // Special files: system is their nature, archive does not apply.
+      want &= AttrHidden;
+      deflt &= AttrHidden;
+    }
+    bool readOnly = attr & AttrReadOnly;
+    mode_t mode = st.st_mode & 07777;
+    mode_t newMode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    auto setMode = [&](mode_t m) {
+      return m == mode || chmod(r.host.c_str(), m) == 0;
+    };
+    if (!readOnly && !setMode(newMode)) return DosErrorOf(errno);
+
+    uint32_t old = 0;
+    bool has = (reg || dir) && ReadXattr(r.host, old);
+    if (has || want != deflt) {
+      uint32_t value = (old & ~uint32_t(0x37)) | want | (readOnly ? AttrReadOnly : 0) |
+                       (dir ? AttrDirectory : 0);
+      std::string text = FormatDosAttrib(value);
+      bool ok = (reg || dir) &&
+                setxattr(r.host.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0;
+      int err = ok ? 0 : (reg || dir) ? errno : EPERM;
+      // Turning hidden, system or archive on needs the attribute; clearing the archive
+      // bit where the file system keeps none is accepted (it reads back as set).
+      bool needed = ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) ||
+                    has;
+      if (!ok && needed) {
+        if (!readOnly && newMode != mode) chmod(r.host.c_str(), mode);
+        return DosErrorOf(err);
+      }
+    }
+    if (readOnly && !setMode(newMode)) return DosErrorOf(errno);
+    return int(DosOk);
+  });
+}
+
+int Dos::SetPathTime(std::string_view path, uint32_t time) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (!r.exists || r.isRoot) return int(ErrFileNotFound);
+    DosDateTime t = UnpackTime(time);
+    struct tm tm {};
+    tm.tm_year = t.Year - 1900;
+    tm.tm_mon = t.Month - 1;
+    tm.tm_mday = t.Day;
+    tm.tm_hour = t.Hour;
+    tm.tm_min = t.Minute;
+    tm.tm_sec = t.Second;
+    tm.tm_isdst = -1;
+    struct timespec ts[2];
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = mktime(&tm);
+    ts[1].tv_nsec = 0;
+    if (utimensat(AT_FDCWD, r.host.c_str(), ts, 0) != 0) return DosErrorOf(errno);
+    return int(DosOk);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+int Dos::Delete(std::string_view path) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot || !r.exists) return int(ErrFileNotFound);
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0) return DosErrorOf(errno);
+    if (S_ISDIR(st.st_mode)) return int(ErrAccessDenied);
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return int(ErrAccessDenied);
+    if (unlink(r.host.c_str()) != 0) return DosErrorOf(errno);
+    impl_->cache.NoteRemoved(r.hostDir, r.hostName);
+    return int(DosOk);
+  });
+}
+
+int Dos::MkDir(std::string_view path) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot || r.exists) return int(ErrAccessDenied);
+    if (HasWildcards(r.Last())) return int(ErrPathNotFound);
+    std::string name = impl_->NewHostName(*r.map, r.Last());
+    if (name.empty()) return int(ErrAccessDenied);
+    if (mkdir(JoinHost(r.hostDir, name).c_str(), 0777) != 0) {
+      return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
+    }
+    impl_->cache.NoteAdded(r.hostDir, name, r.Last(), DT_DIR);
+    return int(DosOk);
+  });
+}
+
+int Dos::RmDir(std::string_view path) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot) return int(ErrAccessDenied);
+    if (!r.exists) return int(ErrPathNotFound);
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0) return DosErrorOf(errno, ErrPathNotFound);
+    if (S_ISLNK(st.st_mode)) {
+      // A link shown as a directory goes as itself, never with the target's contents.
+      struct stat target;
+      if (stat(r.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return int(ErrPathNotFound);
+      if (unlink(r.host.c_str()) != 0) return DosErrorOf(errno);
+    } else {
+      if (!S_ISDIR(st.st_mode)) return int(ErrPathNotFound);
+      if (JoinDos(r.drive, r.parts).substr(2) == impl_->curDir[r.drive - 'A']) {
+        return int(ErrCurrentDirectory);
+      }
+      if (rmdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
+    }
+    impl_->cache.NoteRemoved(r.hostDir, r.hostName);
+    return int(DosOk);
+  });
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return false;
+  // The file system does not know the flag: check, then rename.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) {
+    err = EEXIST;
+    return false;
+  }
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  err = errno;
+  return false;
+}
+
+int Dos::Rename(std::string_view from, std::string_view to) {
+  return Guarded([&] {
+    Resolved a, b;
+    int e = impl_->Resolve(from, a);
+    if (e != DosOk) return e;
+    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
+    e = impl_->Resolve(to, b);
+    if (e != DosOk) return e;
+    if (a.drive != b.drive) return int(ErrNotSameDevice);
+    if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
+    if (b.exists) return int(ErrAccessDenied);
+    std::string name = impl_->NewHostName(*b.map, b.Last());
+    if (name.empty()) return int(ErrAccessDenied);
+    std::string target = JoinHost(b.hostDir, name);
+    struct stat st;
+    if (lstat(a.host.c_str(), &st) != 0) return DosErrorOf(errno);
+    // A directory never moves into itself.
+    std::string_view rest;
+    if (S_ISDIR(st.st_mode) && HostPathWithin(b.hostDir, a.host, rest)) return int(ErrAccessDenied);
+    int err = 0;
+    if (!RenameNoReplace(a.host, target, err)) {
+      if (err != EXDEV) return err == EEXIST ? int(ErrAccessDenied) : DosErrorOf(err);
+      e = impl_->MoveAcross(a, b, name);
+      if (e != DosOk) return e;
+    }
+    uint8_t type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    impl_->cache.NoteRemoved(a.hostDir, a.hostName);
+    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), type);
+    if (S_ISDIR(st.st_mode)) {
+      // Current directories inside the moved one move with it.
+      std::string oldDos = JoinDos(a.drive, a.parts).substr(2);
+      std::string newDos = JoinDos(b.drive, b.parts).substr(2);
+      std::string& cur = impl_->curDir[a.drive - 'A'];
+      if (cur == oldDos || cur.compare(0, oldDos.size() + 1, oldDos + "\\") == 0) {
+        cur = newDos + cur.substr(oldDos.size());
+      }
+    }
+    return int(DosOk);
+  });
+}
+
+bool Dos::SameFile(std::string_view a, std::string_view b) {
+  try {
+    Resolved ra, rb;
+    if (impl_->Resolve(a, ra) != DosOk || impl_->Resolve(b, rb) != DosOk) return false;
+    if (!ra.exists || !rb.exists) return false;
+    struct stat sa, sb;
+    if (stat(ra.host.c_str(), &sa) != 0 && lstat(ra.host.c_str(), &sa) != 0) return false;
+    if (stat(rb.host.c_str(), &sb) != 0 && lstat(rb.host.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Packed time stamps
 
 uint32_t PackTime(const DosDateTime& t) {
-  return (uint32_t((t.Year - 1980) << 9 | t.Month << 5 | t.Day) << 16) |
-         uint32_t(t.Hour << 11 | t.Minute << 5 | t.Second / 2);
+  DosDateTime c = t;
+  if (c.Year < 1980) {
+    c = {};
+  } else if (c.Year > 2107) {
+    c = {2107, 12, 31, 23, 59, 58};
+  }
+  c.Month = std::clamp(c.Month, 1, 12);
+  c.Day = std::clamp(c.Day, 1, 31);
+  c.Hour = std::clamp(c.Hour, 0, 23);
+  c.Minute = std::clamp(c.Minute, 0, 59);
+  c.Second = std::clamp(c.Second, 0, 59);
+  uint32_t date = uint32_t((c.Year - 1980) << 9 | c.Month << 5 | c.Day);
+  uint32_t time = uint32_t(c.Hour << 11 | c.Minute << 5 | c.Second / 2);
+  return date << 16 | time;
 }
+
 DosDateTime UnpackTime(uint32_t p) {
   DosDateTime t;
   t.Year = 1980 + int(p >> 25);
-  t.Month = int(p >> 21) & 15;
-  t.Day = int(p >> 16) & 31;
-  t.Hour = int(p >> 11) & 31;
-  t.Minute = int(p >> 5) & 63;
-  t.Second = int(p & 31) * 2;
+  t.Month = std::clamp(int(p >> 21) & 15, 1, 12);
+  t.Day = std::clamp(int(p >> 16) & 31, 1, 31);
+  t.Hour = std::min(int(p >> 11) & 31, 23);
+  t.Minute = std::min(int(p >> 5) & 63, 59);
+  t.Second = std::min(int(p & 31) * 2, 58);
   return t;
 }
 

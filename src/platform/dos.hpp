@@ -92,6 +92,9 @@ class Dos {
 
   // Drives.
   const std::vector<DriveMapEntry>& Drives() const;
+  // What was wrong with the drive map text (one line per skipped entry), empty when
+  // nothing was.
+  const std::string& DriveMapProblems() const;
   bool DriveExists(char letter) const;
   char CurrentDrive() const;                         // 'A'..'Z'
   int SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped

@@ -1,0 +1,259 @@
+// Per-directory name maps and their cache.
+#include "platform/dos_dirmap.hpp"
+
+#include <dirent.h>
+#include <errno.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "platform/names.hpp"
+
+namespace pellmar::platform {
+
+std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previous, int& err) {
+  DIR* d = opendir(hostDir.c_str());
+  if (d == nullptr) {
+    err = errno;
+    return nullptr;
+  }
+  auto map = std::make_shared<DirMap>();
+  auto& entries = map->entries_;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    entries.push_back(DirEntry{n, {}, e->d_type, false});
+  }
+  closedir(d);
+
+  const uint32_t count = uint32_t(entries.size());
+  map->dosIndex_.reserve(count);
+  std::vector<uint8_t> sticky(count, 0);
+
+  // Names handed out before keep their DOS names; aliases of names gone are retired.
+  if (previous != nullptr) {
+    previous->IndexHosts();
+    std::vector<uint8_t> survived(previous->entries_.size(), 0);
+    for (uint32_t i = 0; i < count; ++i) {
+      int64_t p = previous->FindHost(entries[i].host);
+      if (p < 0 || previous->entries_[p].removed || previous->entries_[p].dos.empty()) continue;
+      survived[p] = 1;
+      entries[i].dos = previous->entries_[p].dos;
+      if (map->dosIndex_.emplace(entries[i].dos, i).second) {
+        sticky[i] = 1;
+      } else {
+        entries[i].dos.clear();
+      }
+    }
+    map->retired_ = previous->retired_;
+    for (size_t p = 0; p < previous->entries_.size(); ++p) {
+      const DirEntry& old = previous->entries_[p];
+      if (!survived[p] && old.dos.find('~') != std::string::npos) map->retired_.insert(old.dos);
+    }
+  }
+
+  // Plain names; of names that differ only in case the first in byte order keeps it.
+  std::vector<uint32_t> pending;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sticky[i]) continue;
+    std::string plain = PlainShortName(entries[i].host);
+    if (plain.empty()) {
+      pending.push_back(i);
+      continue;
+    }
+    auto it = map->dosIndex_.find(plain);
+    if (it == map->dosIndex_.end()) {
+      entries[i].dos = std::move(plain);
+      map->dosIndex_.emplace(entries[i].dos, i);
+      continue;
+    }
+    uint32_t holder = it->second;
+    if (sticky[holder] || entries[holder].host < entries[i].host) {
+      pending.push_back(i);
+      continue;
+    }
+    map->dosIndex_.erase(it);
+    entries[i].dos = std::move(entries[holder].dos);
+    entries[holder].dos.clear();
+    map->dosIndex_.emplace(entries[i].dos, i);
+    pending.push_back(holder);
+  }
+  map->AssignAliases(pending);
+  return map;
+}
+
+bool DirMap::DosUsed(std::string_view dos) const {
+  return dosIndex_.count(dos) != 0 || retired_.count(std::string(dos)) != 0;
+}
+
+void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
+  std::sort(pending.begin(), pending.end(),
+            [this](uint32_t a, uint32_t b) { return entries_[a].host < entries_[b].host; });
+  for (uint32_t i : pending) {
+    AliasStem stem = MakeAliasStem(entries_[i].host);
+    std::string key = stem.base.substr(0, 6) + '.' + stem.ext;
+    uint32_t& next = nextNumber_.try_emplace(key, 1).first->second;
+    for (uint32_t n = next;; ++n) {
+      std::string alias = FormatAlias(stem, n);
+      if (alias.empty()) break;  // no number left: the entry stays without a DOS name
+      if (DosUsed(alias)) continue;
+      entries_[i].dos = std::move(alias);
+      dosIndex_.emplace(entries_[i].dos, i);
+      next = n + 1;
+      break;
+    }
+  }
+}
+
+int64_t DirMap::FindDos(std::string_view upperDos) const {
+  auto it = dosIndex_.find(upperDos);
+  return it == dosIndex_.end() ? -1 : int64_t(it->second);
+}
+
+void DirMap::IndexHosts() {
+  if (hostsIndexed_) return;
+  hostIndex_.reserve(entries_.size());
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].removed) hostIndex_[entries_[i].host] = i;
+  }
+  hostsIndexed_ = true;
+}
+
+int64_t DirMap::FindHost(std::string_view host) {
+  IndexHosts();
+  auto it = hostIndex_.find(host);
+  return it == hostIndex_.end() ? -1 : int64_t(it->second);
+}
+
+bool DirMap::HostNameTaken(std::string_view host) {
+  if (!foldedBuilt_) {
+    for (const DirEntry& e : entries_) {
+      if (!e.removed) ++folded_[FoldHostName(e.host)];
+    }
+    foldedBuilt_ = true;
+  }
+  auto it = folded_.find(FoldHostName(host));
+  return it != folded_.end() && it->second > 0;
+}
+
+bool DirMap::Add(std::string host, std::string dos, uint8_t type) {
+  if (dos.empty() || dosIndex_.count(dos) != 0) return false;
+  IndexHosts();
+  if (FindHost(host) >= 0) return false;
+  uint32_t i = uint32_t(entries_.size());
+  entries_.push_back(DirEntry{std::move(host), std::move(dos), type, false});
+  DirEntry& e = entries_.back();
+  dosIndex_.emplace(e.dos, i);
+  hostIndex_.emplace(e.host, i);
+  if (foldedBuilt_) ++folded_[FoldHostName(e.host)];
+  return true;
+}
+
+void DirMap::Remove(std::string_view host) {
+  int64_t i = FindHost(host);
+  if (i < 0) return;
+  DirEntry& e = entries_[i];
+  hostIndex_.erase(e.host);
+  if (!e.dos.empty()) {
+    dosIndex_.erase(e.dos);
+    if (e.dos.find('~') != std::string::npos) retired_.insert(e.dos);
+  }
+  if (foldedBuilt_) --folded_[FoldHostName(e.host)];
+  e.removed = true;
+}
+
+namespace {
+
+constexpr long kHotNs = 50'000'000;  // a listing this close to the last change is re-read
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// True when t lies within kHotNs before now, or after it.
+bool IsHot(const timespec& t, const timespec& now) {
+  long long dt = (long long)(now.tv_sec - t.tv_sec) * 1'000'000'000LL + (now.tv_nsec - t.tv_nsec);
+  return dt < kHotNs;
+}
+
+}  // namespace
+
+DirCache::Slot* DirCache::Find(const std::string& hostDir, struct stat& st) {
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto it = slots_.find({st.st_dev, st.st_ino});
+  return it == slots_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0) {
+    err = errno;
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    err = ENOTDIR;
+    return nullptr;
+  }
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  auto it = slots_.find(key);
+  if (it != slots_.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
+    return it->second.map;
+  }
+  if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  Slot& slot = slots_[key];
+  auto map = DirMap::Load(hostDir, slot.map.get(), err);
+  ++reads_;
+  if (map == nullptr) {
+    slots_.erase(key);
+    return nullptr;
+  }
+  slot.map = map;
+  slot.mtime = st.st_mtim;
+  slot.trusted = !IsHot(st.st_mtim, now);
+  slot.stale = false;
+  return map;
+}
+
+void DirCache::Refresh(Slot& slot, const std::string& hostDir) {
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) == 0) {
+    slot.mtime = st.st_mtim;
+    slot.trusted = !slot.stale;
+  } else {
+    slot.trusted = false;
+  }
+}
+
+void DirCache::NoteAdded(const std::string& hostDir, std::string host, std::string dos,
+                         uint8_t type) {
+  struct stat st;
+  Slot* slot = Find(hostDir, st);
+  if (slot == nullptr) return;
+  if (!slot->map->Add(std::move(host), std::move(dos), type)) {
+    slot->stale = true;  // the map no longer matches: read it again next time
+    slot->trusted = false;
+    return;
+  }
+  Refresh(*slot, hostDir);
+}
+
+void DirCache::NoteRemoved(const std::string& hostDir, std::string_view host) {
+  struct stat st;
+  Slot* slot = Find(hostDir, st);
+  if (slot == nullptr) return;
+  slot->map->Remove(host);
+  Refresh(*slot, hostDir);
+}
+
+void DirCache::Invalidate(const std::string& hostDir) {
+  struct stat st;
+  if (Slot* slot = Find(hostDir, st)) {
+    slot->stale = true;
+    slot->trusted = false;
+  }
+}
+
+}  // namespace pellmar::platform

@@ -1,0 +1,103 @@
+// Per-directory name maps: which DOS name every host name of a directory is shown as,
+// and the cache that keeps them between calls.
+//
+// A map is built from one readdir pass. Host names that are valid 8.3 names once upper
+// cased keep that name (of several that differ only in case, the first in byte order
+// does); every other name gets an alias BASE~N.EXT, assigned in host name order so the
+// same listing always gives the same aliases. When a directory is read again during a
+// run, names that were already handed out keep their DOS names, and aliases of names
+// that went away are not given to another file, so a name shown in a panel never
+// silently comes to mean a different file.
+//
+// Entries are kept in a deque and never erased: removed entries are only marked, so a
+// directory search can go on while the layer changes the directory it walks.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace pellmar::platform {
+
+struct DirEntry {
+  std::string host;
+  std::string dos;  // empty when no DOS name could be formed
+  uint8_t type = 0;  // d_type from readdir (DT_UNKNOWN when the file system gives none)
+  bool removed = false;
+};
+
+class DirMap {
+ public:
+  // Reads hostDir. previous, when given, is the map of the same directory from before
+  // (its DOS names are kept). Returns null and sets err to the errno on failure.
+  static std::shared_ptr<DirMap> Load(const std::string& hostDir, DirMap* previous, int& err);
+
+  size_t Size() const { return entries_.size(); }
+  const DirEntry& At(size_t i) const { return entries_[i]; }
+  // Index of the entry with this DOS name (upper case), or -1.
+  int64_t FindDos(std::string_view upperDos) const;
+  // Index of the entry with exactly this host name, or -1.
+  int64_t FindHost(std::string_view host);
+  // True when a present host name equals host, ignoring case.
+  bool HostNameTaken(std::string_view host);
+
+  // The layer's own changes. Add fails (false) when the DOS name is already in use.
+  bool Add(std::string host, std::string dos, uint8_t type);
+  void Remove(std::string_view host);
+
+ private:
+  void IndexHosts();
+  void AssignAliases(std::vector<uint32_t>& pending);
+  bool DosUsed(std::string_view dos) const;
+
+  std::deque<DirEntry> entries_;
+  std::unordered_map<std::string_view, uint32_t> dosIndex_;
+  std::unordered_map<std::string_view, uint32_t> hostIndex_;
+  bool hostsIndexed_ = false;
+  std::unordered_map<std::string, uint32_t> folded_;
+  bool foldedBuilt_ = false;
+  std::unordered_set<std::string> retired_;
+  std::unordered_map<std::string, uint32_t> nextNumber_;
+};
+
+// Keeps the maps of recently used directories, keyed by device and inode, and reads a
+// directory again only when its modification time changed or when it was read in the
+// same instant it was last changed.
+class DirCache {
+ public:
+  // The map of hostDir (links followed). Null with err set when it cannot be read;
+  // ENOTDIR when hostDir is not a directory.
+  std::shared_ptr<DirMap> Get(const std::string& hostDir, int& err);
+  // Record the layer's own change in hostDir so that the next Get needs no new read.
+  void NoteAdded(const std::string& hostDir, std::string host, std::string dos, uint8_t type);
+  void NoteRemoved(const std::string& hostDir, std::string_view host);
+  // Forget hostDir's map (the next Get reads it again).
+  void Invalidate(const std::string& hostDir);
+  // Number of directory reads so far (for tests and benchmarks).
+  uint64_t Reads() const { return reads_; }
+
+ private:
+  struct Slot {
+    struct timespec mtime {};
+    bool trusted = false;
+    bool stale = false;  // known not to match the directory until it is read again
+    std::shared_ptr<DirMap> map;
+  };
+  Slot* Find(const std::string& hostDir, struct stat& st);
+  void Refresh(Slot& slot, const std::string& hostDir);
+
+  std::map<std::pair<dev_t, ino_t>, Slot> slots_;
+  uint64_t reads_ = 0;
+};
+
+}  // namespace pellmar::platform

@@ -1,0 +1,113 @@
+// The state behind platform::Dos, shared by its implementation files: the drive map,
+// the current directories, the name map cache, the tunnelling table and the open handles.
+//
+// Conventions: DOS paths are CP437 bytes, upper case once expanded, with backslashes.
+// A drive's current directory is kept as its DOS path below the root ("\" or "\A\B").
+// Host paths are absolute and never end in a separator (so a link's own path is used).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.hpp"
+#include "platform/dos_dirmap.hpp"
+
+namespace pellmar::platform {
+
+inline constexpr size_t kMaxDosPath = 80;  // longest expanded DOS path ("C:\...")
+inline constexpr int kFirstHandle = 5;     // 0-4 are the standard handles in DOS
+inline constexpr int kMaxHandles = 250;
+
+// One open handle.
+struct OpenFile {
+  int fd = -1;
+  int pid = -1;              // printer command that reads the pipe, when fd is its input
+  bool timePending = false;  // a time stamp was set; set it again at close after writes
+  bool writtenSince = false;
+  struct timespec mtime {};
+};
+
+// A DOS path resolved on the host.
+struct Resolved {
+  char drive = 'C';
+  std::vector<std::string> parts;  // DOS components below the root
+  std::string hostDir;             // host directory that holds the last component
+  std::string hostName;            // host name of the last component, when it exists
+  std::string host;                // full host path, when it exists (the root too)
+  bool exists = false;
+  bool isRoot = false;
+  std::shared_ptr<DirMap> map;  // map of hostDir (null for the root)
+  const std::string& Last() const { return parts.back(); }
+};
+
+// What a directory entry looks like in DOS terms.
+struct EntryInfo {
+  uint8_t attr = 0;
+  int32_t size = 0;
+  uint32_t time = 0;
+  bool isLink = false;
+};
+
+struct Dos::Impl {
+  std::vector<DriveMapEntry> drives;
+  std::array<std::string, 26> curDir;
+  char current = 'C';
+  std::string problems;
+  DirCache cache;
+  std::vector<OpenFile> files;
+  std::unordered_map<std::string, std::string> tunnel;  // DOS name -> host name last seen
+
+  const DriveMapEntry* Drive(char letter) const;
+  // Expands path into drive and upper-case components ("." and ".." applied). With
+  // check, components must be valid DOS names (wildcards only in the last one when
+  // wildLast) and the whole path must fit DOS.
+  int Expand(std::string_view path, char& drive, std::vector<std::string>& parts, bool check,
+             bool wildLast) const;
+  int Resolve(std::string_view path, Resolved& r, bool wildLast = false);
+  // Host name for a new entry called dos in map; empty when every candidate would clash
+  // with a host name that differs only in case.
+  std::string NewHostName(DirMap& map, const std::string& dos);
+  void Tunnel(const std::string& dos, const std::string& host);
+  void SyncHostCwd();
+  std::string DosPathOf(std::string_view hostPath);
+  // Files.
+  int AddHandle(int fd, int pid, int& handle);
+  OpenFile* File(int handle);
+  int OpenPrinter(int port, int& handle);
+  int CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool exclusive, int& handle);
+  int MoveAcross(const Resolved& from, const Resolved& to, const std::string& newHost);
+};
+
+std::string JoinHost(const std::string& dir, std::string_view name);
+std::string JoinDos(char drive, const std::vector<std::string>& parts);
+// DOS error for an errno; notFound is the code for ENOENT (file or path not found).
+int DosErrorOf(int err, int notFound = ErrFileNotFound);
+// DOS view of a host entry: attributes, size, time. name is the host name (for the
+// dot-file rule); path its full host path.
+bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
+uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path);
+uint32_t PackHostTime(time_t t);
+bool RenameNoReplace(const std::string& from, const std::string& to, int& err);
+// Printer port (1-3) of a DOS name such as LPT1 or PRN, 0 when it is none.
+int PrinterPort(std::string_view dosName);
+
+// Runs f and turns an allocation failure into DOS error 8, so no call throws.
+template <class F>
+int Guarded(F&& f) noexcept {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return ErrInsufficientMemory;
+  } catch (...) {
+    return ErrAccessDenied;
+  }
+}
+
+}  // namespace pellmar::platform

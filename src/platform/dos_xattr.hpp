@@ -1,0 +1,22 @@
+// The user.DOSATTRIB extended attribute: parsing the forms Samba writes and writing the
+// text form. The attribute comes from the file system and is treated as untrusted input:
+// anything that is not exactly one of the known layouts is rejected.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pellmar::platform {
+
+inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
+
+// Reads the attribute bits from a DOSATTRIB value: the hexadecimal text ("0x22", with
+// or without a terminating NUL) or the binary records of versions 3, 4 and 5. False when
+// the value is malformed or carries no attribute.
+bool ParseDosAttrib(const unsigned char* data, size_t size, uint32_t& attrib);
+
+// The text form of an attribute value, with its terminating NUL, as Samba reads it.
+std::string FormatDosAttrib(uint32_t attrib);
+
+}  // namespace pellmar::platform
