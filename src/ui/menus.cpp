@@ -389,7 +389,9 @@ void PromptBox(Session& s, std::string_view title, std::string& text, int width,
   SavedCursor cursor = SaveCursor(s);
   int w = std::min(std::max(static_cast<int>(title.size()), width), 72);
   int x1 = placement == 1 || placement == 2 ? (36 - w) / 2 + (placement == 2 ? 40 : 0) : (77 - w) / 2;
-  x1 = std::max(x1, 1);
+  // A wide field over the right half would run off the screen: keep the box and its
+  // shadow on it.
+  x1 = std::max(std::min(x1, 78 - (w + 5)), 1);
   int y1 = std::max(s.prog.PanelBottomRow - 6, 1);
   int x2 = x1 + w + 5, y2 = y1 + 2;
   OpenBox(s, handle, x1, y1, x2, y2, title, Slot(st, 13), Slot(st, 5), true, true);
