@@ -1,15 +1,283 @@
 // The real console on the terminal.
 #include "platform/terminal_console.hpp"
 
+#include <fcntl.h>
+#include <linux/keyboard.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 namespace pellmar::platform {
 
-TerminalConsole::TerminalConsole() {}
-TerminalConsole::~TerminalConsole() = default;
-void TerminalConsole::Present(const VideoBuffer&) {}
-bool TerminalConsole::ReadKey(KeyPress&, int) { return false; }
-uint8_t TerminalConsole::ShiftFlags() { return 0; }
-int TerminalConsole::Rows() { return 25; }
-bool TerminalConsole::TakeResize() { return false; }
-void TerminalConsole::Beep(Sound sound) { sounds_.push_back(sound); }
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The character set of the locale: UTF-8 unless a locale variable names another one.
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string v = Lower(Env(name));
+    if (v.empty()) continue;
+    if (v == "c" || v == "posix") return true;  // the terminal decides; nearly all send UTF-8
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return true;
+}
+
+// The kernel's shift state of the Linux console as BIOS keyboard flags; false elsewhere.
+bool LinuxShiftState(int fd, uint8_t& flags) {
+  char arg = 6;  // TIOCLINUX subcode 6: shift state
+  if (ioctl(fd, TIOCLINUX, &arg) != 0) return false;
+  auto state = static_cast<unsigned char>(arg);
+  flags = 0;
+  if (state & (1u << KG_SHIFTL)) flags |= ShiftLeft;
+  if (state & (1u << KG_SHIFTR)) flags |= ShiftRight;
+  if ((state & (1u << KG_SHIFT)) && !(flags & (ShiftLeft | ShiftRight))) flags |= ShiftLeft;
+  if (state & ((1u << KG_CTRL) | (1u << KG_CTRLL) | (1u << KG_CTRLR))) flags |= ShiftCtrl;
+  if (state & ((1u << KG_ALT) | (1u << KG_ALTGR))) flags |= ShiftAlt;
+  char leds = 0;
+  if (ioctl(fd, KDGKBLED, &leds) == 0) {
+    if (leds & LED_SCR) flags |= ShiftScrollLock;
+    if (leds & LED_NUM) flags |= ShiftNumLock;
+    if (leds & LED_CAP) flags |= ShiftCapsLock;
+  }
+  return true;
+}
+
+constexpr int kShiftPollMs = 50;
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    in_ = STDIN_FILENO;
+    out_ = STDOUT_FILENO;
+  } else {
+    in_ = out_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ownFd_ = in_ >= 0;
+  }
+  bell_ = Env("PELLMAR_BELL") != "0";
+  if (in_ < 0) {
+    closed_ = true;
+    return;
+  }
+  modes_ = std::make_unique<TerminalModes>(out_);
+  if (!modes_->Active()) {
+    closed_ = true;
+    return;
+  }
+  decoder_.Erase = modes_->EraseChar();
+  decoder_.Utf8 = LocaleIsUtf8();
+  std::string term = Lower(Env("TERM"));
+  if (term.rfind("rxvt", 0) == 0) decoder_.Flavor = KeyFlavor::Rxvt;
+  else if (term == "linux") decoder_.Flavor = KeyFlavor::Linux;
+  renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
+  uint8_t flags;
+  linuxConsole_ = LinuxShiftState(in_, flags);
+  ReadSize();
+}
+
+TerminalConsole::~TerminalConsole() {
+  modes_.reset();
+  if (ownFd_) close(in_);
+}
+
+long TerminalConsole::NowMs() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void TerminalConsole::WriteAll(const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0 && !closed_) {
+    ssize_t n = write(out_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd pfd{out_, POLLOUT, 0};
+      poll(&pfd, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      closed_ = true;  // the terminal is gone
+      return;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void TerminalConsole::ReadSize() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    termRows_ = ws.ws_row;
+    termColumns_ = ws.ws_col;
+  } else {
+    termRows_ = termColumns_ = 0;
+  }
+}
+
+void TerminalConsole::ShowTooSmall() {
+  if (tooSmallShown_) return;
+  std::string text = kTooSmallText;
+  if (termColumns_ > 0 && text.size() > static_cast<size_t>(termColumns_)) text.resize(static_cast<size_t>(termColumns_));
+  WriteAll("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J" + text + "\x1b[?2026l");
+  tooSmallShown_ = true;
+  renderer_.Invalidate();
+}
+
+void TerminalConsole::OnWinch() {
+  modes_->DrainWake();
+  ReadSize();
+  resized_ = true;
+  tooSmallShown_ = false;
+  renderer_.Invalidate();
+  if (TooSmall()) {
+    ShowTooSmall();
+  } else if (havePresented_) {
+    std::string out;
+    renderer_.Render(last_, out);
+    WriteAll(out);
+  }
+}
+
+void TerminalConsole::Present(const VideoBuffer& video) {
+  last_ = video;
+  havePresented_ = true;
+  if (!Ok() || closed_) return;
+  if (TerminalModes::TakeWinch()) OnWinch();
+  if (TooSmall()) {
+    ShowTooSmall();
+    return;
+  }
+  std::string out;
+  renderer_.Render(video, out);
+  if (!out.empty()) WriteAll(out);
+}
+
+void TerminalConsole::HandleReply(const TerminalReply& reply) {
+  if (probeDone_) return;
+  if (reply.Kind == ReplyKind::KittyFlags) {
+    kittyAnswered_ = true;
+  } else if (reply.Kind == ReplyKind::DeviceAttributes) {
+    // The device attributes come after the answer to the kitty query, if there is one.
+    probeDone_ = true;
+    if (kittyAnswered_) modes_->PushKitty();
+  }
+}
+
+bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
+  while (!pending_.empty()) {
+    Decoded d = DecodeKey(pending_, escTimedOut, decoder_);
+    if (d.Kind == DecodeKind::NeedMore) return false;
+    pending_.erase(0, std::min(d.Length, pending_.size()));
+    switch (d.Kind) {
+      case DecodeKind::Key:
+        if (modes_->KittyOn()) held_.Reconcile(d.Key.Shift);
+        lastShift_ = d.Key.Shift;
+        if (TooSmall()) break;  // nothing can be seen: keys are dropped
+        key = d.Key;
+        return true;
+      case DecodeKind::Modifier:
+        held_.Apply(d.Modifier);
+        break;
+      case DecodeKind::Reply:
+        HandleReply(d.Reply);
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+bool TerminalConsole::ReadKey(KeyPress& key, int timeoutMs) {
+  if (!Ok() || closed_) return false;
+  const long deadline = NowMs() + std::max(timeoutMs, 0);
+  const uint8_t shiftAtStart = ShiftFlags();
+  const bool resizedAtStart = resized_;
+  bool polledAtDeadline = false;
+  for (;;) {
+    bool escDue = !pending_.empty() && NowMs() - lastByteMs_ >= kEscTimeoutMs;
+    if (TakeDecoded(key, escDue)) return true;
+    if (closed_) return false;
+    // Held modifiers changed, or the size: let the caller redraw before waiting on.
+    if (ShiftFlags() != shiftAtStart || (resized_ && !resizedAtStart)) return false;
+    long now = NowMs();
+    long wait = deadline - now;
+    if (wait <= 0) {
+      if (polledAtDeadline) return false;
+      polledAtDeadline = true;
+      wait = 0;
+    }
+    if (!pending_.empty()) wait = std::min(wait, std::max(0L, lastByteMs_ + kEscTimeoutMs - now));
+    if (linuxConsole_) wait = std::min(wait, static_cast<long>(kShiftPollMs));
+    pollfd fds[2] = {{in_, POLLIN, 0}, {modes_->WakeFd(), POLLIN, 0}};
+    int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
+    if (r < 0 && errno != EINTR) {
+      closed_ = true;
+      return false;
+    }
+    if (TerminalModes::TakeWinch()) OnWinch();
+    if (r <= 0) continue;
+    if (fds[0].revents & POLLIN) {
+      char buf[4096];
+      ssize_t n = read(in_, buf, sizeof buf);
+      if (n > 0) {
+        pending_.append(buf, static_cast<size_t>(n));
+        lastByteMs_ = NowMs();
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        closed_ = true;  // end of input, or the terminal hung up (EIO)
+      }
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      closed_ = true;
+    }
+  }
+}
+
+uint8_t TerminalConsole::ShiftFlags() {
+  if (linuxConsole_) {
+    uint8_t flags;
+    if (LinuxShiftState(in_, flags)) return flags;
+  }
+  if (modes_ && modes_->KittyOn()) return held_.Flags();
+  return lastShift_;
+}
+
+int TerminalConsole::Rows() {
+  if (TerminalModes::TakeWinch()) OnWinch();
+  if (termRows_ <= 0) return 0;
+  return std::clamp(termRows_, 24, 50);
+}
+
+bool TerminalConsole::TakeResize() {
+  if (Ok() && TerminalModes::TakeWinch()) OnWinch();
+  bool r = resized_;
+  resized_ = false;
+  return r;
+}
+
+void TerminalConsole::Beep(Sound sound) {
+  sounds_.push_back(sound);
+  if (bell_ && Ok() && !closed_) WriteAll("\a");
+}
 
 }  // namespace pellmar::platform

@@ -63,6 +63,7 @@ class TerminalConsole : public Console {
   bool resized_ = false;
   bool closed_ = false;
   bool linuxConsole_ = false;
+  bool tooSmallShown_ = false;
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
   HeldModifiers held_;

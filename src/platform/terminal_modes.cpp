@@ -1,16 +1,236 @@
 // Terminal set-up and restore.
+//
+// The state a signal handler needs lives in one file-local record: the descriptor, the
+// saved and the raw termios, and the restore bytes prepared in advance. Only one
+// terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace pellmar::platform {
 
-TerminalModes::TerminalModes(int fd) : fd_(fd) {}
+namespace {
+
+constexpr const char kSetup[] =
+    "\x1b[?1036h"   // metaSendsEscape: Alt+key as ESC key
+    "\x1b[>4;2m"    // modifyOtherKeys level 2: Ctrl+Enter, Shift+Enter, Ctrl+Tab told apart
+    "\x1b[?u"       // kitty keyboard protocol: which flags are on?
+    "\x1b[c";       // primary device attributes: every terminal answers this one
+constexpr const char kResume[] = "\x1b[?1036h\x1b[>4;2m";
+constexpr const char kKittyPush[] = "\x1b[>31u";
+constexpr const char kKittyPop[] = "\x1b[<u";
+constexpr const char kRestore[] =
+    "\x1b[?2026l"   // end a frame cut short
+    "\x1b[>4m"      // modifyOtherKeys back to the default
+    "\x1b[?1036l"   // metaSendsEscape off
+    "\x1b[0m"       // colours
+    "\x1b[0 q"      // cursor shape back to the terminal's own
+    "\x1b[?25h";    // cursor shown
+
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kSignalCount = sizeof kExitSignals / sizeof kExitSignals[0] + sizeof kOtherSignals / sizeof kOtherSignals[0];
+
+struct TerminalState {
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+  volatile sig_atomic_t active = 0;     // the terminal is ours
+  volatile sig_atomic_t kitty = 0;      // the kitty protocol was pushed
+  volatile sig_atomic_t stopped = 0;    // given back for a stop (SIGTSTP)
+  volatile sig_atomic_t winch = 0;
+  int wake[2] = {-1, -1};
+  struct sigaction old[kSignalCount]{};
+  bool atexitDone = false;
+};
+
+TerminalState g;
+
+void WriteRaw(const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(g.fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Gives the terminal back; async-signal-safe.
+void GiveBack() {
+  if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
+  WriteRaw(kRestore, sizeof kRestore - 1);
+  tcsetattr(g.fd, TCSANOW, &g.saved);
+}
+
+// Takes the terminal again after a stop; async-signal-safe.
+void TakeAgain() {
+  tcsetattr(g.fd, TCSANOW, &g.raw);
+  WriteRaw(kResume, sizeof kResume - 1);
+  if (g.kitty) WriteRaw(kKittyPush, sizeof kKittyPush - 1);
+}
+
+void Wake() {
+  if (g.wake[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = write(g.wake[1], &c, 1);
+  }
+}
+
+void OnExitSignal(int sig) {
+  if (g.active) {
+    g.active = 0;
+    GiveBack();
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);  // blocked while the handler runs: the default action follows on return
+}
+
+void OnWinch(int) {
+  int saved = errno;
+  g.winch = 1;
+  Wake();
+  errno = saved;
+}
+
+void OnStop(int) {
+  int saved = errno;
+  if (g.active) {
+    GiveBack();
+    g.stopped = 1;
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+  errno = saved;
+}
+
+void OnContinue(int) {
+  int saved = errno;
+  if (g.active && g.stopped) {
+    g.stopped = 0;
+    TakeAgain();
+  }
+  if (g.active) {
+    g.winch = 1;  // whatever ran meanwhile may have drawn over the screen
+    Wake();
+  }
+  errno = saved;
+}
+
+void AtExit() {
+  if (g.active) {
+    g.active = 0;
+    GiveBack();
+  }
+}
+
+void Install(int index, int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, &g.old[index]);
+}
+
+}  // namespace
+
+TerminalModes::TerminalModes(int fd) : fd_(fd) {
+  if (g.active || fd < 0 || !isatty(fd) || tcgetattr(fd, &g.saved) != 0) return;
+  g.fd = fd;
+  g.raw = g.saved;
+  g.raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+  g.raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  g.raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB));
+  g.raw.c_cflag |= CS8;
+  g.raw.c_cc[VMIN] = 1;
+  g.raw.c_cc[VTIME] = 0;
+  if (pipe2(g.wake, O_NONBLOCK | O_CLOEXEC) != 0) g.wake[0] = g.wake[1] = -1;
+  g.kitty = 0;
+  g.stopped = 0;
+  g.winch = 0;
+
+  int i = 0;
+  for (int sig : kExitSignals) Install(i++, sig, OnExitSignal);
+  Install(i++, SIGWINCH, OnWinch);
+  Install(i++, SIGTSTP, OnStop);
+  Install(i++, SIGCONT, OnContinue);
+  if (!g.atexitDone) {
+    std::atexit(AtExit);
+    g.atexitDone = true;
+  }
+
+  tcsetattr(fd, TCSANOW, &g.raw);
+  WriteRaw(kSetup, sizeof kSetup - 1);
+  g.active = 1;
+  active_ = true;
+}
+
 TerminalModes::~TerminalModes() { Restore(); }
-void TerminalModes::PushKitty() {}
-void TerminalModes::Restore() {}
-int TerminalModes::WakeFd() const { return -1; }
-void TerminalModes::DrainWake() const {}
-bool TerminalModes::TakeWinch() { return false; }
-std::string TerminalModes::SetupBytes() { return {}; }
-std::string TerminalModes::RestoreBytes(bool) { return {}; }
+
+uint8_t TerminalModes::EraseChar() const {
+  return active_ ? static_cast<uint8_t>(g.saved.c_cc[VERASE]) : 0x7F;
+}
+
+void TerminalModes::PushKitty() {
+  if (!active_ || kitty_) return;
+  WriteRaw(kKittyPush, sizeof kKittyPush - 1);
+  g.kitty = 1;
+  kitty_ = true;
+}
+
+void TerminalModes::Restore() {
+  if (!active_) return;
+  active_ = false;
+  if (g.active) {
+    g.active = 0;
+    GiveBack();
+  }
+  int i = 0;
+  for (int sig : kExitSignals) sigaction(sig, &g.old[i++], nullptr);
+  for (int sig : kOtherSignals) sigaction(sig, &g.old[i++], nullptr);
+  for (int& w : g.wake) {
+    if (w >= 0) close(w);
+    w = -1;
+  }
+  g.kitty = 0;
+  g.fd = -1;
+}
+
+int TerminalModes::WakeFd() const { return g.wake[0]; }
+
+void TerminalModes::DrainWake() const {
+  char buf[64];
+  if (g.wake[0] >= 0)
+    while (read(g.wake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+bool TerminalModes::TakeWinch() {
+  if (!g.winch) return false;
+  g.winch = 0;
+  return true;
+}
+
+std::string TerminalModes::SetupBytes() { return kSetup; }
+
+std::string TerminalModes::RestoreBytes(bool kitty) {
+  return std::string(kitty ? kKittyPop : "") + kRestore;
+}
 
 }  // namespace pellmar::platform

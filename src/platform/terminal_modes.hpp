@@ -12,6 +12,7 @@
 // default action; SIGTSTP restores, stops, and sets everything up again on continue.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pellmar::platform {
@@ -29,6 +30,8 @@ class TerminalModes {
   // Switches the kitty keyboard protocol on (once the terminal has answered the query).
   void PushKitty();
   bool KittyOn() const { return kitty_; }
+  // The terminal's erase character (VERASE) as it was before raw mode.
+  uint8_t EraseChar() const;
   // Gives the terminal back now; later calls do nothing.
   void Restore();
 
