@@ -1,0 +1,357 @@
+// The copy and move engine on real files: bytes, time stamps and attributes after a
+// copy, the overwrite and read-only questions, the stop question, copies onto the source
+// itself, and moves across host file systems.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "fileops/copy_engine.hpp"
+#include "fileops/progress_window.hpp"
+#include "fileops_fixture.hpp"
+#include "platform/dos.hpp"
+#include "ui/keyboard.hpp"
+
+namespace pellmar::fileops_test {
+namespace {
+
+using namespace pellmar::fileops;
+namespace key = ui::key;
+using platform::Sound;
+
+using CopyEngineTest = FileOpsTest;
+
+const uint32_t OldStamp = platform::PackTime({1999, 12, 31, 23, 59, 58});
+
+TEST_F(CopyEngineTest, CopyCarriesBytesTimeAndAttributes) {
+  struct Case {
+    size_t size;
+    uint8_t attr;
+  } cases[] = {
+      {0, 0x20},                 // empty: the first read ends the copy
+      {1, 0x21},                 // read-only source gives a read-only copy
+      {CopyBufferSize, 0x20},    // exactly one block
+      {CopyBufferSize + 1, 0x22},  // hidden, a second block of one byte
+      {3 * CopyBufferSize + 17, 0x24},  // system, several blocks
+  };
+  fs::create_directories(H("out"));
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    std::string name = "F" + std::to_string(i++) + ".BIN";
+    std::string data = Pattern(c.size, static_cast<unsigned>(i));
+    WriteHost(H(name), data);
+    std::string src = "C:\\" + name, dst = "C:\\OUT\\" + name;
+    ASSERT_EQ(s->dos.SetPathTime(src, OldStamp), 0);
+    ASSERT_EQ(s->dos.SetAttr(src, c.attr), 0);
+
+    ASSERT_TRUE(CopyOneFile(*s, src, dst, true, false));
+    EXPECT_EQ(ReadHost(H("out/" + name)), data);
+    EXPECT_EQ(Time(dst), OldStamp);
+    EXPECT_EQ(Attr(dst), c.attr);
+    EXPECT_EQ(ReadHost(H(name)), data);
+  }
+}
+
+TEST_F(CopyEngineTest, ProgressWindowShowsNameSizeTargetAndBar) {
+  auto row = [&](int r) {
+    std::string text;
+    for (int c = 1; c <= 80; ++c) text += static_cast<char>(s->video.At(r, c).Ch);
+    return text;
+  };
+  s->prog.PanelBottomRow = 20;
+  auto before = s->video.Cells;
+  ProgressWindow w;
+  OpenProgress(*s, w, "C:\\DOCS\\README.TXT", "C:\\OUT\\README.TXT", 12345, true);
+  EXPECT_EQ(w.Y1, 15);
+  EXPECT_NE(row(15).find(" Copying README.TXT (12,345 Bytes) "), std::string::npos) << row(15);
+  std::string to = " To C:\\OUT\\README.TXT ";
+  EXPECT_EQ(row(17).substr(41 - to.size() / 2 - 1, to.size()), to);
+  EXPECT_EQ(row(16).substr(15, 50), std::string(50, '\xB0'));
+  UpdateProgress(*s, w, 12345 / 2, false);
+  EXPECT_EQ(row(16).substr(15, 50), std::string(24, '\xDB') + std::string(26, '\xB0'));
+  UpdateProgress(*s, w, 12345, true);
+  EXPECT_EQ(row(16).substr(15, 50), std::string(50, '\xDB'));
+  CloseProgress(*s, w);
+  EXPECT_TRUE(s->video.Cells == before) << "the screen beneath the window is restored";
+
+  // In attribute mode the size is shown in KB; a move says "Moving".
+  s->ActiveP().AttrMode = true;
+  OpenProgress(*s, w, "C:\\README.TXT", "D:\\" + std::string(60, 'X'), 12345, false);
+  EXPECT_NE(row(15).find(" Moving README.TXT (12 KBytes) "), std::string::npos) << row(15);
+  EXPECT_NE(row(17).find(" To D:\\.." + std::string(42, 'X') + " "), std::string::npos) << row(17);
+  CloseProgress(*s, w);
+
+  // A copy draws and takes the window away again.
+  WriteHost(H("README.TXT"), Pattern(3 * CopyBufferSize));
+  ASSERT_TRUE(CopyOneFile(*s, "C:\\README.TXT", "C:\\COPY.TXT", true, false));
+  EXPECT_TRUE(s->video.Cells == before);
+}
+
+// The overwrite question of a panel copy, answered each way.
+TEST_F(CopyEngineTest, OverwriteQuestionAnswers) {
+  struct Case {
+    uint8_t answer;
+    bool copied, overwriteAll, moveContinue;
+  } cases[] = {
+      {'O', true, false, true},
+      {'S', false, false, true},
+      {'A', true, true, true},
+      {key::Esc, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.answer)));
+    WriteHost(H("A.TXT"), "new contents");
+    WriteHost(H("out/A.TXT"), "old");
+    SetPanel("C:\\", {"A.TXT"});
+    s->ActiveP().Entries[0].Tagged = true;
+    s->fileops.flags = FileOpFlags{};
+    console.ClearSounds();
+    console.screens.clear();
+    console.Push(c.answer);
+
+    bool ok = CopyPanelEntry(*s, 1, "C:\\OUT\\A.TXT", true);
+    EXPECT_EQ(ok, c.copied);
+    EXPECT_TRUE(console.Asked("File exists!"));
+    EXPECT_EQ(ReadHost(H("out/A.TXT")), c.copied ? "new contents" : "old");
+    EXPECT_EQ(s->ActiveP().Entries[0].Tagged, !c.copied);
+    EXPECT_EQ(s->fileops.flags.overwriteAll, c.overwriteAll);
+    EXPECT_EQ(s->fileops.flags.moveContinue, c.moveContinue);
+    EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a skip shows no message";
+  }
+  // After "All files processed" the next existing target is overwritten without asking.
+  s->fileops.flags.overwriteAll = true;
+  WriteHost(H("out/A.TXT"), "old");
+  console.screens.clear();
+  EXPECT_TRUE(CopyPanelEntry(*s, 1, "C:\\OUT\\A.TXT", true));
+  EXPECT_TRUE(console.screens.empty());
+  EXPECT_EQ(ReadHost(H("out/A.TXT")), "new contents");
+}
+
+TEST_F(CopyEngineTest, ReadOnlyTarget) {
+  struct Case {
+    bool expert, silent;
+    uint8_t answer;  // 0: no question expected
+    bool overwritten;
+    bool message;  // error 500
+  } cases[] = {
+      {true, false, 'Y', true, false},
+      {true, false, 'N', false, false},
+      {true, true, 0, true, false},
+      {false, false, 0, false, true},
+      {false, true, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.expert) + std::to_string(c.silent) + std::to_string(c.answer));
+    WriteHost(H("SRC.TXT"), "fresh");
+    s->dos.SetAttr("C:\\DST.TXT", 0x20);
+    WriteHost(H("DST.TXT"), "kept");
+    ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", 0x21), 0);
+    s->settings.ExpertMode = c.expert;
+    console.screens.clear();
+    console.ClearSounds();
+    if (c.answer) console.Push(c.answer);
+    if (c.message) console.Push(key::Enter);
+
+    // Declining counts as done for a copy.
+    EXPECT_TRUE(CopyOneFile(*s, "C:\\SRC.TXT", "C:\\DST.TXT", true, c.silent));
+    EXPECT_EQ(ReadHost(H("DST.TXT")), c.overwritten ? "fresh" : "kept");
+    EXPECT_EQ(console.Asked("Readonly! Continue?"), c.answer != 0);
+    EXPECT_EQ(Sounded(Sound::ErrorBuzz), c.message);
+    EXPECT_EQ(s->fileops.flags.readOnlyDeclined, !c.overwritten);
+    EXPECT_EQ(console.Pending(), 0u);
+  }
+}
+
+TEST_F(CopyEngineTest, MoveByCopyKeepsSourceWhenReadOnlyTargetIsDeclined) {
+  WriteHost(H("SRC.TXT"), "only copy");
+  WriteHost(H("out/SRC.TXT"), "kept");
+  ASSERT_EQ(s->dos.SetAttr("C:\\OUT\\SRC.TXT", 0x21), 0);
+  s->settings.ExpertMode = true;
+  SetPanel("C:\\", {"SRC.TXT"});
+  console.Push('O');  // File exists!
+  console.Push('N');  // Readonly! Continue?
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\OUT\\SRC.TXT", false));
+  EXPECT_FALSE(Sounded(Sound::ErrorBuzz));
+  EXPECT_EQ(ReadHost(H("SRC.TXT")), "only copy");
+  EXPECT_EQ(ReadHost(H("out/SRC.TXT")), "kept");
+}
+
+TEST_F(CopyEngineTest, StopQuestionOnlyAfterEsc) {
+  // No key waiting: nothing asked.
+  EXPECT_FALSE(AskStopProcess(*s));
+  // A letter is thrown away with a click and no question.
+  console.PushTyped('x');
+  EXPECT_FALSE(AskStopProcess(*s));
+  EXPECT_TRUE(Sounded(Sound::Click));
+  EXPECT_FALSE(console.Asked("Stop process?"));
+  // Esc asks; Yes stops, No and Esc go on (Esc there does not cancel the command).
+  struct Case {
+    uint8_t answer;
+    bool stop;
+  } cases[] = {{'Y', true}, {'N', false}, {key::Esc, false}, {key::Enter, true}};
+  for (const auto& c : cases) {
+    console.screens.clear();
+    console.PushTyped(key::Esc);
+    console.Push(c.answer);
+    EXPECT_EQ(AskStopProcess(*s), c.stop);
+    EXPECT_TRUE(console.Asked("Stop process?"));
+    EXPECT_FALSE(s->input.Cancelled);
+    EXPECT_EQ(console.Pending(), 0u);
+  }
+}
+
+TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
+  std::string data = Pattern(100000);
+  WriteHost(H("LongFileName.txt"), data);
+  fs::create_symlink(H("LongFileName.txt"), H("LINK.TXT"));
+  fs::create_hard_link(H("LongFileName.txt"), H("HARD.TXT"));
+  platform::SearchRec rec;
+  ASSERT_EQ(s->dos.FindFirst("C:\\LONGFI*.TXT", 0x27, rec), 0);
+  std::string alias = "C:\\" + rec.Name;
+  for (std::string target : {alias, std::string("C:\\LINK.TXT"), std::string("C:\\HARD.TXT"),
+                             std::string("c:\\.\\") + rec.Name}) {
+    SCOPED_TRACE(target);
+    EXPECT_FALSE(CopyOneFile(*s, alias, target, true, false));
+    EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
+    // A move onto itself changes nothing and loses nothing.
+    EXPECT_TRUE(RenameFile(*s, alias, target, target, false, true, false));
+    EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
+  }
+  EXPECT_TRUE(fs::is_symlink(H("LINK.TXT")));
+  // Through a panel copy the refusal is reported as a copy error.
+  SetPanel("C:\\", {rec.Name});
+  console.Push(key::Enter);  // "File exists!": overwrite
+  console.Push(key::Enter);  // the error box
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, alias, true));
+  EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
+  EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
+}
+
+TEST_F(CopyEngineTest, FailedCopiesLeaveNothingBehind) {
+  std::string data = Pattern(70000);
+  WriteHost(H("SRC.BIN"), data);
+  fs::create_directories(H("ro"));
+  // Source missing, target directory missing, target directory not writable, target is
+  // a directory, source is a FIFO.
+  ASSERT_EQ(mkfifo(H("PIPE").c_str(), 0600), 0);
+  fs::create_directories(H("ADIR"));
+  fs::permissions(H("ro"), fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string src, dst;
+  } cases[] = {
+      {"C:\\NONE.BIN", "C:\\T1.BIN"},
+      {"C:\\SRC.BIN", "C:\\NODIR\\T2.BIN"},
+      {"C:\\SRC.BIN", "C:\\ADIR"},
+      {"C:\\PIPE", "C:\\T3.BIN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src + " -> " + c.dst);
+    EXPECT_FALSE(CopyOneFile(*s, c.src, c.dst, true, false));
+  }
+  if (geteuid() != 0) {
+    EXPECT_FALSE(CopyOneFile(*s, "C:\\SRC.BIN", "C:\\RO\\T4.BIN", true, false));
+  }
+  EXPECT_EQ(ReadHost(H("SRC.BIN")), data);
+  EXPECT_FALSE(fs::exists(H("T1.BIN")));
+  EXPECT_FALSE(fs::exists(H("T3.BIN")));
+  EXPECT_TRUE(fs::is_directory(H("ADIR")));
+  EXPECT_TRUE(fs::is_empty(H("ADIR")));
+  EXPECT_TRUE(fs::is_empty(H("ro")));
+  // A path too long to be held is refused, never cut to some other name.
+  std::string longTarget = "C:\\" + std::string(8, 'D') + "\\" + std::string(75, 'N');
+  EXPECT_FALSE(CopyOneFile(*s, "C:\\SRC.BIN", longTarget.substr(0, 81), true, false));
+}
+
+TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
+  // Overwrite through the rename path; the source keeps its read-only bit under its new
+  // name, and the old target is replaced.
+  WriteHost(H("A.TXT"), "a");
+  WriteHost(H("B.TXT"), "b");
+  ASSERT_EQ(s->dos.SetAttr("C:\\A.TXT", 0x21), 0);
+  console.Push('O');
+  EXPECT_TRUE(RenameFile(*s, "C:\\A.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false));
+  EXPECT_EQ(ReadHost(H("B.TXT")), "a");
+  EXPECT_FALSE(fs::exists(H("A.TXT")));
+  EXPECT_EQ(Attr("C:\\B.TXT"), 0x21);
+
+  // Esc stops the command; Skip keeps both.
+  WriteHost(H("C.TXT"), "c");
+  for (uint8_t answer : {uint8_t('S'), key::Esc}) {
+    s->fileops.flags = FileOpFlags{};
+    s->input.Cancelled = false;
+    console.Push(answer);
+    EXPECT_TRUE(RenameFile(*s, "C:\\C.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false));
+    EXPECT_EQ(ReadHost(H("C.TXT")), "c");
+    EXPECT_EQ(ReadHost(H("B.TXT")), "a");
+    EXPECT_EQ(s->fileops.flags.moveContinue, answer != key::Esc);
+    EXPECT_EQ(s->input.Cancelled, answer == key::Esc);
+  }
+
+  // A failed rename puts the source's attributes back.
+  ASSERT_EQ(s->dos.SetAttr("C:\\C.TXT", 0x21), 0);
+  EXPECT_FALSE(RenameFile(*s, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true, true, false));
+  EXPECT_EQ(Attr("C:\\C.TXT"), 0x21);
+}
+
+TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm on this host";
+  fs::path shm = MakeTempDir("/dev/shm", "fileops");
+  extraDirs.push_back(shm);
+  // A link inside drive C: reaches the other file system.
+  fs::create_directory_symlink(shm, H("SHM"));
+  std::string data = Pattern(3 * CopyBufferSize);
+  WriteHost(H("BIG.BIN"), data);
+  ASSERT_EQ(s->dos.SetPathTime("C:\\BIG.BIN", OldStamp), 0);
+  ASSERT_TRUE(RenameFile(*s, "C:\\BIG.BIN", "C:\\SHM\\BIG.BIN", "C:\\SHM\\BIG.BIN", true, true, false));
+  EXPECT_EQ(ReadHost(shm / "big.bin").size() + ReadHost(shm / "BIG.BIN").size(), data.size());
+  EXPECT_FALSE(fs::exists(H("BIG.BIN")));
+  EXPECT_EQ(Time("C:\\SHM\\BIG.BIN"), OldStamp);
+
+  // And as a second drive: a move by copy between drives.
+  MakeSession("C:" + root.string() + ";D:" + shm.string());
+  WriteHost(H("ONE.TXT"), "one");
+  SetPanel("C:\\", {"ONE.TXT"});
+  ASSERT_TRUE(CopyPanelEntry(*s, 1, "D:\\ONE.TXT", false));
+  EXPECT_EQ(ReadHost(H("ONE.TXT")), "one") << "the engine never deletes a source itself";
+}
+
+// A disk that fills up: drive C: is a tmpfs of 1 MB, mounted in a private mount
+// namespace. The test binary runs itself again inside `unshare` for that.
+using CopyEngineDiskFull = FileOpsTest;
+
+TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
+  fs::path disk;
+  SmallDiskOrRunChild("CopyEngineDiskFull.*", disk);
+  if (disk.empty()) return;
+  MakeSession("C:" + disk.string() + ";D:" + root.string());
+  std::string big = Pattern(2 << 20, 7), part = Pattern(300 << 10, 8);
+  WriteHost(H("BIG.BIN"), big);
+  WriteHost(H("PART.BIN"), part);
+
+  // A copy that fits, then one that does not: the first stays whole, the second leaves
+  // nothing.
+  ASSERT_TRUE(CopyOneFile(*s, "D:\\PART.BIN", "C:\\PART.BIN", true, false));
+  EXPECT_FALSE(CopyOneFile(*s, "D:\\BIG.BIN", "C:\\BIG.BIN", true, false));
+  EXPECT_EQ(ReadHost(disk / "PART.BIN").size() + ReadHost(disk / "part.bin").size(), part.size());
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+
+  // A move by copy of the panel entry: error 7, the source stays.
+  SetPanel("D:\\", {"BIG.BIN"});
+  console.Push(key::Enter);  // the error box
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\BIG.BIN", false));
+  EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+
+  // Overwriting a file on the full disk: the partial copy is removed as well.
+  console.Push('O');
+  console.Push(key::Enter);
+  SetPanel("D:\\", {"BIG.BIN"});
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\PART.BIN", true));
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
+  EXPECT_FALSE(fs::exists(disk / "PART.BIN") || fs::exists(disk / "part.bin"));
+  EXPECT_TRUE(fs::is_empty(disk));
+}
+
+}  // namespace
+}  // namespace pellmar::fileops_test

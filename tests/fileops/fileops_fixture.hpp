@@ -1,0 +1,213 @@
+// Shared fixture of the file operation tests: a session over a scripted console that
+// records the screen text at every key it hands out (so that a test can tell which
+// question took the key), and a temporary host directory mapped as drive C:.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "panels/scan.hpp"
+#include "platform/scripted_console.hpp"
+
+namespace pellmar::fileops_test {
+
+namespace fs = std::filesystem;
+
+// Keys pushed with Push are typed when the program waits for one; keys pushed with
+// PushTyped were typed ahead, during a long operation, and are seen by its polls too.
+class RecordingConsole : public platform::ScriptedConsole {
+ public:
+  void Push(uint8_t code) { keys_.push_back({{code, 0}, false}); }
+  void PushTyped(uint8_t code) { keys_.push_back({{code, 0}, true}); }
+  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    if (keys_.empty() || (timeoutMs == 0 && !keys_.front().typedAhead)) return false;
+    key = keys_.front().key;
+    keys_.pop_front();
+    if (video) {
+      std::string text;
+      for (int r = 1; r <= video->Rows; ++r) {
+        for (int c = 1; c <= video->Columns; ++c) text += static_cast<char>(video->At(r, c).Ch);
+        text += '\n';
+      }
+      screens.push_back(text);
+    }
+    return true;
+  }
+  bool Closed() override { return keys_.empty(); }
+  size_t Pending() const { return keys_.size(); }
+  // True when some key was taken while text was on the screen.
+  bool Asked(const std::string& text) const {
+    for (const auto& sc : screens)
+      if (sc.find(text) != std::string::npos) return true;
+    return false;
+  }
+  int TimesAsked(const std::string& text) const {
+    int n = 0;
+    for (const auto& sc : screens)
+      if (sc.find(text) != std::string::npos) ++n;
+    return n;
+  }
+  const platform::VideoBuffer* video = nullptr;
+  std::vector<std::string> screens;
+
+ private:
+  struct Scripted {
+    platform::KeyPress key;
+    bool typedAhead;
+  };
+  std::deque<Scripted> keys_;
+};
+
+inline fs::path MakeTempDir(const std::string& under, const std::string& tag) {
+  std::random_device rd;
+  fs::path p = fs::path(under) / ("pellmar-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(p);
+  return p;
+}
+
+inline void WriteHost(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+inline std::string ReadHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Bytes that differ from block to block, so that a block written twice or out of place
+// shows.
+inline std::string Pattern(size_t n, unsigned seed = 1) {
+  std::string out(n, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<char>(x >> 16);
+  }
+  return out;
+}
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = MakeTempDir(fs::temp_directory_path().string(), "fileops");
+    MakeSession("C:" + root.string());
+  }
+  void TearDown() override {
+    s.reset();
+    std::error_code ec;
+    // Read-only directories left by a test would stop remove_all.
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root, ec);
+    for (auto& extra : extraDirs) fs::remove_all(extra, ec);
+  }
+  void MakeSession(const std::string& driveMap) {
+    s = std::make_unique<Session>(console, driveMap);
+    console.video = &s->video;
+    s->settings.ShowClock = false;
+    s->prog.ActivePanel = 1;
+    s->prog.OtherPanel = 2;
+    s->panel[1].Path = "C:\\";
+    s->panel[2].Path = "C:\\";
+  }
+
+  fs::path H(const std::string& rel) const { return root / rel; }
+
+  // A small disk for the disk-full tests: a tmpfs of 1 MB in a private mount namespace.
+  // The test binary runs the tests matching filter again inside `unshare`; there this
+  // returns the tmpfs directory. In the parent it runs that child, reports its result
+  // (or skips when no tmpfs can be mounted here) and returns an empty path.
+  void SmallDiskOrRunChild(const std::string& filter, fs::path& disk) {
+    disk.clear();
+    if (const char* inside = std::getenv("PELLMAR_TEST_TMPFS")) {
+      disk = inside;
+      return;
+    }
+    fs::path mountPoint = MakeTempDir(fs::temp_directory_path().string(), "tmpfs");
+    extraDirs.push_back(mountPoint);
+    fs::path log = root / "child.log";
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string cmd = "PELLMAR_TEST_TMPFS='" + mountPoint.string() +
+                      "' unshare -r -m sh -c 'mount -t tmpfs -o size=1m tmpfs \"$PELLMAR_TEST_TMPFS\" "
+                      "|| exit 77; exec \"$0\" --gtest_filter=" + filter + "' '" + exe + "' >'" +
+                      log.string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (code == 77 || code == 127) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here (unshare -r -m, exit " << code
+                   << "): " << ReadHost(log);
+    }
+    EXPECT_EQ(code, 0) << ReadHost(log);
+  }
+
+  // Fills the active panel with entries for the given DOS names (directories end in \).
+  void SetPanel(const std::string& dosDir, const std::vector<std::string>& names) {
+    auto& p = s->ActiveP();
+    p.Path = dosDir;
+    p.Entries.clear();
+    for (const auto& n : names) {
+      panels::FileEntry e;
+      bool dir = !n.empty() && n.back() == '\\';
+      std::string name = dir ? n.substr(0, n.size() - 1) : n;
+      e.Key = panels::MakeKey(std::string(1, dir ? ' ' : panels::FileClass) + name);
+      e.Attr = dir ? 0x10 : 0x20;
+      p.Entries.push_back(e);
+    }
+    p.Count = static_cast<int>(p.Entries.size());
+    p.Current = 1;
+  }
+
+  uint8_t Attr(const std::string& dosPath) {
+    uint8_t a = 0xFF;
+    EXPECT_EQ(s->dos.GetAttr(dosPath, a), 0) << dosPath;
+    return a;
+  }
+  uint32_t Time(const std::string& dosPath) {
+    platform::SearchRec rec;
+    EXPECT_EQ(s->dos.FindFirst(dosPath, 0x37, rec), 0) << dosPath;
+    return rec.Time;
+  }
+  bool Sounded(platform::Sound snd) const {
+    for (auto x : console.Sounds())
+      if (x == snd) return true;
+    return false;
+  }
+
+  // Every file below dir, relative, with its contents (links listed, not followed).
+  static std::vector<std::pair<std::string, std::string>> Listing(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+      std::string rel = fs::relative(it->path(), dir).string();
+      if (it->is_symlink()) out.emplace_back(rel, "-> " + fs::read_symlink(it->path()).string());
+      else if (it->is_directory()) out.emplace_back(rel + "/", "");
+      else out.emplace_back(rel, ReadHost(it->path()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path root;
+  std::vector<fs::path> extraDirs;
+  RecordingConsole console;
+  std::unique_ptr<Session> s;
+};
+
+}  // namespace pellmar::fileops_test

@@ -1,0 +1,293 @@
+// The tree walker on real trees: structure copies and moves, links that are never walked
+// through, directories that vanish during a walk, paths too long to hold, and a disk
+// that fills during a structure move.
+#include <gtest/gtest.h>
+
+#include "fileops/copy_engine.hpp"
+#include "fileops/tree_walker.hpp"
+#include "fileops_fixture.hpp"
+#include "platform/dos.hpp"
+#include "ui/format.hpp"
+#include "ui/keyboard.hpp"
+
+namespace pellmar::fileops_test {
+namespace {
+
+using namespace pellmar::fileops;
+namespace key = ui::key;
+using platform::Sound;
+
+class TreeWalkerTest : public FileOpsTest {
+ protected:
+  // src/ with files on three levels, an empty directory and a read-only file.
+  void MakeTree(const std::string& top = "src") {
+    WriteHost(H(top + "/A.TXT"), Pattern(1000, 1));
+    WriteHost(H(top + "/B.TXT"), Pattern(70000, 2));
+    WriteHost(H(top + "/SUB/C.TXT"), Pattern(10, 3));
+    WriteHost(H(top + "/SUB/DEEP/D.TXT"), Pattern(0, 4));
+    fs::create_directories(H(top + "/EMPTY"));
+    WriteHost(H(top + "/SUB/RO.TXT"), "read only");
+    std::string dos = "C:\\" + ui::UpperText(top);
+    ASSERT_EQ(s->dos.SetAttr(dos + "\\SUB\\RO.TXT", 0x21), 0);
+    ASSERT_EQ(s->dos.SetPathTime(dos + "\\B.TXT", Stamp), 0);
+  }
+  void StartWalk() {
+    s->fileops.flags = FileOpFlags{};
+    s->fileops.walk.walkOk = true;
+    s->fileops.walk.removeDirs = true;
+  }
+  const uint32_t Stamp = platform::PackTime({2001, 2, 3, 4, 5, 6});
+};
+
+TEST_F(TreeWalkerTest, XcopyCopiesTheWholeStructure) {
+  MakeTree();
+  auto before = Listing(H("src"));
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_EQ(Listing(H("dst")), before);
+  EXPECT_EQ(Listing(H("src")), before);
+  EXPECT_EQ(Time("C:\\DST\\B.TXT"), Stamp);
+  EXPECT_EQ(Attr("C:\\DST\\SUB\\RO.TXT"), 0x21);
+
+  // Again over the existing copy: read-only targets are replaced silently in expert mode
+  // and refused (error 500, the walk goes on) otherwise.
+  WriteHost(H("src/SUB/RO.TXT"), "");  // host permissions do not stop root; write anyway
+  s->settings.ExpertMode = true;
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_TRUE(console.screens.empty()) << "structure copies never ask";
+  EXPECT_EQ(ReadHost(H("dst/SUB/RO.TXT")), "");
+}
+
+TEST_F(TreeWalkerTest, YmoveReplacesExistingTargetsAndRemovesSources) {
+  for (bool keepDirs : {false, true}) {
+    SCOPED_TRACE(keepDirs ? "keep directories" : "remove directories");
+    fs::remove_all(H("src"));
+    fs::remove_all(H("dst"));
+    MakeTree();
+    auto before = Listing(H("src"));
+    WriteHost(H("dst/A.TXT"), "old");
+    WriteHost(H("dst/SUB/C.TXT"), "old");
+    s->settings.ExpertMode = true;
+    StartWalk();
+    s->fileops.walk.removeDirs = !keepDirs;
+    ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::MoveTreeByRename));
+    EXPECT_TRUE(s->fileops.walk.walkOk);
+    EXPECT_TRUE(console.screens.empty());
+    EXPECT_EQ(Listing(H("dst")), before);
+    EXPECT_EQ(Time("C:\\DST\\B.TXT"), Stamp);
+    EXPECT_EQ(Attr("C:\\DST\\SUB\\RO.TXT"), 0x21);
+    if (keepDirs) {
+      std::vector<std::pair<std::string, std::string>> dirsOnly = {
+          {"EMPTY/", ""}, {"SUB/", ""}, {"SUB/DEEP/", ""}};
+      EXPECT_EQ(Listing(H("src")), dirsOnly);
+    } else {
+      EXPECT_FALSE(fs::exists(H("src")));
+    }
+  }
+}
+
+// Moving files out of a directory must not shift the short names of those that remain.
+TEST_F(TreeWalkerTest, YmoveOfAliasedNamesMovesEachFileOnce) {
+  std::vector<std::string> names = {"LongName1.txt", "LongName2.txt", "LongName3.txt",
+                                    "Another long name.doc"};
+  for (size_t i = 0; i < names.size(); ++i) WriteHost(H("src/" + names[i]), names[i]);
+  for (WalkMode mode : {WalkMode::MoveTreeByRename, WalkMode::MoveTreeByCopy}) {
+    StartWalk();
+    ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", mode));
+    EXPECT_TRUE(s->fileops.walk.walkOk);
+    EXPECT_FALSE(fs::exists(H("src")));
+    std::vector<std::pair<std::string, std::string>> want;
+    for (const auto& n : names) want.emplace_back(n, n);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Listing(H("dst")), want);
+    fs::rename(H("dst"), H("src"));
+  }
+}
+
+TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
+  fs::path outside = MakeTempDir(fs::temp_directory_path().string(), "outside");
+  extraDirs.push_back(outside);
+  WriteHost(outside / "KEEP.TXT", Pattern(500));
+  WriteHost(H("src/F.TXT"), "f");
+  fs::create_directory_symlink(outside, H("src/LINKDIR"));
+  fs::create_symlink(outside / "KEEP.TXT", H("src/LINKF.TXT"));
+  auto outsideBefore = Listing(outside);
+
+  // Total: the directory link adds nothing.
+  s->fileops.walk.walkTotal = 0;
+  s->fileops.walk.totalRunning = true;
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::TotalSize));
+  EXPECT_EQ(s->fileops.walk.walkTotal, 1 + 500);
+
+  // Xcopy recreates both links as links.
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
+
+  // The tree scan does not list the link's directories.
+  std::vector<std::string> seen;
+  s->fileops.walk.ScanState = 1;
+  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+    seen.push_back(std::string(parent) + std::string(name));
+  };
+  fs::create_directories(outside / "INNER");
+  WalkTree(*s, "C:\\SRC", {}, WalkMode::ScanTree);
+  EXPECT_TRUE(seen.empty());
+
+  // A wipe removes the links themselves; what they point to stays.
+  fs::remove(outside / "INNER");
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\DST", {}, WalkMode::Wipe));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(H("dst"))));
+  EXPECT_EQ(Listing(outside), outsideBefore);
+
+  // Walking a link itself: a wipe removes just the link, a total counts nothing.
+  s->fileops.walk.totalRunning = true;
+  s->fileops.walk.walkTotal = 0;
+  EXPECT_FALSE(WalkTree(*s, "C:\\SRC\\LINKDIR", {}, WalkMode::TotalSize));
+  EXPECT_EQ(s->fileops.walk.walkTotal, 0);
+  s->settings.ExpertMode = true;
+  s->fileops.walk.askWipe = true;
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC\\LINKDIR", {}, WalkMode::Wipe));
+  EXPECT_TRUE(console.screens.empty()) << "no wipe question for a link";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(H("src/LINKDIR"))));
+  EXPECT_EQ(Listing(outside), outsideBefore);
+}
+
+TEST_F(TreeWalkerTest, DirectoryRemovedDuringTheWalkIsSkipped) {
+  for (const char* d : {"src/A1/X", "src/A2/X", "src/A3/X"}) fs::create_directories(H(d));
+  WriteHost(H("src/A2/F.TXT"), "f");
+  // When the walk meets the first directory, its siblings go away.
+  std::vector<std::string> seen;
+  s->fileops.walk = WalkFlags{};
+  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+    seen.push_back(std::string(parent) + std::string(name));
+    if (seen.size() == 1) {
+      for (const char* d : {"src/A1", "src/A2", "src/A3"})
+        if (ui::UpperText(fs::path(d).filename().string()) != name) fs::remove_all(H(d));
+    }
+  };
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::ScanTree));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_EQ(s->fileops.walk.ScanState, 1);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[1], seen[0] + "\\X") << "the surviving directory is walked";
+}
+
+TEST_F(TreeWalkerTest, ScanTreeSkipsIgnoredDirectoriesAndStops) {
+  fs::create_directories(H("WIN/SYS/DEEP"));
+  fs::create_directories(H("DOS/UTIL"));
+  s->settings.IgnoredDirectories[3] = "\\WIN\\SYS";
+  std::vector<std::string> seen;
+  s->fileops.walk = WalkFlags{};
+  s->fileops.walk.SkipIgnored = true;
+  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+    seen.push_back(std::string(parent) + std::string(name));
+  };
+  ASSERT_TRUE(WalkTree(*s, "C:\\", {}, WalkMode::ScanTree));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\DOS", "C:\\DOS\\UTIL", "C:\\WIN", "C:\\WIN\\SYS"}));
+
+  // A step that ends the scan stops the walk at once.
+  seen.clear();
+  s->fileops.walk.ScanStep = [&](Session& ss, std::string_view, std::string_view name) {
+    seen.push_back(std::string(name));
+    ss.fileops.walk.ScanState = 0;
+  };
+  WalkTree(*s, "C:\\", {}, WalkMode::ScanTree);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(TreeWalkerTest, PathsLongerThan80CharactersStopTheWalk) {
+  // Ten levels of eight-letter names: C:\SRC\ + 10 * 9 characters passes 80.
+  std::string rel = "src";
+  for (int i = 0; i < 10; ++i) {
+    rel += "/level" + std::to_string(10 + i);
+    WriteHost(H(rel + "/F.TXT"), "at level " + std::to_string(i));
+  }
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_FALSE(s->fileops.walk.walkOk);
+  EXPECT_EQ(ReadHost(H("dst/LEVEL10/F.TXT")), "at level 0");
+  // Nothing was cut to a shorter name: every copied file sits at its own level.
+  for (const auto& [path, content] : Listing(H("dst"))) {
+    if (content.empty()) continue;
+    int depth = static_cast<int>(std::count(path.begin(), path.end(), '/'));
+    EXPECT_EQ(content, "at level " + std::to_string(depth - 1)) << path;
+  }
+  // A wipe removes what it can reach and reports the rest.
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::Wipe));
+  EXPECT_FALSE(s->fileops.walk.walkOk);
+  EXPECT_FALSE(fs::exists(H("src/F.TXT")));
+  EXPECT_FALSE(fs::exists(H("src/level10/F.TXT")));
+}
+
+TEST_F(TreeWalkerTest, FailureStopsTheStructureCopy) {
+  WriteHost(H("src/A.TXT"), "a");
+  ASSERT_EQ(mkfifo(H("src/PIPE").c_str(), 0600), 0);
+  WriteHost(H("src/Z/Z.TXT"), "z");
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::MoveTreeByCopy));
+  EXPECT_FALSE(s->fileops.walk.walkOk);
+  EXPECT_TRUE(fs::exists(H("src/PIPE")));
+  // Whatever was moved is whole in the target; nothing is lost.
+  for (const char* f : {"A.TXT", "Z/Z.TXT"}) {
+    bool there = fs::exists(H(std::string("dst/") + f)), here = fs::exists(H(std::string("src/") + f));
+    EXPECT_NE(there, here) << f;
+  }
+  EXPECT_FALSE(fs::exists(H("dst/PIPE")));
+}
+
+TEST_F(TreeWalkerTest, StopBetweenFiles) {
+  for (int i = 0; i < 5; ++i) WriteHost(H("src/F" + std::to_string(i) + ".TXT"), "x");
+  StartWalk();
+  console.PushTyped(key::Esc);
+  console.Push('Y');
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_TRUE(console.Asked("Stop process?"));
+  EXPECT_FALSE(s->fileops.walk.walkOk);
+  EXPECT_TRUE(fs::is_empty(H("dst")));
+  EXPECT_EQ(Listing(H("src")).size(), 5u);
+}
+
+using TreeWalkerDiskFull = TreeWalkerTest;
+
+TEST_F(TreeWalkerDiskFull, StructureMoveAcrossDrivesKeepsWhatDidNotFit) {
+  fs::path disk;
+  SmallDiskOrRunChild("TreeWalkerDiskFull.*", disk);
+  if (disk.empty()) return;
+  MakeSession("C:" + root.string() + ";D:" + disk.string());
+  std::vector<std::string> data;
+  for (int i = 0; i < 4; ++i) {
+    data.push_back(Pattern(400 << 10, static_cast<unsigned>(i)));
+    WriteHost(H("src/F" + std::to_string(i) + ".BIN"), data.back());
+  }
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "D:\\DST", WalkMode::MoveTreeByCopy));
+  EXPECT_FALSE(s->fileops.walk.walkOk);
+  int moved = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::string n = "F" + std::to_string(i) + ".BIN";
+    fs::path here = H("src/" + n);
+    fs::path there = disk / "dst" / n;
+    if (!fs::exists(there)) there = disk / "dst" / ui::LowerText(n);
+    SCOPED_TRACE(n);
+    if (fs::exists(here)) {
+      EXPECT_EQ(ReadHost(here), data[static_cast<size_t>(i)]);
+      EXPECT_FALSE(fs::exists(there)) << "no partial target";
+    } else {
+      ++moved;
+      EXPECT_EQ(ReadHost(there), data[static_cast<size_t>(i)]);
+    }
+  }
+  EXPECT_EQ(moved, 2);
+  EXPECT_TRUE(fs::is_directory(H("src")));
+}
+
+}  // namespace
+}  // namespace pellmar::fileops_test
