@@ -52,7 +52,9 @@ TEST(ConfigScramble, PasswordSurvivesTheFile) {
     back.ScreenSaverPassword = "old";
     ParseConfigText(text, back, LoadStartUp);
     EXPECT_EQ(back.ScreenSaverPassword, pw);
-    if (pw.empty()) EXPECT_NE(text.find("\r\n\r\nFHelp"), std::string::npos);  // an empty line 119
+    if (pw.empty()) {
+      EXPECT_NE(text.find("\r\n\r\nFHelp"), std::string::npos);  // an empty line 119
+    }
   }
 }
 
