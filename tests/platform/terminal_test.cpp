@@ -88,3 +88,71 @@ TEST(TermModes, RestoredOnEveryWayOut) {
 
 }  // namespace
 }  // namespace pellmar::platform
+
+// The terminal console on a real pseudo-terminal, read back through a terminal emulator.
+#include "e2e/pty_runner.hpp"
+#include "platform/terminal_console.hpp"
+
+namespace pellmar::platform {
+namespace {
+
+void PutText(VideoBuffer& v, int row, const std::string& text, uint8_t attr = 0x07) {
+  for (int c = 1; c <= 80; ++c) v.At(row, c) = {' ', attr};
+  for (size_t i = 0; i < text.size() && i < 80; ++i) v.At(row, 1 + static_cast<int>(i)) = {static_cast<uint8_t>(text[i]), attr};
+}
+
+// Shows the rows it is told and every key it reads, until it reads "q".
+int EchoKeys() {
+  TerminalConsole console;
+  if (!console.Ok()) return 3;
+  VideoBuffer video;
+  std::string keys;
+  PutText(video, 1, "READY rows=" + std::to_string(console.Rows()), 0x1E);
+  video.At(1, 80).Ch = 0xBB;
+  console.Present(video);
+  for (;;) {
+    KeyPress key;
+    bool got = console.ReadKey(key, 1000);
+    if (console.Closed()) return 4;
+    if (console.TakeResize()) PutText(video, 1, "RESIZED rows=" + std::to_string(console.Rows()), 0x1E);
+    if (got) {
+      if (key.Code == 'q') return 0;
+      keys += std::to_string(key.Code) + "/" + std::to_string(key.Shift) + " ";
+      PutText(video, 2, keys);
+    }
+    console.Present(video);
+  }
+}
+
+TEST(TermConsole, PresentsDecodesKeysAndFollowsTheSize) {
+  e2e::PtyRunner run(EchoKeys, {});
+  ASSERT_TRUE(run.WaitFor("READY rows=25"));
+  EXPECT_EQ(run.Row(1).substr(run.Row(1).size() - 3), "\xe2\x95\x97");  // CP437 0xBB
+  EXPECT_EQ(run.Attr(1, 1), 0x1E);
+  run.Type("<f5><c-pgdn><a-f7><s-tab><c-enter><s-enter>x<c-s-f1><a-x>");
+  ASSERT_TRUE(run.WaitFor("173/8"));
+  EXPECT_NE(run.Row(2).find("191/0 246/4 238/8 143/2 10/4 13/2 120/0 222/6 173/8"), std::string::npos)
+      << run.Row(2);
+  run.Type("<esc>");  // alone: decided by the timeout
+  ASSERT_TRUE(run.WaitFor("27/0"));
+
+  // Too small: one line says so and keys are dropped until the terminal is large again.
+  run.Resize(20, 70);
+  ASSERT_TRUE(run.WaitFor(TerminalConsole::kTooSmallText));
+  run.Type("y");
+  run.WaitIdle();
+  run.Resize(30, 80);
+  ASSERT_TRUE(run.WaitFor("RESIZED rows=30"));
+  run.Type("z");
+  ASSERT_TRUE(run.WaitFor("122/0"));
+  EXPECT_EQ(run.Row(2).find("121/"), std::string::npos);
+
+  run.Type("q");
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_NE(run.Output().find(TerminalModes::RestoreBytes(false)), std::string::npos);
+  EXPECT_TRUE(run.CursorVisible());
+}
+
+}  // namespace
+}  // namespace pellmar::platform

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "e2e/pty_runner.hpp"
+
+namespace pellmar::e2e {
+namespace {
+
+TEST(E2eRunner, ShowsWhatAProgramPrintsAndItsExit) {
+  PtyRunner run("/bin/sh", {.Args = {"-c", "printf 'hello\\033[91;44mX\\033[0m'; sleep 1; exit 3"}});
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitFor("helloX"));
+  EXPECT_TRUE(run.WaitIdle());
+  EXPECT_EQ(run.Row(1).substr(0, 7), "helloX ");
+  EXPECT_EQ(run.Row(1).size(), 80u);
+  EXPECT_EQ(run.Attr(1, 1), 0x07);
+  EXPECT_EQ(run.Attr(1, 6), 0x1C);  // bright red on blue
+  EXPECT_EQ(run.CursorRow(), 1);
+  EXPECT_EQ(run.CursorColumn(), 7);
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 3);
+}
+
+TEST(E2eRunner, TypedKeysReachTheProgramAndTheEnvironmentIsSet) {
+  TempDir dir;
+  PtyRunner run("/bin/sh", {.Args = {"-c", "echo \"drives=$PELLMAR_DRIVES term=$TERM bell=$PELLMAR_BELL\"; "
+                                           "read line; echo \"got:$line\""},
+                            .Env = {"PELLMAR_DRIVES=C:" + dir.Path},
+                            .Rows = 30,
+                            .Columns = 100});
+  ASSERT_TRUE(run.WaitFor("bell=0"));
+  EXPECT_NE(run.Row(1).find("drives=C:" + dir.Path + " term=xterm-256color"), std::string::npos);
+  run.Type("a<lt>b<enter>");
+  ASSERT_TRUE(run.WaitFor("got:a<b"));
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.Row(30).size(), 100u);
+}
+
+TEST(E2eKeys, NamesBecomeXtermBytes) {
+  struct Case {
+    const char* script;
+    std::string bytes;
+  };
+  for (const auto& c : {Case{"<f1>", "\x1bOP"},           {"<f5>", "\x1b[15~"},      {"<s-f1>", "\x1b[1;2P"},
+                        {"<a-f7>", "\x1b[18;3~"},         {"<c-s-f2>", "\x1b[1;6Q"}, {"<c-pgdn>", "\x1b[6;5~"},
+                        {"<c-left>", "\x1b[1;5D"},        {"<up>", "\x1b[A"},        {"<home>", "\x1b[H"},
+                        {"<tab>", "\t"},                  {"<s-tab>", "\x1b[Z"},     {"<enter>", "\r"},
+                        {"<c-enter>", "\x1b[27;5;13~"},   {"<s-enter>", "\x1b[27;2;13~"},
+                        {"<esc>", "\x1b"},                {"<backspace>", "\x7f"},   {"<c-backspace>", "\x08"},
+                        {"<a-x>", "\x1bx"},               {"<c-a>", "\x01"},         {"<c-\\>", "\x1c"},
+                        {"dir *.txt<enter>", "dir *.txt\r"}, {"<F12>", "\x1b[24~"},  {"a<b", "a<b"},
+                        {"<nosuchkey>", ""}}) {
+    EXPECT_EQ(KeyBytes(c.script), c.bytes) << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace pellmar::e2e

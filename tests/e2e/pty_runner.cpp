@@ -1,0 +1,388 @@
+// The end-to-end runner.
+#include "e2e/pty_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace pellmar::e2e {
+
+namespace {
+
+long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// One named key with modifiers (Shift 1, Alt 2, Ctrl 4) as xterm sends it.
+std::string NamedKey(const std::string& name, int mods) {
+  const std::string csi = "\x1b[";
+  const std::string n = std::to_string(1 + mods);
+  static const std::map<std::string, char> kSs3 = {{"f1", 'P'}, {"f2", 'Q'}, {"f3", 'R'}, {"f4", 'S'}};
+  static const std::map<std::string, char> kCursor = {
+      {"up", 'A'}, {"down", 'B'}, {"right", 'C'}, {"left", 'D'}, {"home", 'H'}, {"end", 'F'}};
+  static const std::map<std::string, int> kTilde = {
+      {"ins", 2},   {"del", 3},   {"pgup", 5},  {"pgdn", 6},  {"f5", 15},  {"f6", 17},
+      {"f7", 18},   {"f8", 19},   {"f9", 20},   {"f10", 21},  {"f11", 23}, {"f12", 24}};
+  if (auto it = kSs3.find(name); it != kSs3.end())
+    return mods ? csi + "1;" + n + it->second : std::string("\x1bO") + it->second;
+  if (auto it = kCursor.find(name); it != kCursor.end())
+    return mods ? csi + "1;" + n + it->second : csi + it->second;
+  if (auto it = kTilde.find(name); it != kTilde.end())
+    return csi + std::to_string(it->second) + (mods ? ";" + n : "") + "~";
+  std::string prefix = (mods & 2) ? "\x1b" : "";
+  int rest = mods & ~2;
+  if (name == "tab") return rest & 1 ? csi + "Z" : prefix + "\t";
+  if (name == "enter") return rest ? csi + "27;" + std::to_string(1 + mods) + ";13~" : prefix + "\r";
+  if (name == "esc") return prefix + "\x1b";
+  if (name == "backspace" || name == "bs") return prefix + (rest & 4 ? "\x08" : "\x7f");
+  if (name == "space") return prefix + (rest & 4 ? std::string(1, '\0') : " ");
+  if (name == "lt") return prefix + "<";
+  if (name == "gt") return prefix + ">";
+  if (name.size() == 1) {
+    char c = name[0];
+    if (rest & 4) {
+      if (c >= 'a' && c <= 'z') return prefix + static_cast<char>(c - 'a' + 1);
+      if (c == '\\') return prefix + "\x1c";
+      if (c == ']') return prefix + "\x1d";
+      if (c == '[') return prefix + "\x1b";
+    }
+    if ((rest & 1) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return prefix + c;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string KeyBytes(std::string_view script) {
+  std::string out;
+  size_t i = 0;
+  while (i < script.size()) {
+    size_t close = script[i] == '<' ? script.find('>', i + 1) : std::string_view::npos;
+    if (close == std::string_view::npos || close == i + 1) {
+      out += script[i++];
+      continue;
+    }
+    std::string name = Lower(script.substr(i + 1, close - i - 1));
+    int mods = 0;
+    while (name.size() > 2 && name[1] == '-') {
+      if (name[0] == 's') mods |= 1;
+      else if (name[0] == 'a') mods |= 2;
+      else if (name[0] == 'c') mods |= 4;
+      else break;
+      name.erase(0, 2);
+    }
+    std::string key = NamedKey(name, mods);
+    if (key.empty()) return {};
+    out += key;
+    i = close + 1;
+  }
+  return out;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pellmar-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data())) Path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+}
+
+PtyRunner::PtyRunner(const std::string& program, const Options& options) {
+  Spawn(
+      [&] {
+        std::vector<std::string> args = {program};
+        args.insert(args.end(), options.Args.begin(), options.Args.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+      },
+      options);
+}
+
+PtyRunner::PtyRunner(const std::function<int()>& body, const Options& options) {
+  Spawn([&] { _exit(body()); }, options);
+}
+
+void PtyRunner::Spawn(const std::function<void()>& child, const Options& options) {
+  rows_ = options.Rows;
+  columns_ = options.Columns;
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(columns_);
+  pid_t pid = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid < 0) return;
+  if (pid == 0) {
+    std::map<std::string, std::string> env;
+    for (const char* name : {"PATH", "HOME"})
+      if (const char* v = getenv(name)) env[name] = v;
+    env["LANG"] = "C.UTF-8";
+    env["TERM"] = "xterm-256color";
+    env["PELLMAR_BELL"] = "0";
+    for (const auto& e : options.Env) {
+      size_t eq = e.find('=');
+      if (eq == std::string::npos) env.erase(e);
+      else env[e.substr(0, eq)] = e.substr(eq + 1);
+    }
+    clearenv();
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    if (!options.WorkDir.empty() && chdir(options.WorkDir.c_str()) != 0) _exit(126);
+    child();
+    _exit(127);
+  }
+  pid_ = pid;
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  Open(options);
+  lastActivityMs_ = NowMs();
+}
+
+void PtyRunner::Open(const Options&) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, size_t len, void* user) {
+        // The terminal's replies to the program's queries.
+        auto* self = static_cast<PtyRunner*>(user);
+        while (len > 0) {
+          ssize_t n = write(self->master_, bytes, len);
+          if (n <= 0) return;
+          bytes += n;
+          len -= static_cast<size_t>(n);
+        }
+      },
+      this);
+  screen_ = vterm_obtain_screen(vt_);
+  static VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks cb{};
+    cb.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      return OnTermProp(static_cast<int>(prop), value, user);
+    };
+    cb.bell = OnBell;
+    return cb;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+int PtyRunner::OnTermProp(int prop, void* value, void* user) {
+  auto* self = static_cast<PtyRunner*>(user);
+  auto* v = static_cast<VTermValue*>(value);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = v->boolean;
+  if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape_ = v->number;
+  return 1;
+}
+
+int PtyRunner::OnBell(void* user) {
+  ++static_cast<PtyRunner*>(user)->bells_;
+  return 1;
+}
+
+PtyRunner::~PtyRunner() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGTERM);
+    if (!WaitExit(1000)) {
+      kill(pid_, SIGKILL);
+      Reap(true);
+    }
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+}
+
+void PtyRunner::Send(std::string_view bytes) {
+  if (master_ < 0) return;
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      Pump(10);  // let the program's output drain so that it can read on
+      continue;
+    }
+    if (n <= 0) break;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  lastActivityMs_ = NowMs();
+}
+
+bool PtyRunner::Pump(int timeoutMs) {
+  if (master_ < 0 || closed_) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, std::max(timeoutMs, 0)) <= 0) return false;
+  char buf[8192];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    lastActivityMs_ = NowMs();
+    return true;
+  }
+  if (n == 0 || (errno != EAGAIN && errno != EINTR)) closed_ = true;  // EIO: the program is gone
+  return false;
+}
+
+bool PtyRunner::WaitIdle(int quietMs, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    long now = NowMs();
+    long quietLeft = lastActivityMs_ + quietMs - now;
+    if (quietLeft <= 0 || closed_) return true;
+    if (now >= deadline) return false;
+    Pump(static_cast<int>(std::min(quietLeft, deadline - now)));
+  }
+}
+
+bool PtyRunner::WaitFor(std::string_view text, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  while (!ScreenContains(text)) {
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (!Pump(static_cast<int>(std::min(left, 100L))) && closed_) return ScreenContains(text);
+  }
+  return true;
+}
+
+void PtyRunner::Reap(bool wait) {
+  if (pid_ <= 0 || reaped_) return;
+  if (waitpid(pid_, &status_, wait ? 0 : WNOHANG) == pid_) reaped_ = true;
+}
+
+bool PtyRunner::WaitExit(int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  for (;;) {
+    Reap(false);
+    if (reaped_) {
+      while (Pump(0)) {
+      }
+      return true;
+    }
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (!Pump(static_cast<int>(std::min(left, 20L))) && closed_) {
+      // The terminal is closed; the process goes any moment.
+      struct timespec ts {0, 5 * 1000 * 1000};
+      nanosleep(&ts, nullptr);
+    }
+  }
+}
+
+int PtyRunner::ExitCode() const {
+  if (!reaped_) return -1;
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return -1;
+}
+
+void PtyRunner::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &ws);
+  lastActivityMs_ = NowMs();
+}
+
+std::string PtyRunner::Row(int row) const {
+  std::string out;
+  if (!screen_) return out;
+  for (int col = 0; col < columns_; ++col) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col}, &cell);
+    if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide character
+    if (cell.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out, cell.chars[i]);
+  }
+  return out;
+}
+
+std::string PtyRunner::ScreenText() const {
+  std::string out;
+  for (int r = 1; r <= rows_; ++r) {
+    std::string line = Row(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    if (r < rows_) out += '\n';
+  }
+  return out;
+}
+
+bool PtyRunner::ScreenContains(std::string_view text) const {
+  for (int r = 1; r <= rows_; ++r)
+    if (Row(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+uint8_t PtyRunner::Attr(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  auto dos = [](int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2) | (ansi & 8); };
+  int fg = 7, bg = 0;
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) fg = dos(cell.fg.indexed.idx & 15);
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) bg = dos(cell.bg.indexed.idx & 7);
+  if (cell.attrs.bold) fg |= 8;
+  if (cell.attrs.reverse) std::swap(fg, bg);
+  return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | (bg & 7) << 4 | fg);
+}
+
+int PtyRunner::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int PtyRunner::CursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+}  // namespace pellmar::e2e
