@@ -346,6 +346,7 @@ Dos::~Dos() {
 }
 
 const std::vector<DriveMapEntry>& Dos::Drives() const { return impl_->drives; }
+uint64_t Dos::DirectoryReads() const { return impl_->cache.Reads(); }
 const std::string& Dos::DriveMapProblems() const { return impl_->problems; }
 
 bool Dos::DriveExists(char letter) const {

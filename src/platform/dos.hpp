@@ -151,6 +151,9 @@ class Dos {
   // holds it; returns its DOS path, or empty when no letter is free.
   std::string EnsureDriveFor(std::string_view hostDir);
 
+  // How many times a host directory has been listed (for tests and benchmarks).
+  uint64_t DirectoryReads() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

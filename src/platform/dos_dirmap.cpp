@@ -165,7 +165,7 @@ void DirMap::Remove(std::string_view host) {
 
 namespace {
 
-constexpr long kHotNs = 50'000'000;  // a listing this close to the last change is re-read
+constexpr long kHotNs = 50'000'000;  // how long after a change its instant counts as open
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -195,14 +195,17 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
     err = ENOTDIR;
     return nullptr;
   }
-  auto key = std::make_pair(st.st_dev, st.st_ino);
-  auto it = slots_.find(key);
-  if (it != slots_.end() && it->second.trusted && SameTime(it->second.mtime, st.st_mtim)) {
-    return it->second.map;
-  }
-  if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  auto it = slots_.find(key);
+  if (it != slots_.end() && !it->second.stale && SameTime(it->second.mtime, st.st_mtim)) {
+    // A map read (or changed by us) in the instant of the last change may miss a change
+    // made in that same instant; it serves until the instant has passed, then the
+    // directory is read once more.
+    if (!it->second.hot || IsHot(st.st_mtim, now)) return it->second.map;
+  }
+  if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
   Slot& slot = slots_[key];
   auto map = DirMap::Load(hostDir, slot.map.get(), err);
   ++reads_;
@@ -212,7 +215,7 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   }
   slot.map = map;
   slot.mtime = st.st_mtim;
-  slot.trusted = !IsHot(st.st_mtim, now);
+  slot.hot = IsHot(st.st_mtim, now);
   slot.stale = false;
   return map;
 }
@@ -221,9 +224,9 @@ void DirCache::Refresh(Slot& slot, const std::string& hostDir) {
   struct stat st;
   if (stat(hostDir.c_str(), &st) == 0) {
     slot.mtime = st.st_mtim;
-    slot.trusted = !slot.stale;
+    slot.hot = true;
   } else {
-    slot.trusted = false;
+    slot.stale = true;
   }
 }
 
@@ -234,7 +237,6 @@ void DirCache::NoteAdded(const std::string& hostDir, std::string host, std::stri
   if (slot == nullptr) return;
   if (!slot->map->Add(std::move(host), std::move(dos), type)) {
     slot->stale = true;  // the map no longer matches: read it again next time
-    slot->trusted = false;
     return;
   }
   Refresh(*slot, hostDir);
@@ -250,10 +252,7 @@ void DirCache::NoteRemoved(const std::string& hostDir, std::string_view host) {
 
 void DirCache::Invalidate(const std::string& hostDir) {
   struct stat st;
-  if (Slot* slot = Find(hostDir, st)) {
-    slot->stale = true;
-    slot->trusted = false;
-  }
+  if (Slot* slot = Find(hostDir, st)) slot->stale = true;
 }
 
 }  // namespace pellmar::platform

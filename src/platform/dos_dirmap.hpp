@@ -71,8 +71,8 @@ class DirMap {
 };
 
 // Keeps the maps of recently used directories, keyed by device and inode, and reads a
-// directory again only when its modification time changed or when it was read in the
-// same instant it was last changed.
+// directory again only when its modification time changed, or once more after a read
+// made in the same instant as the last change (which that read may have missed).
 class DirCache {
  public:
   // The map of hostDir (links followed). Null with err set when it cannot be read;
@@ -89,7 +89,7 @@ class DirCache {
  private:
   struct Slot {
     struct timespec mtime {};
-    bool trusted = false;
+    bool hot = false;    // read or changed in the instant of the last change
     bool stale = false;  // known not to match the directory until it is read again
     std::shared_ptr<DirMap> map;
   };

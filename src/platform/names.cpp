@@ -45,7 +45,7 @@ const ReverseTable& Reverse() {
 }
 
 // Decodes one UTF-8 sequence; returns its length, 0 when invalid.
-size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
+size_t Decode8(std::string_view s, size_t i, uint32_t& cp) {
   unsigned char c = s[i];
   if (c < 0x80) {
     cp = c;
@@ -72,7 +72,7 @@ size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
   return len;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+void Append8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += char(cp);
   } else if (cp < 0x800) {
@@ -145,7 +145,7 @@ Cp437Text HostToCp437(std::string_view host) {
       continue;
     }
     uint32_t cp;
-    size_t len = DecodeUtf8(host, i, cp);
+    size_t len = Decode8(host, i, cp);
     if (len == 0) {
       r.exact = false;
       ++i;
@@ -162,13 +162,6 @@ Cp437Text HostToCp437(std::string_view host) {
   return r;
 }
 
-std::string Cp437ToUtf8(std::string_view dos) {
-  std::string out;
-  out.reserve(dos.size());
-  for (unsigned char c : dos) AppendUtf8(out, c < 0x80 ? c : kHigh[c - 0x80]);
-  return out;
-}
-
 std::string FoldHostName(std::string_view host) {
   std::string out;
   out.reserve(host.size());
@@ -180,7 +173,7 @@ std::string FoldHostName(std::string_view host) {
       continue;
     }
     uint32_t cp;
-    size_t len = DecodeUtf8(host, i, cp);
+    size_t len = Decode8(host, i, cp);
     if (len == 0) {
       out += char(c);
       ++i;
@@ -196,7 +189,7 @@ std::string FoldHostName(std::string_view host) {
       if (oddStart ? (cp & 1) : !(cp & 1)) ++cp;
     }
     if (cp < 0x10000) {
-      AppendUtf8(out, cp);
+      Append8(out, cp);
     } else {
       out.append(host.substr(i, len));
     }
@@ -240,15 +233,13 @@ std::string PlainShortName(std::string_view host) {
 }
 
 AliasStem MakeAliasStem(std::string_view host) {
-  std::string t = HostToCp437(host).text;
-  size_t start = t.find_first_not_of('.');
-  if (start == std::string::npos) start = t.size();
-  std::string_view rest(t);
-  rest.remove_prefix(start);
+  size_t start = host.find_first_not_of('.');
+  std::string_view rest = start == std::string_view::npos ? std::string_view{} : host.substr(start);
   size_t lastDot = rest.rfind('.');
-  std::string_view namePart = rest.substr(0, lastDot);
-  std::string_view extPart =
-      lastDot == std::string_view::npos ? std::string_view{} : rest.substr(lastDot + 1);
+  std::string namePart = HostToCp437(rest.substr(0, lastDot)).text;
+  std::string extPart = lastDot == std::string_view::npos
+                            ? std::string()
+                            : HostToCp437(rest.substr(lastDot + 1)).text;
   AliasStem s;
   for (unsigned char c : namePart) {
     if (s.base.size() == 8) break;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.hpp"  // Cp437ToUtf8
+
 namespace pellmar::platform {
 
 // CP437 upper and lower case: ASCII letters and the accented pairs code page 437 has
@@ -29,7 +31,6 @@ struct Cp437Text {
   bool exact = true;
 };
 Cp437Text HostToCp437(std::string_view host);
-std::string Cp437ToUtf8(std::string_view dos);
 
 // Simple case folding of host names (ASCII, Latin-1 and Latin Extended-A letters) for
 // the "differs only in case" test. Invalid UTF-8 bytes fold to themselves.
