@@ -94,7 +94,8 @@ std::string FormatEntry(Session& s, int n, int i, char tagMark) {
     line += ui::PadLeft(size, 10);
   }
 
-  if ((e.Time & 0x80000000u) == 0) {
+  // Pseudo entries have negative time stamps; ".." is dated by nothing the user made.
+  if ((e.Time & 0x80000000u) == 0 && !IsParent(e)) {
     const platform::DosDateTime t = platform::UnpackTime(e.Time);
     const std::string date =
         ui::TwoWide(t.Month) + "-" + ui::TwoDigits(t.Day) + "-" + ui::TwoDigits(t.Year % 100);

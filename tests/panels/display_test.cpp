@@ -166,15 +166,20 @@ TEST_F(PanelsDisplay, StatusPanelRows) {
   EXPECT_EQ(Text(9, b, 36), "EMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
   EXPECT_EQ(Text(11, b + 2, 3), "C: ");
   EXPECT_EQ(Text(12, b + 2, 24), "Drive C: the test drive ");
-  EXPECT_EQ(Text(14, b + 2, 34), "{Tab to make a local dirinfo file}");
-  EXPECT_EQ(Attr(14, b + 2), Slot(1));
+  // The root's own description file is also its local one.
+  EXPECT_EQ(Text(14, b + 2, 24), "Drive C: the test drive ");
+  EXPECT_EQ(Text(15, b + 2, 12), "second line ");
 
-  // A directory with a DIRINFO file shows its lines.
+  // A directory with a DIRINFO file shows its lines; one without shows the hint.
   Show(1, "C:\\PROJ\\");
-  s->panels.StatusRefresh = true;
-  panels::DrawStatusPanel(*s);
+  EXPECT_FALSE(s->panels.StatusRefresh);  // the cursor bar brought it up to date
   EXPECT_EQ(Text(14, b + 2, 14), "Project notes ");
   EXPECT_EQ(Text(15, b + 2, 9), "line two ");
+  MakeDir("BARE");
+  Show(1, "C:\\BARE\\");
+  EXPECT_EQ(Text(14, b + 2, 34), "{Tab to make a local dirinfo file}");
+  EXPECT_EQ(Attr(14, b + 2), Slot(1));
+  EXPECT_EQ(Text(15, b + 2, 9), std::string(9, ' '));
 }
 
 TEST_F(PanelsDisplay, FigureFormats) {
@@ -199,12 +204,14 @@ TEST_F(PanelsDisplay, QuickViewOfATextFile) {
   EXPECT_NE(Text(1, 41, 40).find(" Viewer "), std::string::npos);
   EXPECT_EQ(Text(8, 55, 11), "{Directory}");  // the cursor is on DIR
 
+  for (int row = 1; row <= 24; ++row) s->video.At(row, 80).Ch = 0xBA;  // the frame
   panels::MoveCursorTo(*s, 1, 2);
   Place(1);
   EXPECT_EQ(Text(2, 42, 12), "first line  ");
   EXPECT_EQ(Text(3, 42, 12), "second line ");
   EXPECT_EQ(Text(4, 42, 38), std::string(38, 'x'));
   EXPECT_EQ(Text(4, 80, 1), "\xBA");  // the frame stays
+  EXPECT_EQ(Text(23, 80, 1), "\xBA");
   EXPECT_EQ(Text(8, 55, 11), std::string(11, ' '));
 
   panels::MoveCursorTo(*s, 1, 3);
