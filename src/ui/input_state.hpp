@@ -16,9 +16,10 @@ struct InputState {
   uint8_t LastShift = 0;                   // shift flags of the last key read
   bool HavePeeked = false;                 // a console key read ahead by KeyPressed
   platform::KeyPress Peeked;
-  bool InputClosed = false;    // the last wait returned because the console closed or the program ends
+  bool InputClosed =
+      false;  // the last wait returned because the console closed or the program ends
   bool ResizePending = false;  // the terminal changed size; the main loop handles it
-  bool EndOnResize = false;    // WaitKey returns the code 182 on a resize (the panels' command line)
+  bool EndOnResize = false;  // WaitKey returns the code 182 on a resize (the panels' command line)
 
   // Idle state.
   int32_t LastActivity = 0;

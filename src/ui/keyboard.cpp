@@ -142,18 +142,30 @@ bool ShiftState(Session& s, int query) {
   bool alt = (f & platform::ShiftAlt) != 0;
   bool shift = (f & (platform::ShiftLeft | platform::ShiftRight)) != 0;
   switch (query) {
-    case 0: return ctrl;
-    case 1: return alt;
-    case 2: return shift;
-    case 3: return (f & platform::ShiftRight) != 0;
-    case 4: return (f & platform::ShiftLeft) != 0;
-    case 5: return ctrl && alt;
-    case 6: return ctrl && shift;
-    case 7: return alt && shift;
-    case 8: return (f & platform::ShiftCapsLock) != 0;
-    case 9: return (f & platform::ShiftNumLock) != 0;
-    case 10: return (f & platform::ShiftScrollLock) != 0;
-    default: return false;
+    case 0:
+      return ctrl;
+    case 1:
+      return alt;
+    case 2:
+      return shift;
+    case 3:
+      return (f & platform::ShiftRight) != 0;
+    case 4:
+      return (f & platform::ShiftLeft) != 0;
+    case 5:
+      return ctrl && alt;
+    case 6:
+      return ctrl && shift;
+    case 7:
+      return alt && shift;
+    case 8:
+      return (f & platform::ShiftCapsLock) != 0;
+    case 9:
+      return (f & platform::ShiftNumLock) != 0;
+    case 10:
+      return (f & platform::ShiftScrollLock) != 0;
+    default:
+      return false;
   }
 }
 

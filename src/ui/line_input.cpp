@@ -53,7 +53,9 @@ struct Field {
   int historyIndex = 0;
 
   int Len() const { return static_cast<int>(text.size()); }
-  char At(int pos) const { return pos >= 1 && pos <= Len() ? text[static_cast<size_t>(pos - 1)] : ' '; }
+  char At(int pos) const {
+    return pos >= 1 && pos <= Len() ? text[static_cast<size_t>(pos - 1)] : ' ';
+  }
 
   void StartState() {
     auto& in = s.input;
@@ -170,7 +172,14 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
   in.CtrlEnterUsed = false;
   in.CommandEntered = false;
 
-  Field f{s, row, column, width, maxLength, attr, cmdLine, cmdLine && !in.FullDosScreen,
+  Field f{s,
+          row,
+          column,
+          width,
+          maxLength,
+          attr,
+          cmdLine,
+          cmdLine && !in.FullDosScreen,
           text.substr(0, MaxFieldText)};
   f.cursor = std::max(1, in.StartCursorPos);
   f.insert = !in.OverwriteField;
@@ -238,7 +247,8 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       char c = static_cast<char>(key);
       if (f.panelCmd && in.QuickSearchActive) {
         done = true;
-      } else if (f.panelCmd && f.text.empty() && std::string_view("*+-/=?").find(c) != std::string_view::npos) {
+      } else if (f.panelCmd && f.text.empty() &&
+                 std::string_view("*+-/=?").find(c) != std::string_view::npos) {
         done = true;
       } else if (cmdLine && f.text.empty() && key == '`') {
         if (lists::HistoryMenu(s, f.text)) {

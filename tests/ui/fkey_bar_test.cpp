@@ -25,19 +25,23 @@ class UiFKeyBarTest : public testing::ScreenTest {
     s->prog.ActivePanel = 2;
     s->prog.OtherPanel = 1;
     auto& p = s->panel[2];
-    p.Entries = {Entry(" ..          ", 0x10), Entry(" SUBDIR      ", 0x10), Entry("\xFEREADME   TXT", 0x20),
-                 Entry("\xFEREPORT   DOC", 0x20)};
+    p.Entries = {Entry(" ..          ", 0x10), Entry(" SUBDIR      ", 0x10),
+                 Entry("\xFEREADME   TXT", 0x20), Entry("\xFEREPORT   DOC", 0x20)};
     p.Count = 4;
     p.Current = 2;
   }
-  static panels::FileEntry Entry(const char* key, uint16_t attr) { return {key, attr, 0, 0, false}; }
+  static panels::FileEntry Entry(const char* key, uint16_t attr) {
+    return {key, attr, 0, 0, false};
+  }
 
   // Long style: where label k (1..10) starts and what it shows.
   static int LongLabelColumn(int k) { return k == 10 ? 76 : (k - 1) * 8 + 3; }
   std::string LongLabel(int k, int row = BarRow) const {
     return Text(row, LongLabelColumn(k), k == 10 ? 5 : 6);
   }
-  bool Dimmed(int k, int row = BarRow) const { return Attr(row, LongLabelColumn(k)) == SlotAttr(5); }
+  bool Dimmed(int k, int row = BarRow) const {
+    return Attr(row, LongLabelColumn(k)) == SlotAttr(5);
+  }
 };
 
 TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
@@ -136,7 +140,8 @@ TEST_F(UiFKeyBarTest, MonochromeHidesDimmedLabels) {
 }
 
 TEST_F(UiFKeyBarTest, FollowsTheShiftKeys) {
-  for (int i = 0; i < 10; ++i) s->settings.HotkeyCommands[static_cast<size_t>(i)].Text = "Hot" + std::to_string(i) + "xyz";
+  for (int i = 0; i < 10; ++i)
+    s->settings.HotkeyCommands[static_cast<size_t>(i)].Text = "Hot" + std::to_string(i) + "xyz";
   struct Case {
     uint8_t flags;
     int state;
@@ -224,7 +229,8 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   s->input.EditorWindowKind = 1;
   s->settings.ShowFunctionKeys = false;  // the editor shows its keys anyway
   FKeyBar(*s, 1);
-  EXPECT_EQ(Row(last), "F1Help  F2Save  F3Next  F4Find  F5CopyB F6MoveB F7BeginBF8EndB  F9HideB F10Quit ");
+  EXPECT_EQ(Row(last),
+            "F1Help  F2Save  F3Next  F4Find  F5CopyB F6MoveB F7BeginBF8EndB  F9HideB F10Quit ");
   EXPECT_TRUE(Dimmed(5, last) && Dimmed(6, last) && Dimmed(9, last));
   s->input.EditorBlockMarked = true;
   FKeyBar(*s, 1);
@@ -245,7 +251,8 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
 
   s->input.EditorWindowKind = 2;
   FKeyBar(*s, 3);
-  EXPECT_EQ(Row(last), "F1Help  F2      F3      F4      F5      F6      F7      F8      F9      F10Quit ");
+  EXPECT_EQ(Row(last),
+            "F1Help  F2      F3      F4      F5      F6      F7      F8      F9      F10Quit ");
 
   FKeyBar(*s, -1, "msg");
   EXPECT_EQ(Row(last), " msg" + std::string(76, ' '));

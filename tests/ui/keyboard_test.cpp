@@ -73,7 +73,8 @@ TEST_F(UiKeyboardTest, ShiftStateQueries) {
   for (const auto& c : cases) {
     console.HoldShift(c.flags);
     for (int q = 0; q <= 10; ++q) {
-      bool expected = std::find(c.trueQueries.begin(), c.trueQueries.end(), q) != c.trueQueries.end();
+      bool expected =
+          std::find(c.trueQueries.begin(), c.trueQueries.end(), q) != c.trueQueries.end();
       EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << q;
     }
   }
@@ -191,14 +192,11 @@ TEST_F(UiKeyboardTest, ReadCommandMatchesSequences) {
     uint16_t keyWord;
   };
   const Case cases[] = {
-      {{11, 'b'}, 50, 'b'},
-      {{11, 'B'}, 50, 'B'},
-      {{11, 2}, 50, 2},
-      {{key::F1}, 60, 59 << 8},
-      {{'x'}, 1, 'x'},          // an ordinary character
-      {{0xE9}, 0, 0x69 << 8},   // codes of 128 and more are extended keys
-      {{17}, 0, 17},            // Ctrl+Q: no command
-      {{11, 'x'}, 0, 'x'},      // a prefix followed by a key that fits no entry
+      {{11, 'b'}, 50, 'b'},   {{11, 'B'}, 50, 'B'}, {{11, 2}, 50, 2}, {{key::F1}, 60, 59 << 8},
+      {{'x'}, 1, 'x'},         // an ordinary character
+      {{0xE9}, 0, 0x69 << 8},  // codes of 128 and more are extended keys
+      {{17}, 0, 17},           // Ctrl+Q: no command
+      {{11, 'x'}, 0, 'x'},     // a prefix followed by a key that fits no entry
       {{27}, 70, 27},
   };
   for (const auto& c : cases) {

@@ -37,7 +37,8 @@ class UiLineInputTest : public testing::ScreenTest {
   }
   void Type(std::string_view text) { console.PushText(text); }
   int Clicks() const {
-    return static_cast<int>(std::count(console.Sounds().begin(), console.Sounds().end(), Sound::Click));
+    return static_cast<int>(
+        std::count(console.Sounds().begin(), console.Sounds().end(), Sound::Click));
   }
   // The active panel (2) lists these entries; Path C:\WORK.
   void Panel(std::initializer_list<panels::FileEntry> entries, int current) {
@@ -52,7 +53,9 @@ class UiLineInputTest : public testing::ScreenTest {
   static panels::FileEntry File(const char* key, bool tagged = false) {
     return {std::string("\xFE") + key, 0x20, 10, 0, tagged};
   }
-  static panels::FileEntry Dir(const char* key) { return {std::string(" ") + key, 0x10, 0, 0, false}; }
+  static panels::FileEntry Dir(const char* key) {
+    return {std::string(" ") + key, 0x10, 0, 0, false};
+  }
 };
 
 TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
@@ -178,11 +181,11 @@ TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
     bool alt;
   };
   const Case cases[] = {
-      {158, 0, 'A', true},          // Alt+A
-      {172, 0, 'Z', true},          // Alt+Z
-      {248, 0, '1', true},          // Alt+1
-      {129, 0, '0', true},          // Alt+0
-      {130, 0, '-', true},          // Alt+minus starts a quick search too
+      {158, 0, 'A', true},  // Alt+A
+      {172, 0, 'Z', true},  // Alt+Z
+      {248, 0, '1', true},  // Alt+1
+      {129, 0, '0', true},  // Alt+0
+      {130, 0, '-', true},  // Alt+minus starts a quick search too
       {key::F5, 0, key::F5, false},
       {key::F11, 0, key::F11, false},
       {key::Left, 0, key::Left, false},
@@ -239,7 +242,8 @@ TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
 
 TEST_F(UiLineInputTest, CtrlShiftHeldTurnsCtrlFunctionKeysIntoHotkeys) {
   console.HoldShift(ShiftCtrl | ShiftLeft);
-  Keys({'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
+  Keys(
+      {'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
   std::string text = "x";
   LineInput(*s, FieldRow, FieldCol, 30, 60, FieldAttr, text, false, true, true, 7);
   EXPECT_TRUE(s->input.CtrlShiftBar);
