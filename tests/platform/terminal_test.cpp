@@ -67,10 +67,10 @@ TEST(TermModes, RestoredOnEveryWayOut) {
     if (way.signal) kill(pid, way.signal);
     else ASSERT_EQ(write(master, "q", 1), 1);
     std::string after = ReadUntil(master, TerminalModes::RestoreBytes(way.kitty));
-    termios restored{};
-    ASSERT_EQ(tcgetattr(master, &restored), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    termios restored{};
+    ASSERT_EQ(tcgetattr(master, &restored), 0);
     close(master);
 
     EXPECT_NE(after.find(TerminalModes::RestoreBytes(way.kitty)), std::string::npos)
