@@ -79,8 +79,9 @@ void EnterDirectory(Session& s, int n) {
     std::string dir = ui::StripBackslash(path);
     size_t slash = dir.rfind('\\');
     s.panels.GoToName = slash == std::string::npos ? std::string() : dir.substr(slash + 1);
-    p.SavedCurrent = 0;
   }
+  // A new directory starts with the cursor at the top (or on the directory just left).
+  p.SavedCurrent = 0;
   p.ScanMask = ui::AddBackslash(ui::AddBackslash(path) + name) + "*.*";
   ReloadFromMask(s, n);
 }
@@ -230,7 +231,10 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       }
       break;
     case code::SwitchPanels: SwitchPanels(s); break;
-    case code::OtherPanelToggle: ExitWith(s, code::OtherPanelToggle); break;
+    case code::OtherPanelToggle:
+      s.loop.PanelToggleRequest = s.prog.OtherPanel;
+      ExitWith(s, code::OtherPanelToggle);
+      break;
     case k::CtrlF1: TogglePanelSide(s, 1); break;
     case k::CtrlF1 + 1: TogglePanelSide(s, 2); break;
     case k::CtrlU: SwapCommand(s); break;
@@ -382,6 +386,7 @@ void PanelRoutine(Session& s, int n) {
     if (key == k::Enter) {
       s.loop.CommandLine = line;
       if (!line.empty()) {
+        lists::AddToHistory(s, line);
         s.loop.CommandReady = true;
         s.loop.CommandCode = k::Enter;
         s.input.AltKeyUsed = false;

@@ -8,6 +8,8 @@
 
 #include "core/main_loop.hpp"
 #include "core/startup.hpp"
+#include "lists/history.hpp"
+#include "panels/scan.hpp"
 #include "core/core_fixture.hpp"
 
 namespace pellmar::testing {
@@ -30,7 +32,9 @@ TEST_F(CoreTest, StartsWithStatusLeftAndRightPanelActive) {
   // The bar lies on the panels' bottom frame row; the prompt and command line below.
   EXPECT_THAT(Row(15), HasSubstr("F1Help"));
   EXPECT_THAT(Row(15), HasSubstr("Quit"));
-  EXPECT_EQ(Row(16).substr(0, 4), "C:\\\u25BA");
+  // The banner and an empty line are DOS output below the panels; the prompt follows.
+  EXPECT_THAT(Row(16), HasSubstr("Pellmar 4.0"));
+  EXPECT_EQ(Row(18).substr(0, 6), "C:\\\u25BA");
   std::string screen = Screen();
   EXPECT_THAT(screen, HasSubstr("DOCS"));
   EXPECT_THAT(screen, HasSubstr("readme"));
@@ -65,17 +69,21 @@ TEST_F(CoreTest, EnterGoesIntoDirectoryAndDotDotComesBackOntoIt) {
   auto& p = s->ActiveP();
   EXPECT_EQ(p.Path, "C:\\");
   ASSERT_GE(p.Current, 1);
-  EXPECT_EQ(p.Entries[static_cast<size_t>(p.Current - 1)].Key.substr(1, 4), "BETA");
+  EXPECT_EQ(panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]), "BETA");
 }
 
 TEST_F(CoreTest, CtrlPgDnAndCtrlPgUpMoveDownAndUp) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("ALPHA/INNER");
-  Key(k::CtrlPgDn);
-  Key(k::CtrlPgDn);
-  Key(k::CtrlPgUp);
+  Key(k::CtrlPgDn);  // into ALPHA, the cursor on ".."
+  Key(k::CtrlPgDn);  // refused on ".."
+  Key(k::Down);
+  Key(k::CtrlPgDn);  // into INNER
+  Key(k::CtrlPgUp);  // back, the cursor on INNER
   Run();
-  EXPECT_EQ(s->ActiveP().Path, "C:\\ALPHA\\");
+  auto& p = s->ActiveP();
+  EXPECT_EQ(p.Path, "C:\\ALPHA\\");
+  EXPECT_EQ(panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]), "INNER");
 }
 
 TEST_F(CoreTest, CtrlBackslashGoesToTheRootAndCtrlPgUpThereDoesNothing) {
@@ -99,7 +107,7 @@ TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
   Key(k::Backspace);
   Run();
   auto& p = s->ActiveP();
-  EXPECT_EQ(p.Entries[static_cast<size_t>(p.Current - 1)].Key.substr(1, 6), "REPORT");
+  EXPECT_EQ(panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]), "REPORT.DOC");
   EXPECT_EQ(s->loop.QuickSearchText, "RE");
 }
 
@@ -162,20 +170,30 @@ TEST_F(CoreTest, PanelsKeyShowsTheDosScreenAndComesBack) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   Key(k::F2);
   Run();
-  EXPECT_TRUE(s->input.FullDosScreen);
+  EXPECT_FALSE(s->loop.PanelsUp);
   EXPECT_THAT(Row(1), Not(HasSubstr("\u2554")));  // no panel frame
-  console.Push(k::F2);
-  s->prog.Ending = false;
-  core::MainLoop(*s);
-  EXPECT_FALSE(s->input.FullDosScreen);
+  EXPECT_THAT(Screen(), HasSubstr("C:\\\u25BA"));
+}
+
+TEST_F(CoreTest, PanelsKeyTwiceBringsThePanelsBack) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::F2);
+  Key(k::F2);
+  Run();
+  EXPECT_TRUE(s->loop.PanelsUp);
   EXPECT_THAT(Row(1), HasSubstr("\u2554"));
 }
 
-TEST_F(CoreTest, TypedCommandStaysOnTheCommandLineUntilEnter) {
+TEST_F(CoreTest, EnterOnATypedCommandGoesToTheHistoryAndBringsThePanelsBack) {
   WriteConfig();
   Text("dir");
+  Key(k::Enter);
   Run();
-  EXPECT_THAT(Row(16), HasSubstr("C:\\\u25BAdir"));
+  ASSERT_EQ(lists::HistoryCount(*s), 1);
+  EXPECT_EQ(lists::HistoryEntry(*s, 1), "dir");
+  EXPECT_FALSE(s->loop.CommandReady);
+  EXPECT_TRUE(s->loop.PanelsUp);
+  EXPECT_THAT(Screen(), HasSubstr("C:\\\u25BAdir"));
 }
 
 TEST_F(CoreTest, QuitAsksAndSavesPanelStatesWhenAutoSaveIsOn) {
