@@ -150,7 +150,7 @@ void Install(int index, int sig, void (*handler)(int)) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(int fd) : fd_(fd) {
+TerminalModes::TerminalModes(int fd) {
   if (g.active || fd < 0 || !isatty(fd) || tcgetattr(fd, &g.saved) != 0) return;
   g.fd = fd;
   g.raw = g.saved;

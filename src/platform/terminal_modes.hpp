@@ -49,7 +49,6 @@ class TerminalModes {
   static constexpr int kKittyFlags = 31;
 
  private:
-  int fd_ = -1;
   bool active_ = false;
   bool kitty_ = false;
 };
