@@ -170,6 +170,10 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
 
   dos::SearchRec rec;
   int err = s.dos.FindFirst(dir + "*.*", WalkAttrs, rec);
+  // An empty directory finds nothing; any other error means its entries cannot be reached.
+  if (err != dos::DosOk && err != dos::ErrNoMoreFiles && err != dos::ErrFileNotFound) {
+    walk.walkOk = false;
+  }
   for (; err == dos::DosOk; err = s.dos.FindNext(rec)) {
     const std::string& name = rec.Name;
     if (name.empty() || name[0] == '.') continue;

@@ -195,7 +195,7 @@ class FileOpsTest : public ::testing::Test {
   static std::vector<std::pair<std::string, std::string>> Listing(const fs::path& dir) {
     std::vector<std::pair<std::string, std::string>> out;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-      std::string rel = fs::relative(it->path(), dir).string();
+      std::string rel = it->path().lexically_relative(dir).string();
       if (it->is_symlink()) out.emplace_back(rel, "-> " + fs::read_symlink(it->path()).string());
       else if (it->is_directory()) out.emplace_back(rel + "/", "");
       else out.emplace_back(rel, ReadHost(it->path()));
