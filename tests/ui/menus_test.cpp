@@ -4,6 +4,7 @@
 
 #include "screen_fixture.hpp"
 #include "ui/keyboard.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::ui {
 namespace {
