@@ -104,6 +104,12 @@ TEST_F(PanelsDisplay, TitleAndFrame) {
   EXPECT_EQ(top.back(), '\xBB');
   EXPECT_NE(top.find(" C:\\WORK "), std::string::npos) << top;
   EXPECT_EQ(Attr(1, 1), Slot(4));
+  // A long path keeps its first three characters and its end.
+  MakeDir("WORK/AVERYLON/GDIRECTO/RYNAMEFO/RTHETITL");
+  s->settings.ShowClock = true;
+  Show(1, "C:\\WORK\\AVERYLON\\GDIRECTO\\RYNAMEFO\\RTHETITL\\");
+  EXPECT_NE(Text(1, 1, 40).find(" C:\\..RECTO\\RYNAMEFO\\RTHETITL "), std::string::npos)
+      << Text(1, 1, 40);
   // The other panel's frame is drawn in slot 1.
   Show(2, "C:\\");
   EXPECT_EQ(Attr(1, 41), Slot(1));

@@ -173,6 +173,41 @@ TEST_F(PanelsScan, ChoosingTheDirectory) {
   EXPECT_EQ(P(1).ScanMask, "C:*.*");
 }
 
+TEST_F(PanelsScan, ReloadTakesItsDirectoryFromTheScanMask) {
+  MakeDir("DOS/UTIL");
+  MakeFile("DOS/UTIL/X.COM");
+  // Entering a directory: the routine sets ScanMask and asks for a first load.
+  P(1).Path = "C:\\";
+  P(1).ScanMask = "C:\\DOS\\UTIL\\*.*";
+  s->loop.FirstLoad = true;
+  panels::ReloadPanel(*s, 1);
+  EXPECT_EQ(P(1).Path, "C:\\DOS\\UTIL\\");
+  EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "X.COM"}));
+  EXPECT_EQ(P(1).ScannedDrive, 'C');
+  std::string cur;
+  s->dos.GetCurDir(0, cur);
+  EXPECT_EQ(cur, "C:\\DOS\\UTIL");
+  // A drive change takes the drive's current directory.
+  s->dos.ChDir("C:\\DOS");
+  s->loop.FirstLoad = false;
+  s->panels.DriveChange = true;
+  P(1).ScanMask = "C:*.*";
+  panels::ReloadPanel(*s, 1);
+  EXPECT_EQ(P(1).Path, "C:\\DOS\\");
+  EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "UTIL"}));
+  EXPECT_FALSE(s->panels.DriveChange);
+}
+
+TEST_F(PanelsScan, DriveColourChoosesThePanelSet) {
+  s->settings.DriveColors[2] = 1;  // drive C
+  Show(1, "C:\\");
+  EXPECT_EQ(P(1).ColorSetIndex, 3);
+  EXPECT_EQ(Attr(1, 1), config::BuiltInColorSet(3)[4]);
+  s->settings.ShowFileColors = false;
+  Show(1, "C:\\");
+  EXPECT_EQ(P(1).ColorSetIndex, 2);
+}
+
 TEST_F(PanelsScan, DrivesListed) {
   panels::ListDrives(*s);
   EXPECT_NE(s->panels.ExistingDrives.find('C'), std::string::npos);
