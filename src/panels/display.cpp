@@ -285,8 +285,15 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
   if (p.TooManyFiles) title += "? ";
 
   if (s.panels.StatusMode && P(s, s.prog.OtherPanel).Visible && s.settings.ShowClock &&
-      !s.input.DateText.empty())
-    ui::PutText(s, s.input.DateText.substr(0, 5), 1, 1, config::CurrentSet(s)[7]);
+      !s.input.DateText.empty()) {
+    // Month and day; a newer network log turns their separator into the notice mark,
+    // as the clock does with its own.
+    std::string corner = s.input.DateText.substr(0, 5);
+    if (s.network.NetworkMode && corner.size() >= 3 &&
+        static_cast<int32_t>(s.network.CurrentLogStamp) > static_cast<int32_t>(s.settings.LastLogStamp))
+      corner[2] = '\xFB';
+    ui::PutText(s, corner, 1, 1, config::CurrentSet(s)[7]);
+  }
 
   if (writeIt && p.Visible) {
     const int shown = static_cast<int>(title.size()) - (marked ? 2 : 0);
