@@ -234,7 +234,7 @@ void FKeyBar(Session& s, int state, std::string_view message) {
     if (!s.panel[1].Visible) column = 41;
   }
   if (in.ScanInProgress) width -= 5;
-  int row = in.EditorWindowKind > 0 ? s.screen.Video.ScreenRows : s.prog.PanelBottomRow;
+  int row = editor ? s.screen.Video.ScreenRows : s.prog.PanelBottomRow;
 
   std::string line = " " + FitLeft(message, width) + " ";
   if (state == 0) {

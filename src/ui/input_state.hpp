@@ -47,8 +47,10 @@ struct InputState {
   bool BarSuppressed = false;
   bool ScanInProgress = false;
 
-  // The editor window open now (0 = none; kinds of the editor component otherwise: 1 the
-  // editor, 2 the viewer carry their own bar on the last screen row).
+  // The editor window open now: 0 none; 1 the full-screen editor and 2 the viewer, which
+  // carry their own key bar on the last screen row; any other positive kind (tree list,
+  // menu windows) leaves the bar under the panels. The clock moves to column 76 for every
+  // positive kind. A negative kind shows no key bar at all.
   int EditorWindowKind = 0;
   // What the editor's bar needs to know about its text, kept current by the editor.
   bool EditorBlockMarked = false, EditorBlockHidden = false, EditorFindText = false;

@@ -257,6 +257,12 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   FKeyBar(*s, -1, "msg");
   EXPECT_EQ(Row(last), " msg" + std::string(76, ' '));
   EXPECT_EQ(Attr(last, 1), SlotAttr(4));
+
+  // A tree or menu window leaves the panels' bar where it is.
+  s->input.EditorWindowKind = 3;
+  s->settings.ShowFunctionKeys = true;
+  FKeyBar(*s, 1);
+  EXPECT_EQ(LongLabel(2), "Panels");
 }
 
 }  // namespace
