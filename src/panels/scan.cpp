@@ -192,7 +192,7 @@ void ReloadPanel(Session& s, int n) {
 
   if (reloaded) {
     ListDrives(s);
-    const bool driveChange = s.panels.DriveChange || s.loop.DriveChangeRequest;
+    const bool driveChange = s.panels.DriveChange;
     s.panels.DriveChange = false;
     if (driveChange || s.loop.FirstLoad) {
       std::string dir = driveChange ? p.ScanMask.substr(0, 2) : MaskDirectory(p.ScanMask);

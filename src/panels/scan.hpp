@@ -41,7 +41,7 @@ void AddPseudoEntry(PanelState& p, uint32_t time, std::string_view key);
 void ListDrives(Session& s);
 // The loading stage of the panel routine for panel n: ChoosePanelDirectory, then
 // ReloadPanel. Steered by s.loop.FirstLoad, s.loop.StartFirstLoad, s.panels.Reload and
-// s.panels.DriveChange / s.loop.DriveChangeRequest.
+// s.panels.DriveChange (cleared once used).
 void LoadPanel(Session& s, int n);
 // Decides panel n's Path and sets ScanMask := Path + "*.*".
 void ChoosePanelDirectory(Session& s, int n);
