@@ -125,6 +125,7 @@ char AltCodeChar(uint8_t code) {
 
 uint8_t GetKey(Session& s) {
   platform::KeyPress k;
+  if (s.prog.Ending) return ClosedKey(s);
   if (!TakeWaitingKey(s, k)) {
     for (;;) {
       if (EndOfInput(s)) return ClosedKey(s);
