@@ -58,7 +58,7 @@ TEST_F(FileCommandsTest, CopyTaggedFilesToTheOtherPanelAsksBeforeOverwriting) {
   CopyCommand(*s);
   EXPECT_TRUE(Saw(" Copy files to where "));
   EXPECT_TRUE(Saw("D:\\DST"));
-  EXPECT_TRUE(Saw("File exists!"));
+  EXPECT_TRUE(Saw("File exists!")) << ShotsText();
   EXPECT_EQ(Bytes("D:\\DST\\A.TXT"), "alpha");
   EXPECT_EQ(Bytes("D:\\DST\\B.TXT"), "bravo bravo");
   EXPECT_EQ(TimeOf("D:\\DST\\A.TXT"), PackTime(Mid));
@@ -237,7 +237,7 @@ TEST_F(FileCommandsTest, MoveToAnotherDriveCopiesThenDeletes) {
   CursorOn(1, "B.TXT");
   Keys({k::Enter});  // the offered target D:\DST
   RenMovCommand(*s);
-  EXPECT_TRUE(Saw("Moving B.TXT") || Saw("Moving"));
+  EXPECT_TRUE(Saw(" Moving B.TXT (11 Bytes) "));
   EXPECT_EQ(Bytes("D:\\DST\\B.TXT"), "bravo bravo");
   EXPECT_EQ(TimeOf("D:\\DST\\B.TXT"), PackTime(Mid));
   EXPECT_FALSE(Exists("C:\\SRC\\B.TXT"));

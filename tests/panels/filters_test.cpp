@@ -102,7 +102,7 @@ TEST_F(FiltersTest, DialogSetsAnExtensionFilterAndReloads) {
   EXPECT_EQ(s->panels.FilterClass, 'F');
   EXPECT_TRUE(s->loop.ReloadActive);
   EXPECT_TRUE(s->loop.EndRequest);
-  EXPECT_EQ(FilesShown(), (V{"DATA.DBF", "DRAFT.DOT"}));
+  EXPECT_EQ(FilesShown(), (V{"DATA.DBF", "DRAFT.DOT", "NOTE.DOC"}));
 }
 
 TEST_F(FiltersTest, BadPatternIsRefusedWithError23AndLeavesTheFilter) {

@@ -28,15 +28,25 @@ namespace fs = std::filesystem;
 
 // A scripted console that keeps the screen as it stood when each key was taken, so that
 // a test can find a question or message that is closed again when the call returns.
+// Unless typeAhead is set, a poll (timeout 0) finds no key: the scripted user answers
+// only when asked, as a real one does, so that the poll between files of a long
+// operation does not swallow the answer to the next question.
 class SnapshotConsole : public platform::ScriptedConsole {
  public:
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    if (timeoutMs == 0 && !typeAhead) return false;
     bool got = ScriptedConsole::ReadKey(key, timeoutMs);
     if (got && video) shots.push_back(*video);
     return got;
   }
+  // Every presented screen is kept as well (progress windows show no question).
+  void Present(const platform::VideoBuffer& v) override {
+    ScriptedConsole::Present(v);
+    shots.push_back(v);
+  }
   const platform::VideoBuffer* video = nullptr;
   std::vector<platform::VideoBuffer> shots;
+  bool typeAhead = false;
 };
 
 class PanelFilesTest : public ::testing::Test {
@@ -72,11 +82,23 @@ class PanelFilesTest : public ::testing::Test {
     while (start < rest.size()) {
       size_t k = rest.find('\\', start);
       std::string part = rest.substr(start, k == std::string::npos ? std::string::npos : k - start);
-      if (!part.empty()) p /= part;
+      if (!part.empty()) p /= Resolve(p, part);
       if (k == std::string::npos) break;
       start = k + 1;
     }
     return p;
+  }
+
+  // The host name in dir that DOS name part stands for: the names the program creates
+  // are lower case on the host, so the match is case-blind.
+  static std::string Resolve(const fs::path& dir, const std::string& part) {
+    std::error_code ec;
+    if (fs::exists(dir / part, ec)) return part;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (ui::UpperText(name) == ui::UpperText(part)) return name;
+    }
+    return part;
   }
 
   void MakeDir(const std::string& dosPath) { fs::create_directories(Host(dosPath)); }
@@ -190,6 +212,20 @@ class PanelFilesTest : public ::testing::Test {
     for (int c : codes) console.Push(static_cast<uint8_t>(c));
   }
   void Type(const std::string& text) { console.PushText(text); }
+  // Every screen seen while a key was read, as text (for failure messages).
+  std::string ShotsText() const {
+    std::string out;
+    for (size_t i = 0; i < console.shots.size(); ++i) {
+      out += "--- key " + std::to_string(i) + "\n";
+      const auto& shot = console.shots[i];
+      for (int r = 1; r <= shot.Rows; ++r) {
+        std::string row;
+        for (int c = 1; c <= shot.Columns; ++c) row += static_cast<char>(shot.At(r, c).Ch ? shot.At(r, c).Ch : ' ');
+        if (row.find_first_not_of(' ') != std::string::npos) out += row + "\n";
+      }
+    }
+    return out;
+  }
   // True when some screen seen while a key was read held the text.
   bool Saw(const std::string& text) const {
     for (const auto& shot : console.shots) {
