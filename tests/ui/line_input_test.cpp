@@ -333,6 +333,14 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   EXPECT_EQ(Text(FieldRow, FieldCol, 76), std::string(76, ' '));
   EXPECT_EQ(s->video.CursorColumn, FieldCol);
 
+  // On the DOS screen an empty Enter only moves to a new line.
+  GotoXY(*s, FieldCol, FieldRow);
+  Keys({key::Tab, key::Enter});
+  EXPECT_EQ(Run(DosPrompt), "");
+  EXPECT_FALSE(s->input.CommandEntered);
+  EXPECT_EQ(s->video.CursorRow, FieldRow + 1);
+  EXPECT_EQ(s->video.CursorColumn, 1);
+
   // A resize ends the panels' command line with the code 182.
   console.SetRows(25);
   Keys({'a'});
