@@ -180,7 +180,8 @@ void PtyRunner::Spawn(const std::function<void()>& child, const Options& options
   lastActivityMs_ = NowMs();
 }
 
-void PtyRunner::Open(const Options&) {
+void PtyRunner::Open(const Options& options) {
+  kitty_ = options.KittyKeyboard;
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(
@@ -257,6 +258,9 @@ bool PtyRunner::Pump(int timeoutMs) {
   ssize_t n = read(master_, buf, sizeof buf);
   if (n > 0) {
     output_.append(buf, static_cast<size_t>(n));
+    // The kitty answer must come before libvterm answers the device attributes query.
+    if (kitty_ && std::string_view(buf, static_cast<size_t>(n)).find("\x1b[?u") != std::string_view::npos)
+      Send("\x1b[?0u");
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
     lastActivityMs_ = NowMs();
     return true;

@@ -41,6 +41,8 @@ class PtyRunner {
     int Rows = 25;
     int Columns = 80;
     std::string WorkDir{};  // empty: the test's own
+    // Answer the kitty keyboard protocol query as a terminal that has the protocol.
+    bool KittyKeyboard = false;
   };
 
   // Starts program (a path) with the options.
@@ -106,6 +108,7 @@ class PtyRunner {
   bool cursorVisible_ = true;
   int cursorShape_ = 1;
   int bells_ = 0;
+  bool kitty_ = false;
 };
 
 }  // namespace pellmar::e2e

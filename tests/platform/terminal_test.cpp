@@ -115,6 +115,7 @@ int EchoKeys() {
     bool got = console.ReadKey(key, 1000);
     if (console.Closed()) return 4;
     if (console.TakeResize()) PutText(video, 1, "RESIZED rows=" + std::to_string(console.Rows()), 0x1E);
+    PutText(video, 3, "shift=" + std::to_string(console.ShiftFlags()));
     if (got) {
       if (key.Code == 'q') return 0;
       keys += std::to_string(key.Code) + "/" + std::to_string(key.Shift) + " ";
@@ -152,6 +153,31 @@ TEST(TermConsole, PresentsDecodesKeysAndFollowsTheSize) {
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_NE(run.Output().find(TerminalModes::RestoreBytes(false)), std::string::npos);
   EXPECT_TRUE(run.CursorVisible());
+}
+
+}  // namespace
+}  // namespace pellmar::platform
+
+namespace pellmar::platform {
+namespace {
+
+TEST(TermConsole, KittyProtocolWhenTheTerminalAnswersAndHeldModifiers) {
+  e2e::PtyRunner::Options options;
+  options.KittyKeyboard = true;
+  e2e::PtyRunner run(EchoKeys, options);
+  ASSERT_TRUE(run.WaitFor("READY"));
+  run.Send("\x1b[57442;5u");  // left Ctrl down
+  ASSERT_TRUE(run.WaitFor("shift=4"));
+  EXPECT_NE(run.Output().find("\x1b[>31u"), std::string::npos);
+  run.Send("\x1b[57449;7u\x1b[100;7u\x1b[100;7:3u");  // right Alt down, Ctrl+Alt+D pressed and released
+  ASSERT_TRUE(run.WaitFor("160/12"));
+  EXPECT_TRUE(run.ScreenContains("shift=12"));
+  run.Send("\x1b[57442;7:3u\x1b[57449;3:3u");  // both up
+  ASSERT_TRUE(run.WaitFor("shift=0"));
+  run.Send("\x1b[113;;113u");  // q
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_NE(run.Output().find(TerminalModes::RestoreBytes(true)), std::string::npos);
 }
 
 }  // namespace
