@@ -140,6 +140,19 @@ TEST_F(FileCommandsTest, CopyOntoItselfIsRefusedAndLosesNothing) {
   }
 }
 
+TEST_F(FileCommandsTest, EscBetweenFilesAsksStopProcessAndYesStops) {
+  console.typeAhead = true;  // the Esc waits in the keyboard while the first file copies
+  Tag(1, "A.TXT");
+  Tag(1, "B.TXT");
+  Tag(1, "C.DOC");
+  Keys({k::Enter, k::Esc, 'Y'});
+  CopyCommand(*s);
+  EXPECT_TRUE(Saw("Stop process?"));
+  EXPECT_TRUE(Exists("D:\\DST\\A.TXT"));
+  EXPECT_FALSE(Exists("D:\\DST\\B.TXT"));
+  EXPECT_EQ(Tagged(1), (V{"B.TXT", "C.DOC"}));
+}
+
 TEST_F(FileCommandsTest, CopySingleFileToANewNameInItsDirectoryPutsTheCursorThere) {
   CursorOn(1, "A.TXT");
   Answer("COPY.TXT");
@@ -252,6 +265,31 @@ TEST_F(FileCommandsTest, MoveToAnotherDriveKeepsTheSourceWhenTheUserSkips) {
   RenMovCommand(*s);
   EXPECT_EQ(Bytes("D:\\DST\\B.TXT"), "theirs");
   EXPECT_EQ(Bytes("C:\\SRC\\B.TXT"), "bravo bravo");
+}
+
+TEST_F(FileCommandsTest, MoveOntoItselfChangesNothing) {
+  std::error_code ec;
+  std::filesystem::create_symlink(Host("C:\\SRC\\A.TXT"), Host("D:\\DST\\A.TXT"), ec);
+  ASSERT_FALSE(ec);
+  struct Case {
+    std::string answer, message;
+  } cases[] = {{"A.TXT", "Unable to rename item"},
+               {"C:\\SRC\\A.TXT", "Unable to rename item"},
+               {"C:\\SRC", "Unable to move item"},
+               {"D:\\DST", "Unable to move item"},  // a link to the file itself
+               {"D:\\DST\\A.TXT", "Unable to move item"}};
+  for (const Case& c : cases) {
+    Reload();
+    CursorOn(1, "A.TXT");
+    console.shots.clear();
+    Answer(c.answer);
+    Keys({k::Enter});
+    RenMovCommand(*s);
+    EXPECT_TRUE(Saw(c.message)) << c.answer;
+    EXPECT_FALSE(Saw("File exists!")) << c.answer;
+    EXPECT_EQ(Bytes("C:\\SRC\\A.TXT"), "alpha") << c.answer;
+    EXPECT_TRUE(std::filesystem::is_symlink(Host("D:\\DST\\A.TXT"))) << c.answer;
+  }
 }
 
 TEST_F(FileCommandsTest, RenameDirectory) {
@@ -399,6 +437,7 @@ TEST(FileCommandsTouch, ReadingAnswers) {
 
 TEST_F(FileCommandsTest, TouchDateOnATaggedSetKeepsEachTimeOfDay) {
   SetTime("C:\\SRC\\B.TXT", {2000, 1, 2, 22, 33, 44});
+  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
