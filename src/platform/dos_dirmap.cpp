@@ -11,6 +11,77 @@
 
 namespace pellmar::platform {
 
+namespace {
+
+uint64_t HashName(std::string_view s) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+void DosNameIndex::Reserve(size_t n) {
+  if (slots_.empty() && n > 0) {
+    size_t cap = 16;
+    while (cap < n * 2) cap <<= 1;
+    slots_.assign(cap, kEmpty);
+  }
+}
+
+int64_t DosNameIndex::Find(std::string_view name, const std::deque<DirEntry>& entries) const {
+  if (slots_.empty()) return -1;
+  size_t mask = slots_.size() - 1;
+  for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
+    uint32_t v = slots_[k];
+    if (v == kEmpty) return -1;
+    if (v != kGone && entries[v].dos == name) return v;
+  }
+}
+
+void DosNameIndex::Grow(const std::deque<DirEntry>& entries) {
+  std::vector<uint32_t> old = std::move(slots_);
+  size_t live = 0;
+  for (uint32_t v : old) live += v < kGone;
+  size_t cap = 16;
+  while (cap < (live + 1) * 4) cap <<= 1;
+  slots_.assign(cap, kEmpty);
+  filled_ = 0;
+  size_t mask = cap - 1;
+  for (uint32_t v : old) {
+    if (v >= kGone) continue;
+    size_t k = HashName(entries[v].dos) & mask;
+    while (slots_[k] != kEmpty) k = (k + 1) & mask;
+    slots_[k] = v;
+    ++filled_;
+  }
+}
+
+bool DosNameIndex::Insert(uint32_t i, const std::deque<DirEntry>& entries) {
+  std::string_view name = entries[i].dos;
+  if (Find(name, entries) >= 0) return false;
+  if (slots_.empty() || (filled_ + 1) * 2 > slots_.size()) Grow(entries);
+  size_t mask = slots_.size() - 1;
+  size_t k = HashName(name) & mask;
+  while (slots_[k] != kEmpty && slots_[k] != kGone) k = (k + 1) & mask;
+  if (slots_[k] == kEmpty) ++filled_;
+  slots_[k] = i;
+  return true;
+}
+
+void DosNameIndex::Erase(std::string_view name, const std::deque<DirEntry>& entries) {
+  if (slots_.empty()) return;
+  size_t mask = slots_.size() - 1;
+  for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
+    uint32_t v = slots_[k];
+    if (v == kEmpty) return;
+    if (v != kGone && entries[v].dos == name) {
+      slots_[k] = kGone;
+      return;
+    }
+  }
+}
+
 std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previous, int& err) {
   DIR* d = opendir(hostDir.c_str());
   if (d == nullptr) {
@@ -28,7 +99,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   closedir(d);
 
   const uint32_t count = uint32_t(entries.size());
-  map->dosIndex_.reserve(count);
+  map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
   // Names handed out before keep their DOS names; aliases of names gone are retired.
@@ -40,7 +111,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
       if (p < 0 || previous->entries_[p].removed || previous->entries_[p].dos.empty()) continue;
       survived[p] = 1;
       entries[i].dos = previous->entries_[p].dos;
-      if (map->dosIndex_.emplace(entries[i].dos, i).second) {
+      if (map->dosIndex_.Insert(i, entries)) {
         sticky[i] = 1;
       } else {
         entries[i].dos.clear();
@@ -62,21 +133,21 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
       pending.push_back(i);
       continue;
     }
-    auto it = map->dosIndex_.find(plain);
-    if (it == map->dosIndex_.end()) {
+    int64_t found = map->dosIndex_.Find(plain, entries);
+    if (found < 0) {
       entries[i].dos = std::move(plain);
-      map->dosIndex_.emplace(entries[i].dos, i);
+      map->dosIndex_.Insert(i, entries);
       continue;
     }
-    uint32_t holder = it->second;
+    uint32_t holder = uint32_t(found);
     if (sticky[holder] || entries[holder].host < entries[i].host) {
       pending.push_back(i);
       continue;
     }
-    map->dosIndex_.erase(it);
+    map->dosIndex_.Erase(plain, entries);
     entries[i].dos = std::move(entries[holder].dos);
     entries[holder].dos.clear();
-    map->dosIndex_.emplace(entries[i].dos, i);
+    map->dosIndex_.Insert(i, entries);
     pending.push_back(holder);
   }
   map->AssignAliases(pending);
@@ -84,22 +155,62 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
 }
 
 bool DirMap::DosUsed(std::string_view dos) const {
-  return dosIndex_.count(dos) != 0 || retired_.count(std::string(dos)) != 0;
+  return dosIndex_.Find(dos, entries_) >= 0 || (!retired_.empty() && retired_.count(std::string(dos)) != 0);
 }
 
+namespace {
+
+// Orders names by their bytes. The names of a large directory often share a long
+// beginning ("Report 000001 ..."), so the first eight bytes after the common beginning
+// are compared as one number before the rest.
+void SortByHostName(std::vector<uint32_t>& order, const std::deque<DirEntry>& entries) {
+  if (order.size() < 2) return;
+  std::string_view first = entries[order[0]].host;
+  size_t common = first.size();
+  for (uint32_t i : order) {
+    std::string_view h = entries[i].host;
+    size_t k = 0, n = std::min(common, h.size());
+    while (k < n && h[k] == first[k]) ++k;
+    common = k;
+  }
+  struct Key {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(order.size());
+  for (uint32_t i : order) {
+    std::string_view h = entries[i].host;
+    uint64_t p = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      p = p << 8 | (common + k < h.size() ? static_cast<unsigned char>(h[common + k]) : 0);
+    }
+    keys.push_back({p, i});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.index].host < entries[b.index].host;
+  });
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+}
+
+}  // namespace
+
 void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
-  std::sort(pending.begin(), pending.end(),
-            [this](uint32_t a, uint32_t b) { return entries_[a].host < entries_[b].host; });
+  SortByHostName(pending, entries_);
+  std::string key;
   for (uint32_t i : pending) {
     AliasStem stem = MakeAliasStem(entries_[i].host);
-    std::string key = stem.base.substr(0, 6) + '.' + stem.ext;
+    key.assign(stem.base, 0, 6);
+    key += '.';
+    key += stem.ext;
     uint32_t& next = nextNumber_.try_emplace(key, 1).first->second;
     for (uint32_t n = next;; ++n) {
       std::string alias = FormatAlias(stem, n);
       if (alias.empty()) break;  // no number left: the entry stays without a DOS name
       if (DosUsed(alias)) continue;
       entries_[i].dos = std::move(alias);
-      dosIndex_.emplace(entries_[i].dos, i);
+      dosIndex_.Insert(i, entries_);
       next = n + 1;
       break;
     }
@@ -107,8 +218,7 @@ void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
 }
 
 int64_t DirMap::FindDos(std::string_view upperDos) const {
-  auto it = dosIndex_.find(upperDos);
-  return it == dosIndex_.end() ? -1 : int64_t(it->second);
+  return dosIndex_.Find(upperDos, entries_);
 }
 
 void DirMap::IndexHosts() {
@@ -138,13 +248,13 @@ bool DirMap::HostNameTaken(std::string_view host) {
 }
 
 bool DirMap::Add(std::string host, std::string dos, uint8_t type) {
-  if (dos.empty() || dosIndex_.count(dos) != 0) return false;
+  if (dos.empty() || dosIndex_.Find(dos, entries_) >= 0) return false;
   IndexHosts();
   if (FindHost(host) >= 0) return false;
   uint32_t i = uint32_t(entries_.size());
   entries_.push_back(DirEntry{std::move(host), std::move(dos), type, false});
   DirEntry& e = entries_.back();
-  dosIndex_.emplace(e.dos, i);
+  dosIndex_.Insert(i, entries_);
   hostIndex_.emplace(e.host, i);
   if (foldedBuilt_) ++folded_[FoldHostName(e.host)];
   return true;
@@ -156,7 +266,7 @@ void DirMap::Remove(std::string_view host) {
   DirEntry& e = entries_[i];
   hostIndex_.erase(e.host);
   if (!e.dos.empty()) {
-    dosIndex_.erase(e.dos);
+    dosIndex_.Erase(e.dos, entries_);
     if (e.dos.find('~') != std::string::npos) retired_.insert(e.dos);
   }
   if (foldedBuilt_) --folded_[FoldHostName(e.host)];

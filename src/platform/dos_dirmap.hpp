@@ -36,6 +36,24 @@ struct DirEntry {
   bool removed = false;
 };
 
+// Index from DOS name to entry number: open addressing over entry numbers, so a
+// directory of 100,000 names needs no allocation per name. The key of a slot is the
+// DOS name of the entry it holds.
+class DosNameIndex {
+ public:
+  void Reserve(size_t n);
+  int64_t Find(std::string_view name, const std::deque<DirEntry>& entries) const;
+  // Adds entry i under its DOS name; false when that name is already present.
+  bool Insert(uint32_t i, const std::deque<DirEntry>& entries);
+  void Erase(std::string_view name, const std::deque<DirEntry>& entries);
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF, kGone = 0xFFFFFFFE;
+  void Grow(const std::deque<DirEntry>& entries);
+  std::vector<uint32_t> slots_;
+  size_t filled_ = 0;  // slots not empty (gone ones included)
+};
+
 class DirMap {
  public:
   // Reads hostDir. previous, when given, is the map of the same directory from before
@@ -61,7 +79,7 @@ class DirMap {
   bool DosUsed(std::string_view dos) const;
 
   std::deque<DirEntry> entries_;
-  std::unordered_map<std::string_view, uint32_t> dosIndex_;
+  DosNameIndex dosIndex_;
   std::unordered_map<std::string_view, uint32_t> hostIndex_;
   bool hostsIndexed_ = false;
   std::unordered_map<std::string, uint32_t> folded_;

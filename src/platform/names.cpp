@@ -130,8 +130,12 @@ std::string DosLower(std::string_view s) {
 }
 
 bool IsDosNameChar(unsigned char c) {
-  if (c <= 0x20 || c == 0x7F || c == 0xFF) return false;
-  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> t{};
+    for (int i = 0x21; i < 0xFF; ++i) t[i] = i != 0x7F && !std::strchr("\"*+,./:;<=>?[\\]|", i);
+    return t;
+  }();
+  return table[c];
 }
 
 Cp437Text HostToCp437(std::string_view host) {
@@ -236,10 +240,18 @@ AliasStem MakeAliasStem(std::string_view host) {
   size_t start = host.find_first_not_of('.');
   std::string_view rest = start == std::string_view::npos ? std::string_view{} : host.substr(start);
   size_t lastDot = rest.rfind('.');
-  std::string namePart = HostToCp437(rest.substr(0, lastDot)).text;
-  std::string extPart = lastDot == std::string_view::npos
-                            ? std::string()
-                            : HostToCp437(rest.substr(lastDot + 1)).text;
+  std::string_view namePart = rest.substr(0, lastDot);
+  std::string_view extPart =
+      lastDot == std::string_view::npos ? std::string_view{} : rest.substr(lastDot + 1);
+  bool ascii = true;
+  for (unsigned char c : rest) ascii = ascii && c < 0x80;
+  std::string nameText, extText;
+  if (!ascii) {
+    nameText = HostToCp437(namePart).text;
+    extText = HostToCp437(extPart).text;
+    namePart = nameText;
+    extPart = extText;
+  }
   AliasStem s;
   for (unsigned char c : namePart) {
     if (s.base.size() == 8) break;
@@ -249,15 +261,30 @@ AliasStem MakeAliasStem(std::string_view host) {
     if (s.ext.size() == 3) break;
     if (IsDosNameChar(c)) s.ext += char(DosUpper(c));
   }
-  if (s.base.empty()) s.base = "_";
+  if (s.base.empty()) s.base.push_back('_');
   return s;
 }
 
 std::string FormatAlias(const AliasStem& stem, uint32_t n) {
-  std::string tail = "~" + std::to_string(n);
-  if (tail.size() > 8) return {};
-  std::string r = stem.base.substr(0, 8 - tail.size()) + tail;
-  if (!stem.ext.empty()) r += "." + stem.ext;
+  char tail[12];
+  int len = 0;
+  char digits[10];
+  int d = 0;
+  do {
+    digits[d++] = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0 && d < 10);
+  if (n != 0 || d > 7) return {};
+  tail[len++] = '~';
+  while (d > 0) tail[len++] = digits[--d];
+  std::string r;
+  r.reserve(12);
+  r.append(stem.base, 0, std::min(stem.base.size(), size_t(8 - len)));
+  r.append(tail, size_t(len));
+  if (!stem.ext.empty()) {
+    r += '.';
+    r += stem.ext;
+  }
   return r;
 }
 
