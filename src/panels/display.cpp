@@ -157,6 +157,9 @@ void DrawList(Session& s, int n) {
 void ClearListArea(Session& s, int n) {
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
+  // The header row goes too: in brief mode it holds the cursor entry's line, and after
+  // the status panel or the viewer it holds their text.
+  ui::FillBox(s, p.TextColumn, 2, p.RightColumn - 1, 2, PanelSlot(s, n, 1));
   ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s), PanelSlot(s, n, 3));
 }
 
@@ -190,8 +193,18 @@ void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_v
 void DrawInfoLine(Session& s, int n) {
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
-  if (IsActivePanel(s, n) && s.panels.BrowseMode) return;
   if (OwnedByOtherMode(s, n)) return;
+  if (p.FullMode) {
+    ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
+                PanelSlot(s, n, 1));
+    DrawHeaderMarks(s, n, " Attr", " Time");
+  }
+  if (IsActivePanel(s, n) && s.panels.BrowseMode) {
+    // Browse mode lists no files: no counts to show, and none left from before.
+    ui::PutText(s, ui::Spaces(p.RightColumn - p.TextColumn), s.prog.PanelBottomRow - 1,
+                p.TextColumn, PanelSlot(s, n, 1));
+    return;
+  }
 
   int dirs = 0;
   for (int i = 1; i <= p.Count; ++i) {
@@ -202,12 +215,6 @@ void DrawInfoLine(Session& s, int n) {
   const int count = tagged ? tagged : p.FilesListed;
   const double total = tagged ? TaggedBytes(p) : p.FilesTotalBytes;
   const uint8_t attr = PanelSlot(s, n, tagged ? 8 : 1);
-
-  if (p.FullMode) {
-    ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
-                PanelSlot(s, n, 1));
-    DrawHeaderMarks(s, n, " Attr", " Time");
-  }
 
   std::string label;
   if (p.FilterKind.empty()) {

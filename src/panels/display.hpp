@@ -33,7 +33,7 @@ std::string AttrLetters(uint16_t attr);
 void DrawEntry(Session& s, int n, int index, int r, int c, uint8_t attr, bool isCursor);
 // Draws every position of the window in slot 3.
 void DrawList(Session& s, int n);
-// Blanks the list rows (3 .. PanelBottomRow - 2) inside the frame.
+// Blanks the header row and the list rows (2 .. PanelBottomRow - 2) inside the frame.
 void ClearListArea(Session& s, int n);
 void DrawSeparators(Session& s, int n);
 void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_view timeText);

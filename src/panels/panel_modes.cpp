@@ -56,10 +56,7 @@ void ToggleWidth(Session& s, int n) {
   p.FullMode = !p.FullMode;
   p.EntryWidth = p.FullMode ? s.settings.FullWidth : s.settings.BriefWidth;
   p.Columns = p.FullMode ? 1 : 3;
-  if (p.Visible && !OwnedByOtherMode(s, n)) {
-    ui::FillBox(s, p.TextColumn, 2, p.RightColumn - 1, 2, PanelSlot(s, n, 1));
-    ClearListArea(s, n);
-  }
+  if (p.Visible && !OwnedByOtherMode(s, n)) ClearListArea(s, n);
   MoveCursorTo(s, n, current);
   p.PrevTop = 0;
   RedrawPanel(s, n);

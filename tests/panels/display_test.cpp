@@ -266,6 +266,7 @@ TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {
   s->loop.FirstLoad = true;  // the main loop's reload of the active panel
   Show(1, "C:\\");
   EXPECT_EQ(Names(1), std::vector<std::string>{"ALPHA"});  // files are left out
+  EXPECT_EQ(Text(23, 2, 38), std::string(38, ' '));       // and so are their counts
   panels::UpdateBrowsePartner(*s);
   EXPECT_EQ(P(2).Path, "C:\\ALPHA\\");
   EXPECT_EQ(Names(2), (std::vector<std::string>{"..", "INSIDE.TXT"}));
