@@ -128,37 +128,28 @@ void DosScreen(Session& s) {
 
 namespace {
 
-// The Lines command: between 25 rows and the terminal's full height (43 to 50 rows).
+// The Lines command: between the 25-row layout and the terminal's full height (43 to 50
+// rows); the dispatcher has checked that the terminal offers 43 rows.
 void SwitchLines(Session& s) {
-  int terminalRows = s.console.Rows();
-  int rows = s.prog.ManyLines ? 25 : terminalRows;
-  if (rows > 50) rows = 50;
-  s.video.Resize(rows);
-  s.screen.Video.ScreenRows = rows;
-  s.screen.Video.Font8x8 = rows >= 43;
+  s.screen.Video.RowLimit = s.prog.ManyLines ? 25 : 0;
+  ui::DetectVideo(s);
   s.prog.ManyLines = s.screen.Video.Font8x8;
   ui::SelectAttributeMap(s);
   ui::FieldCursor(s);
   if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
     s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  if (s.video.CursorRow > rows) s.video.CursorRow = rows;
+  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
 }
 
-// A terminal resize is a change of text mode: the rows follow the terminal (25 rows unless
-// the many-lines mode is on and the terminal offers 43 or more).
+// A terminal resize is a change of text mode: the screen takes the new height (within the
+// row limit of the Lines command) and the panels are laid out again.
 void ApplyResize(Session& s) {
   s.input.ResizePending = false;
-  int terminalRows = s.console.Rows();
-  if (terminalRows < 25) terminalRows = 25;
-  if (terminalRows > 50) terminalRows = 50;
-  int rows = (s.prog.ManyLines && terminalRows >= 43) ? terminalRows : 25;
-  if (rows != s.video.Rows) {
-    s.video.Resize(rows);
-    ui::DetectVideo(s);
-    s.prog.ManyLines = s.screen.Video.Font8x8;
-    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  }
+  ui::DetectVideo(s);
+  s.prog.ManyLines = s.screen.Video.Font8x8;
+  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
 }
 
 void RunPendingCommand(Session& s) {

@@ -58,6 +58,7 @@ void ReloadFromMask(Session& s, int n) {
   s.panels.Reload = true;
   panels::ReloadPanel(s, n);
   s.loop.FirstLoad = false;
+  panels::PlaceWindow(s, n, true, true);
 }
 
 // Ctrl+R and the commands that change what a panel lists: the main loop rescans.
