@@ -39,6 +39,12 @@ bool AnyPattern(const std::array<std::array<std::string, 16>, 7>& sets) {
   return false;
 }
 
+// The class sets in force: the settings' sets (which the configuration file and the
+// setup change at any time), or the ones built at start-up while the settings hold none.
+const std::array<std::array<std::string, 16>, 7>& ClassSets(const Session& s) {
+  return AnyPattern(s.settings.FilterSets) ? s.settings.FilterSets : s.panels.ExtensionClasses;
+}
+
 }  // namespace
 
 std::array<std::array<std::string, 16>, 7> BuiltInFilterSets() {
@@ -80,8 +86,8 @@ bool PassesFilter(const Session& s, const PanelState& p, std::string_view ext) {
   }
   size_t k = SetLetters.find(c);
   if (k == std::string_view::npos) return true;  // no class chosen: show everything
-  for (const auto& pat : s.panels.ExtensionClasses[k]) {
-    if (pat.empty()) {
+  for (const auto& pat : ClassSets(s)[k]) {
+    if (Cut3(pat).empty()) {
       if (Cut3(ext).empty()) return true;
     } else if (ExtensionMatches(ext, pat)) {
       return true;
@@ -108,10 +114,11 @@ std::string SetText(const Session& s, char letter) {
   size_t k = SetLetters.find(letter);
   if (k == std::string_view::npos) return "";
   std::string text;
-  for (const auto& pat : s.panels.ExtensionClasses[k]) {
-    if (pat.empty()) continue;
+  for (const auto& pat : ClassSets(s)[k]) {
+    std::string p = Cut3(pat);
+    if (p.empty()) continue;
     if (!text.empty()) text += ' ';
-    text += pat;
+    text += p;
   }
   return text;
 }

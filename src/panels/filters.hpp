@@ -27,7 +27,9 @@ std::array<std::array<std::string, 16>, 7> BuiltInFilterSets();
 // Gives the settings the built-in class sets.
 void SetBuiltInFilterSets(config::Settings& settings);
 // Fills s.panels.ExtensionClasses from s.settings.FilterSets; while the settings hold no
-// pattern at all the built-in sets are used (and given to the settings as well).
+// pattern at all the built-in sets are used (and given to the settings as well). The
+// class filter itself always reads the settings' sets, so that sets read from the
+// configuration file or changed in the setup apply at the next scan.
 void BuildExtensionClasses(Session& s);
 
 // True when the extension matches the pattern: both cut to 3 characters and trimmed;

@@ -73,8 +73,7 @@ class FiltersTest : public testing::PanelFilesTest {
 };
 
 TEST_F(FiltersTest, EachClassShowsItsFilesAndNoFileWithoutExtension) {
-  s->settings.FilterSets[5][0] = "BAK";  // the Misc set
-  BuildExtensionClasses(*s);
+  s->settings.FilterSets[5][0] = "BAK";  // the Misc set, changed after start-up
   struct Case {
     char letter;
     V want;
