@@ -45,6 +45,7 @@ struct Field {
   uint8_t attr;
   bool cmdLine, panelCmd;
   std::string text;
+  std::string entryText;  // what Esc brings back: the text at entry, or the last recalled line
   int cursor = 1;
   int scroll = 0;
   bool insert = true;
@@ -125,6 +126,7 @@ struct Field {
     if (historyIndex < 1) historyIndex = count;
     if (historyIndex > count) historyIndex = 1;
     text = lists::HistoryEntry(s, historyIndex).substr(0, MaxFieldText);
+    entryText = text;  // the recalled line counts as the caller's text
     cursor = 1;
     cursorToEnd = true;
   }
@@ -186,7 +188,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
   f.StartState();
   f.historyIndex = lists::HistoryCount(s) + 1;
   SavedCursor entryCursor = SaveCursor(s);
-  const std::string entryText = f.text;
+  f.entryText = f.text;
   const bool formOrPrompt = in.FormField || in.InPromptBox || in.FullDosScreen;
 
   uint8_t key = 0;
@@ -345,12 +347,12 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         if (f.scroll > 0 && f.scroll + width >= f.Len()) --f.scroll;
       }
     } else if (key == key::Esc) {
-      if (f.text == entryText) {
+      if (f.text == f.entryText) {
         in.Cancelled = true;
         f.text.clear();
         done = true;
       } else {
-        f.text = entryText;
+        f.text = f.entryText;
         f.cursor = 1;
         f.StartState();
       }

@@ -266,6 +266,13 @@ TEST_F(UiLineInputTest, HistoryRecallWrapsBothWays) {
   Keys({'!', key::Enter});
   EXPECT_EQ(Run(PanelCommand), "three!");  // the cursor went behind the recalled text
 
+  // Esc after a recall leaves the line; after editing the recalled line it restores it.
+  Keys({key::Up, 'x', key::Esc, key::Enter});
+  EXPECT_EQ(Run(DosPrompt, "typed"), "three");
+  Keys({key::Up, key::Esc});
+  EXPECT_EQ(Run(DosPrompt, "typed"), "");
+  EXPECT_TRUE(s->input.Cancelled);
+
   lists::ClearHistory(*s);
   Keys({key::CtrlE, key::Enter});
   EXPECT_EQ(Run(PanelCommand, "keep"), "keep");
