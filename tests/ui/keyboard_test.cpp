@@ -54,6 +54,24 @@ TEST_F(UiKeyboardTest, WaitKeyPresentsAndRemembersTheShiftOfTheKey) {
   EXPECT_EQ(s->input.LastShift, 0);
 }
 
+TEST_F(UiKeyboardTest, TheWaitRedrawsTheBarForTheShiftKeysHeld) {
+  const int row = s->prog.PanelBottomRow;
+  console.HoldShift(ShiftAlt);
+  console.Push('a');
+  EXPECT_EQ(WaitKey(*s, true), 'a');
+  EXPECT_EQ(Text(row, 1, 8), "F1Drive\x1B");
+  EXPECT_FALSE(s->input.BarForceRedraw);
+
+  FillPattern();
+  std::string before = Row(row);
+  console.Push('b');
+  WaitKey(*s, false);  // no bar asked for
+  s->input.FullDosScreen = true;
+  console.Push('c');
+  WaitKey(*s, true);  // nor on the DOS screen
+  EXPECT_EQ(Row(row), before);
+}
+
 TEST_F(UiKeyboardTest, ShiftStateQueries) {
   struct Case {
     uint8_t flags;
