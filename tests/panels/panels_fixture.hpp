@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 class PanelsTest : public ::testing::Test {
  protected:
   PanelsTest() {
+    std::error_code cwdError;
+    cwd_ = fs::current_path(cwdError);
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("pellmar-panels-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_);
@@ -47,7 +49,9 @@ class PanelsTest : public ::testing::Test {
   }
   ~PanelsTest() override {
     s.reset();
+    // The DOS layer moves the process into the directories it changes to.
     std::error_code ec;
+    fs::current_path(cwd_.empty() ? fs::temp_directory_path() : cwd_, ec);
     fs::remove_all(root_, ec);
   }
 
@@ -98,7 +102,7 @@ class PanelsTest : public ::testing::Test {
     return false;
   }
 
-  fs::path root_;
+  fs::path root_, cwd_;
   platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
 };
