@@ -75,7 +75,7 @@ int ApplyTagPattern(Session& s, int n, const std::string& pattern, bool tag) {
     // A bare pattern is looked up in the panel's own directory.
     std::string mask = pattern;
     if (mask.find(':') == std::string::npos && mask.find('\\') == std::string::npos)
-      mask = ui::AddBackslash(p.Path) + mask;
+      mask = ui::AddBackslash(PanelDirectory(s, p)) + mask;
     platform::SearchRec rec;
     int rc = s.dos.FindFirst(mask,
                              platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem |
