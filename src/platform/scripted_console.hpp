@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -19,12 +21,20 @@ class ScriptedConsole : public Console {
   // The shift flags ShiftFlags reports while no key is being read.
   void HoldShift(uint8_t flags) { held_ = flags; }
   void SetRows(int rows) { rows_ = rows; resized_ = true; }
+  // The terminal changes to `rows` rows once the keys pushed so far have been read.
+  void PushResize(int rows) { keys_.push_back({0, 0}); resizes_.push_back({keys_.size(), rows}); }
 
   void Present(const VideoBuffer&) override { ++presents_; }
   bool ReadKey(KeyPress& key, int) override {
     if (keys_.empty()) return false;
     key = keys_.front();
     keys_.pop_front();
+    ++read_;
+    if (!resizes_.empty() && resizes_.front().first == read_) {
+      SetRows(resizes_.front().second);
+      resizes_.pop_front();
+      return false;
+    }
     last_ = key.Shift;
     return true;
   }
@@ -43,6 +53,8 @@ class ScriptedConsole : public Console {
 
  private:
   std::deque<KeyPress> keys_;
+  std::deque<std::pair<size_t, int>> resizes_;  // (keys read when it happens, new rows)
+  size_t read_ = 0;
   std::vector<Sound> sounds_;
   uint8_t held_ = 0, last_ = 0;
   int rows_;

@@ -225,3 +225,20 @@ TEST_F(CoreTest, QuitAnsweredNoGoesOn) {
 
 }  // namespace
 }  // namespace pellmar::testing
+
+namespace pellmar::testing {
+namespace {
+
+TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
+  WriteConfig();
+  console.PushResize(50);
+  Key(ui::key::Down);
+  Run();
+  EXPECT_EQ(s->video.Rows, 50);
+  EXPECT_TRUE(s->prog.ManyLines);
+  EXPECT_EQ(s->prog.PanelBottomRow, 30);
+  EXPECT_THAT(Row(30), ::testing::HasSubstr("F1Help"));
+}
+
+}  // namespace
+}  // namespace pellmar::testing
