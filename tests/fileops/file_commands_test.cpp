@@ -80,6 +80,24 @@ TEST_F(FileCommandsTest, CopySkipKeepsTheTargetAndTheTag) {
   EXPECT_EQ(Tagged(1), V{"B.TXT"});
 }
 
+TEST_F(FileCommandsTest, AllFilesProcessedHoldsForOneCommandOnly) {
+  MakeFile("D:\\DST\\A.TXT", "old a");
+  MakeFile("D:\\DST\\B.TXT", "old b");
+  Tag(1, "A.TXT");
+  Tag(1, "B.TXT");
+  Keys({k::Enter, 'A'});
+  CopyCommand(*s);
+  EXPECT_EQ(Bytes("D:\\DST\\A.TXT"), "alpha");
+  EXPECT_EQ(Bytes("D:\\DST\\B.TXT"), "bravo bravo");
+  EXPECT_EQ(console.Pending(), 0u);
+
+  CursorOn(1, "A.TXT");
+  console.shots.clear();
+  Keys({k::Enter, 'S'});
+  CopyCommand(*s);
+  EXPECT_TRUE(Saw("File exists!"));
+}
+
 TEST_F(FileCommandsTest, CopyWithCtrlEnterCopiesOnlyNewerFilesWithoutQuestions) {
   MakeFile("D:\\DST\\A.TXT", "older a");
   MakeFile("D:\\DST\\B.TXT", "newer b");
