@@ -328,6 +328,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
   ParseDriveMap(driveMap, m.drives, m.problems);
   for (auto& d : m.curDir) d = "\\";
   m.current = m.Drive('C') ? 'C' : m.drives.front().Letter;
+  m.startCwd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   char cwd[PATH_MAX];
   std::string start;
   if (getcwd(cwd, sizeof cwd) != nullptr) start = m.DosPathOf(cwd);
@@ -342,6 +343,12 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
 Dos::~Dos() {
   for (size_t i = 0; i < impl_->files.size(); ++i) {
     if (impl_->files[i].fd >= 0) Close(int(i) + kFirstHandle);
+  }
+  if (impl_->startCwd >= 0) {
+    if (fchdir(impl_->startCwd) != 0) {
+      // Nowhere to go back to; the working directory stays where it is.
+    }
+    close(impl_->startCwd);
   }
 }
 

@@ -153,6 +153,13 @@ TEST(DosFiles, RenameMoveAndDirectories) {
 }
 
 TEST(DosFiles, CurrentDirectoriesFollowOnTheHost) {
+  struct KeepCwd {
+    int fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ~KeepCwd() {
+      if (fchdir(fd) != 0) (void)!chdir("/");
+      close(fd);
+    }
+  } keep;
   TempTree c, d;
   c.MkDir("work/sub");
   d.MkDir("data");
