@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   }
   Run("cat " + Quote(dir / "BIG.BIN") + " >/dev/null");
   double best = 1e9, bestCp = 1e9;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     bestCp = std::min(bestCp, Seconds([&] { Run("cp " + Quote(dir / "BIG.BIN") + " " + Quote(dir / "cp.bin")); }));
     fs::remove(dir / "cp.bin");
     best = std::min(best, Seconds([&] {
@@ -100,29 +100,32 @@ int main(int argc, char** argv) {
     }
   }
   Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "warm") + " && rm -r " + Quote(dir / "warm"));
-  double cpTree = Seconds([&] { Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "cptree")); });
-  double xcopy = Seconds([&] {
-    s.fileops.flags = fileops::FileOpFlags{};
-    s.fileops.walk.walkOk = true;
-    fileops::WalkTree(s, "C:\\TREE", "C:\\XTREE", fileops::WalkMode::CopyTree);
-  });
-  if (!s.fileops.walk.walkOk) {
-    std::fprintf(stderr, "structure copy failed\n");
-    return 1;
+  // Three rounds, the best of each kept: other work on the machine only ever slows a run.
+  double cpTree = 1e9, xcopy = 1e9, rmTree = 1e9, wipe = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    cpTree = std::min(cpTree, Seconds([&] { Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "cptree")); }));
+    xcopy = std::min(xcopy, Seconds([&] {
+      s.fileops.flags = fileops::FileOpFlags{};
+      s.fileops.walk.walkOk = true;
+      fileops::WalkTree(s, "C:\\TREE", "C:\\XTREE", fileops::WalkMode::CopyTree);
+    }));
+    if (!s.fileops.walk.walkOk) {
+      std::fprintf(stderr, "structure copy failed\n");
+      return 1;
+    }
+    // (c) Wiping that tree.
+    rmTree = std::min(rmTree, Seconds([&] { Run("rm -r " + Quote(dir / "cptree")); }));
+    wipe = std::min(wipe, Seconds([&] {
+      s.fileops.walk.walkOk = true;
+      s.fileops.walk.removeDirs = true;
+      fileops::WalkTree(s, "C:\\XTREE", "", fileops::WalkMode::Wipe);
+    }));
+    if (fs::exists(dir / "xtree")) {
+      std::fprintf(stderr, "wipe left files behind\n");
+      return 1;
+    }
   }
   rows.push_back({"Xcopy 10,000 small files", xcopy, cpTree, 2.0, "cp -r"});
-
-  // (c) Wiping that tree.
-  double rmTree = Seconds([&] { Run("rm -r " + Quote(dir / "cptree")); });
-  double wipe = Seconds([&] {
-    s.fileops.walk.walkOk = true;
-    s.fileops.walk.removeDirs = true;
-    fileops::WalkTree(s, "C:\\XTREE", "", fileops::WalkMode::Wipe);
-  });
-  if (fs::exists(dir / "xtree")) {
-    std::fprintf(stderr, "wipe left files behind\n");
-    return 1;
-  }
   rows.push_back({"wipe 10,000 small files", wipe, rmTree, 2.0, "rm -r"});
 
   std::error_code ec;

@@ -53,9 +53,12 @@ bool AskStopProcess(Session& s) {
   return yes;
 }
 
-bool ConfirmReadOnly(Session& s, int panel, std::string_view path, bool silent) {
-  uint8_t attr = 0;
-  if (s.dos.GetAttr(path, attr) != dos::DosOk || !(attr & dos::AttrReadOnly)) return false;
+namespace {
+
+// The read-only question for a file whose attributes are already known.
+bool ConfirmReadOnlyAttr(Session& s, int panel, std::string_view path, uint8_t attr,
+                         bool silent) {
+  if (!(attr & dos::AttrReadOnly)) return false;
   bool yes;
   if (s.settings.ExpertMode && !silent) {
     ui::Click(s);
@@ -71,20 +74,33 @@ bool ConfirmReadOnly(Session& s, int panel, std::string_view path, bool silent) 
   return false;
 }
 
-bool PrepareTarget(Session& s, std::string_view target, bool silent) {
-  if (ConfirmReadOnly(s, s.prog.OtherPanel, target, silent)) {
+// PrepareTarget for a target whose attributes are already known.
+bool PrepareTargetAttr(Session& s, std::string_view target, uint8_t attr, bool silent) {
+  if (ConfirmReadOnlyAttr(s, s.prog.OtherPanel, target, attr, silent)) {
     s.fileops.flags.readOnlyDeclined = true;
     return true;
   }
-  uint8_t attr = 0;
-  if (s.dos.GetAttr(target, attr) == dos::DosOk && (attr & (dos::AttrSystem | dos::AttrHidden))) {
-    if (attr & dos::AttrSystem) {
-      attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
-      s.dos.SetAttr(target, attr);
-    }
-    if (attr & dos::AttrHidden) s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
+  attr = static_cast<uint8_t>(attr & ~dos::AttrReadOnly);
+  if (attr & dos::AttrSystem) {
+    attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
+    s.dos.SetAttr(target, attr);
   }
+  if (attr & dos::AttrHidden) s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
   return false;
+}
+
+}  // namespace
+
+bool ConfirmReadOnly(Session& s, int panel, std::string_view path, bool silent) {
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
+  return ConfirmReadOnlyAttr(s, panel, path, attr, silent);
+}
+
+bool PrepareTarget(Session& s, std::string_view target, bool silent) {
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(target, attr) != dos::DosOk) return false;
+  return PrepareTargetAttr(s, target, attr, silent);
 }
 
 bool TargetExists(Session& s, std::string_view path) {
@@ -123,6 +139,11 @@ bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view sou
       ok = false;
       break;
     }
+    // A short read has reached the end of the file.
+    if (got < CopyBufferSize) {
+      UpdateProgress(s, w, total, true);
+      break;
+    }
     // A long file can be stopped between two blocks.
     auto now = std::chrono::steady_clock::now();
     if (now - lastPoll >= BlockPollInterval) {
@@ -142,6 +163,13 @@ bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view sou
 
 bool CopyOneFile(Session& s, std::string_view source, std::string_view target, bool isCopy,
                  bool silent) {
+  uint8_t attr = 0;
+  if (source.size() > MaxPathLength || s.dos.GetAttr(source, attr) != dos::DosOk) return false;
+  return CopyFoundFile(s, source, attr, target, isCopy, silent, false);
+}
+
+bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::string_view target,
+                   bool isCopy, bool silent, bool targetAbsent) {
   auto& flags = s.fileops.flags;
   // A longer path would have to be cut, and a cut path names some other file.
   if (source.size() > MaxPathLength || target.size() > MaxPathLength) return false;
@@ -154,9 +182,14 @@ bool CopyOneFile(Session& s, std::string_view source, std::string_view target, b
     }
   }
   flags.readOnlyDeclined = false;
-  if (s.dos.SameFile(source, target)) return false;
-  if (PrepareTarget(s, target, silent)) return flags.readOnlyDeclined;
+  uint8_t targetAttr = 0;
+  if (!targetAbsent && s.dos.GetAttr(target, targetAttr) == dos::DosOk) {
+    // The target may be the source itself, under any of its names.
+    if (s.dos.SameFile(source, target)) return false;
+    if (PrepareTargetAttr(s, target, targetAttr, silent)) return flags.readOnlyDeclined;
+  }
 
+  attr &= dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
   int src = -1;
   if (s.dos.Open(source, s.prog.ReadShareMode, src) != dos::DosOk) return false;
   uint32_t time = 0;
@@ -165,26 +198,29 @@ bool CopyOneFile(Session& s, std::string_view source, std::string_view target, b
   s.dos.Seek(src, 0, dos::SeekEnd, size);
   s.dos.Seek(src, 0, dos::SeekStart, pos);
 
-  // Nothing is deleted when the target cannot be created: whatever is there was not
-  // touched.
+  // The copy is created with the source's hidden and system bits; read-only follows once
+  // it is complete, so that a failed copy can always be deleted. Nothing is deleted when
+  // the target cannot be created: whatever is there was not touched.
   int dst = -1;
-  if (s.dos.Create(target, 0, dst) != dos::DosOk) {
+  if (s.dos.Create(target, static_cast<uint8_t>(attr & ~dos::AttrReadOnly), dst) != dos::DosOk) {
     s.dos.Close(src);
     return false;
   }
   bool ok = CopyBlocks(s, src, dst, size, source, target, isCopy);
   s.dos.Close(src);
+  // The time stamp is set on the open copy and kept when it is closed.
+  if (ok) s.dos.SetFileTime(dst, time);
   if (s.dos.Close(dst) != dos::DosOk) ok = false;
   if (!ok) {
-    s.dos.Delete(target);
+    if (s.dos.Delete(target) != dos::DosOk) {
+      s.dos.SetAttr(target, 0);
+      s.dos.Delete(target);
+    }
     return false;
   }
-  s.dos.SetPathTime(target, time);
-  uint8_t attr = 0;
-  if (s.dos.GetAttr(source, attr) == dos::DosOk) {
-    attr &= dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
-    uint8_t now = 0;
-    if (s.dos.GetAttr(target, now) != dos::DosOk || now != attr) s.dos.SetAttr(target, attr);
+  // A new file carries the archive bit; anything else is set now.
+  if ((attr & dos::AttrReadOnly) || !(attr & dos::AttrArchive)) {
+    s.dos.SetAttr(target, attr);
   }
   return true;
 }

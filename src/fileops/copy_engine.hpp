@@ -17,7 +17,9 @@ struct Session;
 
 namespace pellmar::fileops {
 
-constexpr size_t CopyBufferSize = 65535;
+// One copy block: 64 KB. (A 16-bit DOS count stops one byte short of it; blocks that end
+// mid-page cost a third of the speed of a copy on the host's page cache.)
+constexpr size_t CopyBufferSize = 65536;
 constexpr size_t MaxPathLength = 80;
 
 // Message numbers used by the file operations.
@@ -55,6 +57,11 @@ bool PrepareTarget(Session& s, std::string_view target, bool silent);
 // On any failure no part of the target remains and the source is untouched.
 bool CopyOneFile(Session& s, std::string_view source, std::string_view target, bool isCopy,
                  bool silent);
+
+// CopyOneFile for a source whose attributes are known (from a directory search);
+// targetAbsent: the target directory was just created, so no target can exist yet.
+bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::string_view target,
+                   bool isCopy, bool silent, bool targetAbsent = false);
 
 // Gives source the name target (moving it within its drive). True when it got the new
 // name or the user chose to skip it; false when the rename failed.

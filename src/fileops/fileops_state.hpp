@@ -62,7 +62,7 @@ struct FileOpsState {
   int DeleteIndex = 0;
   bool DeleteEntryIsDir = false;
 
-  // The copy buffer (65,535 bytes), allocated at the first copy and kept for the session,
+  // The copy buffer (one 64 KB block), allocated at the first copy and kept for the session,
   // so that a structure copy of many small files does not allocate once per file.
   std::unique_ptr<uint8_t[]> CopyBuffer;
   // When the terminal was last brought up to date during a long operation.

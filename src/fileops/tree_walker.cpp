@@ -75,7 +75,7 @@ bool IsIgnored(Session& s, std::string_view dir) {
 // copying (walkOk is then clear) and sets leaveLoop when the rest of this directory must
 // stay (a source that could not be deleted after its copy).
 bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::string& to,
-               const dos::SearchRec& rec, bool& leaveLoop) {
+               const dos::SearchRec& rec, bool freshTarget, bool& leaveLoop) {
   auto& walk = s.fileops.walk;
   auto& flags = s.fileops.flags;
   if (mode == WalkMode::MoveTreeByRename) {
@@ -104,7 +104,7 @@ bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::st
       return false;
     }
     flags.readOnlyDeclined = false;
-  } else if (!CopyOneFile(s, from, to, isCopy, true)) {
+  } else if (!CopyFoundFile(s, from, rec.Attr, to, isCopy, true, freshTarget)) {
     walk.walkOk = false;
     return false;
   }
@@ -128,7 +128,7 @@ bool WalkLinkTop(Session& s, const std::string& source, const std::string& targe
     case WalkMode::MoveTreeByCopy: {
       if (!walk.walkOk) return true;
       bool leave = false;
-      CopyEntry(s, mode, source, target, rec, leave);
+      CopyEntry(s, mode, source, target, rec, false, leave);
       return true;
     }
     default:
@@ -158,11 +158,13 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     if (ui::DirExists(s, source)) walk.walkOk = false;
     return false;
   }
+  bool freshTarget = false;
   if (CopyMode(mode) && walk.walkOk && !ui::DirExists(s, target)) {
     if (target.size() > MaxPathLength || s.dos.MkDir(target) != dos::DosOk) {
       walk.walkOk = false;
       return true;
     }
+    freshTarget = true;
   }
 
   ui::FKeyBar(s, 0, ui::StripBackslash(dir));
@@ -203,7 +205,7 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
       case WalkMode::MoveTreeByCopy: {
         if (!walk.walkOk) break;
         bool leave = false;
-        if (!CopyEntry(s, mode, from, Join(target, name), rec, leave)) return true;
+        if (!CopyEntry(s, mode, from, Join(target, name), rec, freshTarget, leave)) return true;
         if (leave) goto done;
         break;
       }
