@@ -289,8 +289,8 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       int target = key == k::ShiftF1 ? 1 : 2;
       if (!PanelOf(s, target).Visible || (s.panels.BrowseMode && target != s.prog.ActivePanel)) {
         ui::Click(s);
-      } else if (ForPanel(s, target, k::CtrlS)) {
-        panels::SortDialog(s, n);
+      } else {
+        panels::SortDialog(s, target, true);
       }
       break;
     }
