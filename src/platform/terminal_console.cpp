@@ -193,6 +193,7 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
       case DecodeKind::Key:
         if (modes_->KittyOn()) held_.Reconcile(d.Key.Shift);
         lastShift_ = d.Key.Shift;
+        lastShiftMs_ = NowMs();
         if (TooSmall()) break;  // nothing can be seen: keys are dropped
         key = d.Key;
         return true;
@@ -230,6 +231,7 @@ bool TerminalConsole::ReadKey(KeyPress& key, int timeoutMs) {
     }
     if (!pending_.empty()) wait = std::min(wait, std::max(0L, lastByteMs_ + kEscTimeoutMs - now));
     if (linuxConsole_) wait = std::min(wait, static_cast<long>(kShiftPollMs));
+    if (LastKeyShiftHeld(now)) wait = std::min(wait, std::max(0L, lastShiftMs_ + kLastShiftHoldMs - now));
     pollfd fds[2] = {{in_, POLLIN, 0}, {modes_->WakeFd(), POLLIN, 0}};
     int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
     if (r < 0 && errno != EINTR) {
@@ -259,7 +261,16 @@ uint8_t TerminalConsole::ShiftFlags() {
     if (LinuxShiftState(in_, flags)) return flags;
   }
   if (modes_ && modes_->KittyOn()) return held_.Flags();
-  return lastShift_;
+  if (!LastKeyShiftHeld(NowMs())) return 0;
+  // Ctrl and Alt together only count when the terminal reports held keys: a key typed
+  // with both must not start the screen saver.
+  uint8_t flags = lastShift_;
+  if ((flags & ShiftCtrl) && (flags & ShiftAlt)) flags &= static_cast<uint8_t>(~ShiftCtrl);
+  return flags;
+}
+
+bool TerminalConsole::LastKeyShiftHeld(long now) const {
+  return lastShift_ != 0 && now - lastShiftMs_ < kLastShiftHoldMs;
 }
 
 int TerminalConsole::Rows() {

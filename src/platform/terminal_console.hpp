@@ -37,6 +37,9 @@ class TerminalConsole : public Console {
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
 
   static constexpr int kEscTimeoutMs = 50;
+  // Where the terminal cannot report held keys, the modifiers of the last key count as
+  // held for this long after it, so that the key bar shows them and then goes back.
+  static constexpr int kLastShiftHoldMs = 1000;
   static constexpr const char* kTooSmallText = "Pellmar needs a terminal of at least 80 x 24";
 
  private:
@@ -49,6 +52,7 @@ class TerminalConsole : public Console {
   bool TakeDecoded(KeyPress& key, bool escTimedOut);
   void HandleReply(const TerminalReply& reply);
   long NowMs() const;
+  bool LastKeyShiftHeld(long now) const;
 
   int in_ = -1, out_ = -1;
   bool ownFd_ = false;
@@ -68,6 +72,7 @@ class TerminalConsole : public Console {
   bool bell_ = true;
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
+  long lastShiftMs_ = 0;
   std::vector<Sound> sounds_;
 };
 

@@ -134,6 +134,12 @@ TEST(TermConsole, PresentsDecodesKeysAndFollowsTheSize) {
   ASSERT_TRUE(run.WaitFor("173/8"));
   EXPECT_NE(run.Row(2).find("191/0 246/4 238/8 143/2 10/4 13/2 120/0 222/6 173/8"), std::string::npos)
       << run.Row(2);
+  // The modifiers of the last key count as held for a moment, then the bar goes back.
+  EXPECT_TRUE(run.WaitFor("shift=8"));
+  EXPECT_TRUE(run.WaitFor("shift=0", 3000));
+  run.Send("\x1b\x01");  // Ctrl+Alt+A: the Alt form; Ctrl and Alt are not reported as held
+  ASSERT_TRUE(run.WaitFor("158/12"));
+  EXPECT_TRUE(run.ScreenContains("shift=8"));
   run.Type("<esc>");  // alone: decided by the timeout
   ASSERT_TRUE(run.WaitFor("27/0"));
 
