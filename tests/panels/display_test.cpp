@@ -116,6 +116,32 @@ TEST_F(PanelsDisplay, TitleAndFrame) {
   EXPECT_NE(Text(1, 41, 40).find(" C:\\ "), std::string::npos);
 }
 
+TEST_F(PanelsDisplay, VolumeLabelInTheActiveTitle) {
+  Open("C:" + root_.string() + "=WORKDISK");
+  Show(1, "C:\\");
+  EXPECT_EQ(P(1).VolumeLabel, "WORKDISK");
+  const std::string top = Text(1, 1, 40);
+  const size_t at = top.find(" WORKDISK\xFF" "C:\\ ");
+  ASSERT_NE(at, std::string::npos) << top;
+  EXPECT_EQ(Attr(1, 2 + static_cast<int>(at)), Slot(7));  // the label stands out
+  EXPECT_EQ(Attr(1, 11 + static_cast<int>(at)), Slot(5));
+  s->settings.ShowVolumeLabels = false;
+  panels::DrawTitle(*s, 1, true, true);
+  EXPECT_NE(Text(1, 1, 40).find("\xCD C:\\ \xCD"), std::string::npos) << Text(1, 1, 40);
+}
+
+TEST_F(PanelsDisplay, InfoLineLabelsAndKilobytes) {
+  MakeFile("RUN.EXE", std::string(3000, 'x'));
+  MakeFile("GO.BAT", std::string(2000, 'x'));
+  MakeFile("A.TXT");
+  P(1).FilterKind = "\xFF";
+  s->panels.FilterClass = 'E';
+  P(1).AttrMode = true;
+  Show(1, "C:\\");
+  EXPECT_EQ(Names(1), (std::vector<std::string>{"GO.BAT", "RUN.EXE"}));
+  EXPECT_EQ(Text(23, 2, 38), "2 Execs    " + std::string(10, ' ') + "4 KBytes" + "   0 Dirs");
+}
+
 TEST_F(PanelsDisplay, EntryColoursByExtensionAndGhost) {
   MakeFile("PROG.EXE");
   MakeFile("NOTE.TXT");

@@ -32,7 +32,12 @@ class PanelsTest : public ::testing::Test {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("pellmar-panels-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_);
-    s = std::make_unique<Session>(console, "C:" + root_.string());
+    Open("C:" + root_.string());
+  }
+  // A fresh session over the drive map, set up as every test expects.
+  void Open(const std::string& driveMap) {
+    s.reset();
+    s = std::make_unique<Session>(console, driveMap);
     s->screen.Colors = config::BuiltInColorSet(2);
     s->settings.ShowClock = false;
     s->settings.LowerCaseNames = false;
