@@ -182,7 +182,8 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
           attr,
           cmdLine,
           cmdLine && !in.FullDosScreen,
-          text.substr(0, MaxFieldText)};
+          text.substr(0, MaxFieldText),
+          {}};
   f.cursor = std::max(1, in.StartCursorPos);
   f.insert = !in.OverwriteField;
   f.StartState();

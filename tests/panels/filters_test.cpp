@@ -48,7 +48,9 @@ TEST(FiltersMatch, NormalisingTypedFilters) {
   for (Case c : cases) {
     std::string t = c.in;
     EXPECT_EQ(NormaliseFilterExt(t), c.ok) << c.in;
-    if (c.ok) EXPECT_EQ(t, c.out) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(t, c.out) << c.in;
+    }
   }
 }
 

@@ -41,8 +41,9 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(13));
   // Everything comes back but the panels' bottom frame row, where the hidden key bar was.
   for (size_t i = 0; i < before.size(); ++i)
-    if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow)
+    if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
       ASSERT_EQ(s->video.Cells[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+    }
   EXPECT_EQ(s->screen.MenuLineCount, 0);
 
   console.Push('y');  // a hot letter chooses at once
@@ -268,8 +269,9 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(3));
   EXPECT_FALSE(s->input.InPromptBox);
   for (size_t i = 0; i < before.size(); ++i)
-    if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow)
+    if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
       ASSERT_EQ(s->video.Cells[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
+    }
 }
 
 TEST_F(UiMenusTest, EmptyPromptAnswer) {
@@ -309,7 +311,7 @@ TEST(UiMenusDrives, DriveMenuLines) {
   platform::ScriptedConsole console;
   Session s(console, "A:" + a.Path().string() + ";C:" + c.Path().string() + "=MYDISK;D:" +
                          d.Path().string());
-  ASSERT_EQ(s.dos.ChDir("D:\SUB"), 0);
+  ASSERT_EQ(s.dos.ChDir("D:\\SUB"), 0);
   EXPECT_EQ(DriveLabel(s, 'C'), "MYDISK");
   EXPECT_EQ(DriveLabel(s, 'D'), "");
 

@@ -160,7 +160,9 @@ TEST_F(UiScreenTest, ShadowsAtTheScreenEdges) {
     for (int x = c.x2 + 1; x <= 80; ++x) shaded += Attr(c.y1 + 1, x) == 8;
     EXPECT_EQ(shaded, c.rightCols) << c.x2;
     // Nothing wrapped onto the row below the box's right edge.
-    if (c.x2 >= 79) EXPECT_EQ(s->video.At(c.y1 + 2, 1), before[static_cast<size_t>((c.y1 + 1) * 80)]);
+    if (c.x2 >= 79) {
+      EXPECT_EQ(s->video.At(c.y1 + 2, 1), before[static_cast<size_t>((c.y1 + 1) * 80)]);
+    }
     CloseBox(*s, h, c.x1, c.y1, c.x2, c.y2, true);
     EXPECT_EQ(s->video.Cells, before) << c.x2 << "," << c.y2;
   }
