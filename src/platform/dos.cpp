@@ -468,7 +468,8 @@ std::string Dos::EnsureDriveFor(std::string_view hostDir) {
     char real[PATH_MAX];
     if (realpath(dir.c_str(), real) != nullptr) dir = real;
     std::string dos = impl_->DosPathOf(dir);
-    if (!dos.empty()) return dos;
+    // Held, with room left for a file name below it.
+    if (!dos.empty() && dos.size() + 13 <= kMaxDosPath) return dos;
     for (char letter = 'Z'; letter >= 'C'; --letter) {
       if (impl_->Drive(letter) != nullptr) continue;
       impl_->drives.push_back({letter, dir, ""});
@@ -744,6 +745,33 @@ int Dos::RmDir(std::string_view path) {
       if (rmdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
     }
     impl_->cache.NoteRemoved(r.hostDir, r.hostName);
+    return int(DosOk);
+  });
+}
+
+int Dos::CopyLink(std::string_view from, std::string_view to) {
+  return Guarded([&] {
+    Resolved a, b;
+    int e = impl_->Resolve(from, a);
+    if (e != DosOk) return e;
+    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
+    e = impl_->Resolve(to, b);
+    if (e != DosOk) return e;
+    if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
+    if (b.exists) return int(ErrAccessDenied);
+    struct stat st;
+    if (lstat(a.host.c_str(), &st) != 0) return DosErrorOf(errno);
+    if (!S_ISLNK(st.st_mode)) return int(ErrAccessDenied);
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = readlink(a.host.c_str(), buf.data(), buf.size());
+    if (n < 0 || size_t(n) >= buf.size()) return int(ErrAccessDenied);
+    std::string name = impl_->NewHostName(*b.map, b.Last());
+    if (name.empty()) return int(ErrAccessDenied);
+    std::string text(buf.data(), size_t(n));
+    if (symlink(text.c_str(), JoinHost(b.hostDir, name).c_str()) != 0) {
+      return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
+    }
+    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), DT_LNK);
     return int(DosOk);
   });
 }

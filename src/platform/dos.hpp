@@ -133,10 +133,9 @@ class Dos {
   int Rename(std::string_view from, std::string_view to);  // also moves within a drive
   int MkDir(std::string_view path);
   int RmDir(std::string_view path);
-
   // A new symbolic link at newPath with the same target as the link at linkPath (the
   // link itself is copied, never what it points to); the structure copies and moves use
-  // it for links.
+  // it for links. ErrAccessDenied when linkPath is not a link or newPath exists.
   int CopyLink(std::string_view linkPath, std::string_view newPath);
 
   // True when both DOS paths name the same host file (by device and inode).

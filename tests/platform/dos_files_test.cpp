@@ -235,3 +235,30 @@ TEST(DosFiles, ProgramDirectoryGetsADriveWhenNoneHoldsIt) {
   EXPECT_EQ(dos.EnsureDriveFor(prog.Path("bin")), "Y:\\") << "only once";
   EXPECT_EQ(dos.DosPathOf(prog.Path("bin")), "Y:\\");
 }
+
+TEST(DosFiles, PrinterPortsGoToTheirHostTargets) {
+  TempTree t;
+  std::string file = t.Path("lpt2.out"), piped = t.Path("lpt1.out");
+  setenv("PELLMAR_LPT1", ("|cat > '" + piped + "'").c_str(), 1);
+  setenv("PELLMAR_LPT2", file.c_str(), 1);
+  setenv("PELLMAR_LPT3", "", 1);
+  Dos dos(t.DriveMap());
+  int h;
+  size_t done;
+  ASSERT_EQ(dos.Open("LPT2", OpenWrite, h), DosOk);
+  ASSERT_EQ(dos.Write(h, "one\r\n", 5, done), DosOk);
+  dos.Close(h);
+  ASSERT_EQ(dos.Create("C:\\ANYDIR\\..\\LPT2.TXT", 0, h), DosOk) << "device names hold anywhere";
+  ASSERT_EQ(dos.Write(h, "two\r\n", 5, done), DosOk);
+  dos.Close(h);
+  EXPECT_EQ(t.Read("lpt2.out"), "one\r\ntwo\r\n") << "appended";
+  ASSERT_EQ(dos.Open("PRN", OpenWrite, h), DosOk);
+  ASSERT_EQ(dos.Write(h, "printed", 7, done), DosOk);
+  ASSERT_EQ(dos.Close(h), DosOk) << "waits for the command";
+  EXPECT_EQ(t.Read("lpt1.out"), "printed");
+  EXPECT_EQ(dos.Open("LPT3", OpenWrite, h), ErrAccessDenied) << "no printer there";
+  EXPECT_EQ(dos.Open("LPT1", OpenRead, h), ErrAccessDenied);
+  unsetenv("PELLMAR_LPT1");
+  unsetenv("PELLMAR_LPT2");
+  unsetenv("PELLMAR_LPT3");
+}

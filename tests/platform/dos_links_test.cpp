@@ -110,3 +110,19 @@ TEST(DosLinks, SpecialFilesAreSystemFilesThatNeverOpen) {
   EXPECT_FALSE(t.Exists("fifo"));
   close(s);
 }
+
+TEST(DosLinks, CopyLinkMakesTheSameLinkElsewhere) {
+  TempTree t;
+  t.MkDir("a");
+  t.MkDir("b");
+  t.Write("a/target.txt", "t");
+  ASSERT_EQ(symlink("target.txt", t.Path("a/Link To Target").c_str()), 0);
+  Dos dos(t.DriveMap());
+  ASSERT_EQ(dostest::FindAll(dos, "C:\\A\\*.*", 0x27).size(), 2u);
+  ASSERT_EQ(dos.CopyLink("C:\\A\\LINKTO~1", "C:\\B\\LINKTO~1"), DosOk);
+  char text[64] = {};
+  ASSERT_GT(readlink(t.Path("b/Link To Target").c_str(), text, sizeof text - 1), 0);
+  EXPECT_STREQ(text, "target.txt");
+  EXPECT_EQ(dos.CopyLink("C:\\A\\LINKTO~1", "C:\\B\\LINKTO~1"), ErrAccessDenied);
+  EXPECT_EQ(dos.CopyLink("C:\\A\\TARGET.TXT", "C:\\B\\X"), ErrAccessDenied);
+}
