@@ -262,6 +262,7 @@ AliasStem MakeAliasStem(std::string_view host) {
     if (IsDosNameChar(c)) s.ext += char(DosUpper(c));
   }
   if (s.base.empty()) s.base.push_back('_');
+  if (static_cast<unsigned char>(s.base[0]) == 0xE5) s.base[0] = '_';  // the deleted-entry marker
   return s;
 }
 

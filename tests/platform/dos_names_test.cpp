@@ -48,6 +48,7 @@ TEST(DosNames, OddHostNamesGetTheExpectedNames) {
       {"page.html", "PAGE~1.HTM"},
       {"con.txt", "CON~1.TXT"},  // a device name cannot be a file name
       {"trail.", "TRAIL~1"},
+      {"\xcf\x83x.txt", "_X~1.TXT"},  // sigma is 0xE5 in CP437, the deleted-entry marker
       {"Name~1.txt", "NAME~1.TXT"},  // a plain name that looks like an alias keeps it ...
       {"na me.txt", "NAME~2.TXT"},   // ... and its number is skipped
       {"DATA.TXT", "DATA.TXT"},      // case clash: the first in byte order keeps the name
