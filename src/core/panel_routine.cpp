@@ -331,9 +331,13 @@ void PanelRoutine(Session& s, int n) {
   if (s.loop.Redraw && p.Visible) {
     s.panels.Reload = true;
     panels::LoadPanel(s, n);
-  } else if (p.SavedCurrent > 0) {
-    p.Current = p.SavedCurrent <= p.Count ? p.SavedCurrent : 1;
-    p.SavedCurrent = 0;
+  } else {
+    if (p.SavedCurrent > 0) {
+      p.Current = p.SavedCurrent <= p.Count ? p.SavedCurrent : 1;
+      p.SavedCurrent = 0;
+    }
+    // A command may have changed entries (tags, names) without a rescan of this panel.
+    if (p.Visible) panels::RedrawPanel(s, n);
   }
 
   if (n == s.prog.OtherPanel && !p.FullMode && p.Visible && !s.panels.StatusMode &&
