@@ -1,11 +1,13 @@
 // The tree walker.
 //
-// One directory search per directory: each entry is handled as the search returns it,
-// and directories are walked recursively, one level of recursion per level of the tree.
-// A link is never entered. A directory that has gone by the time the walk reaches it is
+// One directory search per directory, read in full before its entries are handled in
+// the order the search returned them; directories are walked recursively, one level of
+// recursion per level of the tree. A link is never entered. A directory that has gone by the time the walk reaches it is
 // skipped without a word; a path longer than 80 characters cannot be entered and counts
 // as a failure of the walk.
 #include "fileops/tree_walker.hpp"
+
+#include <vector>
 
 #include "core/session.hpp"
 #include "fileops/copy_engine.hpp"
@@ -25,6 +27,16 @@ namespace {
 
 constexpr uint8_t WalkAttrs = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
                               dos::AttrDirectory | dos::AttrArchive;
+
+// One entry of a directory listing.
+struct Found {
+  std::string Name;
+  uint8_t Attr = 0;
+  int32_t Size = 0;
+  bool IsLink = false;
+};
+
+Found FoundOf(const dos::SearchRec& rec) { return {rec.Name, rec.Attr, rec.Size, rec.IsLink}; }
 
 bool CopyMode(WalkMode m) {
   return m == WalkMode::CopyTree || m == WalkMode::MoveTreeByRename ||
@@ -54,7 +66,7 @@ std::string Parent(std::string_view dir) {
 
 // Deletes a file found by the walk: a link is removed itself, and the attributes are
 // cleared first only where one of them could stand in the way.
-bool DeleteFound(Session& s, const std::string& path, const dos::SearchRec& rec) {
+bool DeleteFound(Session& s, const std::string& path, const Found& rec) {
   if (!rec.IsLink && (rec.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem))) {
     s.dos.SetAttr(path, 0);
   }
@@ -75,7 +87,7 @@ bool IsIgnored(Session& s, std::string_view dir) {
 // copying (walkOk is then clear) and sets leaveLoop when the rest of this directory must
 // stay (a source that could not be deleted after its copy).
 bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::string& to,
-               const dos::SearchRec& rec, bool freshTarget, bool& leaveLoop) {
+               const Found& rec, bool freshTarget, bool& leaveLoop) {
   auto& walk = s.fileops.walk;
   auto& flags = s.fileops.flags;
   if (mode == WalkMode::MoveTreeByRename) {
@@ -128,7 +140,7 @@ bool WalkLinkTop(Session& s, const std::string& source, const std::string& targe
     case WalkMode::MoveTreeByCopy: {
       if (!walk.walkOk) return true;
       bool leave = false;
-      CopyEntry(s, mode, source, target, rec, false, leave);
+      CopyEntry(s, mode, source, target, FoundOf(rec), false, leave);
       return true;
     }
     default:
@@ -170,15 +182,22 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
   ui::FKeyBar(s, 0, ui::StripBackslash(dir));
   PresentThrottled(s, false);
 
-  dos::SearchRec rec;
-  int err = s.dos.FindFirst(dir + "*.*", WalkAttrs, rec);
-  // An empty directory finds nothing; any other error means its entries cannot be reached.
-  if (err != dos::DosOk && err != dos::ErrNoMoreFiles && err != dos::ErrFileNotFound) {
-    walk.walkOk = false;
+  // The listing is read in full before anything in the directory changes.
+  std::vector<Found> entries;
+  {
+    dos::SearchRec rec;
+    int err = s.dos.FindFirst(dir + "*.*", WalkAttrs, rec);
+    // An empty directory finds nothing; any other error means its entries cannot be reached.
+    if (err != dos::DosOk && err != dos::ErrNoMoreFiles && err != dos::ErrFileNotFound) {
+      walk.walkOk = false;
+    }
+    for (; err == dos::DosOk; err = s.dos.FindNext(rec)) {
+      if (!rec.Name.empty() && rec.Name[0] != '.') entries.push_back(FoundOf(rec));
+    }
   }
-  for (; err == dos::DosOk; err = s.dos.FindNext(rec)) {
+
+  for (const Found& rec : entries) {
     const std::string& name = rec.Name;
-    if (name.empty() || name[0] == '.') continue;
     std::string from = dir + name;
     bool isDir = (rec.Attr & dos::AttrDirectory) != 0;
 
@@ -212,7 +231,6 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     }
   }
 done:
-  rec.Cursor.reset();
   {
     std::string parent = Parent(source);
     if (!parent.empty()) s.dos.ChDir(parent);
