@@ -19,6 +19,7 @@
 #include "platform/renderer.hpp"
 #include "platform/scripted_console.hpp"
 #include "ui/keyboard.hpp"
+#include "ui/screen.hpp"
 
 namespace fs = std::filesystem;
 using namespace pellmar;
@@ -36,15 +37,24 @@ double Seconds(const std::function<void()>& f, int runs = 3) {
   return best;
 }
 
-// A scripted console that renders every frame it is shown and keeps each frame's size.
+// A scripted console that renders every frame it is shown: the first frame is the full
+// redraw; every frame after the last scripted key counts toward that key.
 class RecordingConsole : public platform::ScriptedConsole {
  public:
   void Present(const platform::VideoBuffer& video) override {
     std::string sink;
-    frames.push_back(renderer.Render(video, sink));
+    size_t n = renderer.Render(video, sink);
+    if (first == 0) first = n;
+    else if (afterKey) afterKeyBytes += n;
+  }
+  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    bool got = platform::ScriptedConsole::ReadKey(key, timeoutMs);
+    if (got) afterKey = true;
+    return got;
   }
   platform::Renderer renderer;
-  std::vector<size_t> frames;
+  size_t first = 0, afterKeyBytes = 0;
+  bool afterKey = false;
 };
 
 void MakeFiles(const fs::path& dir, int n) {
@@ -98,8 +108,9 @@ int main(int argc, char** argv) {
   s->prog.BaseName = "PELLMAR";
   fs::current_path(small);
   core::StartUp(*s, {});
-  size_t full = console.frames.empty() ? 0 : console.frames.front();
-  size_t down = console.frames.size() > 1 ? console.frames[1] : 0;
+  ui::Present(*s);  // the frame after the Down key
+  size_t full = console.first;
+  size_t down = console.afterKeyBytes;
   std::printf("\n(b) renderer bytes\n");
   std::printf("    full redraw 80x25   %6zu bytes (limit 16384)\n", full);
   std::printf("    one Down, brief     %6zu bytes (limit 200)\n", down);
