@@ -11,6 +11,7 @@
 #include "core/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
+#include "panels/cursor.hpp"
 #include "panels/panel_state.hpp"
 #include "platform/dos.hpp"
 #include "ui/fkey_bar.hpp"
@@ -99,7 +100,7 @@ void DeleteCommand(Session& s) {
     if (AskStopProcess(s)) break;
     f.DeleteIndex = i;
     f.DeleteEntryIsDir = panels::IsDirectory(e);
-    p.Current = i;
+    panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     if (DeleteItem(s, EntryPath(s, i), tagged)) {
       ++deleted;
       lastDeleted = i;
@@ -110,7 +111,7 @@ void DeleteCommand(Session& s) {
     }
   }
   if (deleted > 0) {
-    p.Current = std::max(1, lastDeleted - deleted + 1);
+    panels::MoveCursorTo(s, s.prog.ActivePanel, std::max(1, lastDeleted - deleted + 1));
     p.SavedCurrent = p.Current;
     s.loop.ReloadActive = true;
     if (SamePath(s, p.Path, s.OtherP().Path)) s.loop.ReloadOther = true;
@@ -139,7 +140,10 @@ void TotalCommand(Session& s) {
   // The size field of an entry holds at most 2 GB.
   cur->Size = static_cast<int32_t>(
       std::min<int64_t>(walk.walkTotal, std::numeric_limits<int32_t>::max()));
-  if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) ++p.Current;
+  if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) {
+    panels::MoveCursorTo(s, s.prog.ActivePanel, p.Current + 1);
+  }
+  panels::RedrawPanel(s, s.prog.ActivePanel);
 }
 
 }  // namespace pellmar::fileops
