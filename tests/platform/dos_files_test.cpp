@@ -53,6 +53,12 @@ TEST(DosFiles, HandlesReadWriteSeekAndFail) {
   EXPECT_EQ(dos.Open("C:\\NODIR\\NONE.TXT", OpenRead, h), ErrPathNotFound);
   EXPECT_EQ(dos.Open("C:\\DIR", OpenRead, h), ErrAccessDenied);
   EXPECT_EQ(dos.Read(99, buf, 1, done), ErrInvalidHandle);
+  std::vector<int> many;
+  int e;
+  while ((e = dos.Open("C:\\NEW.TXT", OpenRead, h)) == DosOk && many.size() < 1000) many.push_back(h);
+  EXPECT_EQ(e, ErrTooManyOpenFiles);
+  EXPECT_EQ(many.size(), 250u);
+  for (int x : many) dos.Close(x);
 
   ASSERT_EQ(dos.SetAttr("C:\\NEW.TXT", AttrReadOnly), DosOk);
   EXPECT_EQ(dos.Open("C:\\NEW.TXT", OpenWrite, h), ErrAccessDenied);

@@ -19,10 +19,12 @@ bool SameFileSystem(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-// Runs body in a child process with its own mount namespace in which a 1 MiB tmpfs is
-// mounted on dir. Returns the child's report: "skip: <reason>" or the body's result.
+// Runs body in a child process with its own mount namespace in which a small file
+// system (a 1 MiB tmpfs unless told) is mounted on dir. Returns the child's report:
+// "skip: <reason>" or the body's result.
 template <class Body>
-std::string WithSmallFileSystem(const std::string& dir, Body body) {
+std::string WithSmallFileSystem(const std::string& dir, Body body, const char* type = "tmpfs",
+                                const char* options = "size=1m") {
   int fds[2];
   if (pipe(fds) != 0) return "skip: no pipe";
   pid_t pid = fork();
@@ -38,8 +40,8 @@ std::string WithSmallFileSystem(const std::string& dir, Body body) {
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       report(std::string("skip: cannot make mounts private: ") + strerror(errno));
     }
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0) {
-      report(std::string("skip: cannot mount a small tmpfs: ") + strerror(errno));
+    if (mount(type, dir.c_str(), type, 0, options) != 0) {
+      report(std::string("skip: cannot mount a small ") + type + ": " + strerror(errno));
     }
     report(body());
   }
@@ -123,4 +125,36 @@ TEST(DosMove, FullDiskGivesError39AndLeavesNothingHalfDone) {
   });
   if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, "move=39 source=intact small=0 write=39 partial");
+}
+
+TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
+  TempTree c;
+  c.MkDir("ram");
+  std::string root = c.Root();
+  std::string result = WithSmallFileSystem(
+      c.Path("ram"),
+      [&] {
+        Dos dos("C:" + root);
+        int h;
+        if (dos.Create("C:\\RAM\\F.TXT", 0, h) != DosOk) return std::string("create failed");
+        dos.Close(h);
+        const char v[] = "0x22";
+        if (setxattr((root + "/ram/f.txt").c_str(), "user.DOSATTRIB", v, sizeof v, 0) == 0) {
+          return std::string("skip: this ramfs keeps user attributes");
+        }
+        uint8_t a = 0;
+        std::string r = "hidden=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", AttrHidden));
+        dos.GetAttr("C:\\RAM\\F.TXT", a);
+        r += " attr=" + std::to_string(a);
+        r += " clear=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", 0));
+        r += " delete=" + std::to_string(dos.Delete("C:\\RAM\\F.TXT"));
+        int h2;
+        r += " createHidden=" + std::to_string(dos.Create("C:\\RAM\\G.TXT", AttrHidden, h2));
+        r += " left=" + std::to_string(std::distance(std::filesystem::directory_iterator(root + "/ram"),
+                                                     std::filesystem::directory_iterator()));
+        return r;
+      },
+      "ramfs", "");
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "hidden=5 attr=32 clear=0 delete=0 createHidden=5 left=0");
 }

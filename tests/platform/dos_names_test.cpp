@@ -105,6 +105,9 @@ TEST(DosNames, PathsResolveCaseInsensitivelyThroughAliases) {
   EXPECT_EQ(dos.HostPathOf("C:/SOURCE~1/sub/../SUB/./MAIN.CPP"), t.Path("Source Files/sub/Main.cpp"));
   EXPECT_EQ(dos.DosPathOf(t.Path("Source Files/sub/Main.cpp")), "C:\\SOURCE~1\\SUB\\MAIN.CPP");
   EXPECT_EQ(dos.DosPathOf("/definitely/not/mapped"), "");
+  t.Write("Source Files/caf\xc3\xa9.txt");
+  EXPECT_EQ(dos.HostPathOf("C:\\SOURCE~1\\CAF\x82.TXT"), t.Path("Source Files/caf\xc3\xa9.txt"))
+      << "CP437 names match without regard to case";
   uint8_t attr;
   EXPECT_EQ(dos.GetAttr("C:\\SOURCE~1\\NOPE\\MAIN.CPP", attr), ErrPathNotFound);
   EXPECT_EQ(dos.GetAttr("C:\\SOURCE~1\\SUB\\NOPE.CPP", attr), ErrFileNotFound);
