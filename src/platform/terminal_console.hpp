@@ -47,7 +47,8 @@ class TerminalConsole : public Console {
   void ReadSize();
   void OnWinch();
   void ShowTooSmall();
-  bool TooSmall() const { return termRows_ < 24 || termColumns_ < 80; }
+  // An unknown size (0) is not too small: some terminals never report one.
+  bool TooSmall() const { return termRows_ > 0 && (termRows_ < 24 || termColumns_ < 80); }
   // Decodes what is buffered; true with a key for the caller.
   bool TakeDecoded(KeyPress& key, bool escTimedOut);
   void HandleReply(const TerminalReply& reply);
