@@ -367,9 +367,12 @@ void PanelRoutine(Session& s, int n) {
     ui::FKeyBar(s, 1);
     exec::BuildPrompt(s);
 
+    // In browse mode the other panel follows the cursor: it is brought up to date once
+    // after every command, before the next key is read.
     if (s.panels.BrowseMode && !browseUpdated) {
       panels::UpdateBrowsePartner(s);
       browseUpdated = true;
+      continue;
     }
 
     // No key will come again (the terminal hung up, a key script ended): the program ends.
@@ -387,6 +390,7 @@ void PanelRoutine(Session& s, int n) {
     s.input.QuickSearchActive = false;
     s.input.EndOnResize = false;
     if (s.prog.Ending) break;
+    browseUpdated = false;
     uint8_t key = s.input.LastKey;
     if (key == k::Enter) {
       s.loop.CommandLine = line;
