@@ -45,11 +45,9 @@ bool SamePath(Session& s, std::string_view a, std::string_view b) {
 bool DeleteFile(Session& s, std::string_view path) {
   uint8_t attr = 0;
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
-  // Only read-only, hidden and system can stand in the way of a delete.
-  if ((attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem)) &&
-      s.dos.SetAttr(path, 0) != dos::DosOk) {
-    return false;
-  }
+  // Of the attributes only read-only stands in the way of a delete; hidden and system
+  // are left alone, since clearing them may need what the file system cannot store.
+  if (attr & dos::AttrReadOnly) s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
   return s.dos.Delete(path) == dos::DosOk;
 }
 

@@ -64,11 +64,12 @@ std::string Parent(std::string_view dir) {
   return d.substr(0, cut);
 }
 
-// Deletes a file found by the walk: a link is removed itself, and the attributes are
-// cleared first only where one of them could stand in the way.
+// Deletes a file found by the walk: a link is removed itself (its target's attributes are
+// never touched), and of the attributes only read-only, which stands in the way of a
+// delete, is cleared first.
 bool DeleteFound(Session& s, const std::string& path, const Found& rec) {
-  if (!rec.IsLink && (rec.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem))) {
-    s.dos.SetAttr(path, 0);
+  if (!rec.IsLink && (rec.Attr & dos::AttrReadOnly)) {
+    s.dos.SetAttr(path, static_cast<uint8_t>(rec.Attr & ~dos::AttrReadOnly));
   }
   return s.dos.Delete(path) == dos::DosOk;
 }

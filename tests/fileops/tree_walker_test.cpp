@@ -162,6 +162,16 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(H("dst"))));
   EXPECT_EQ(Listing(outside), outsideBefore);
 
+  // Ymove inside the drive moves the links themselves.
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\MOVED", WalkMode::MoveTreeByRename));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_TRUE(fs::is_symlink(H("moved/LINKDIR")));
+  EXPECT_TRUE(fs::is_symlink(H("moved/LINKF.TXT")));
+  EXPECT_FALSE(fs::exists(H("src")));
+  EXPECT_EQ(Listing(outside), outsideBefore);
+  fs::rename(H("moved"), H("src"));
+
   // Walking a link itself: a wipe removes just the link, a total counts nothing.
   s->fileops.walk.totalRunning = true;
   s->fileops.walk.walkTotal = 0;
