@@ -242,3 +242,22 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
 
 }  // namespace
 }  // namespace pellmar::testing
+
+namespace pellmar::testing {
+namespace {
+
+TEST_F(CoreTest, BrowsePartnerFollowsTheCursor) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("A/SUB/DEEP");
+  MakeFile("A/FILE.TXT");
+  Key(ui::key::CtrlB);
+  Key(ui::key::Down);  // from ".." to SUB
+  Run({"C:\\A"});
+  EXPECT_TRUE(s->panels.BrowseMode);
+  EXPECT_EQ(s->ActiveP().Count, 2);  // "..", SUB: files are not listed
+  EXPECT_EQ(s->OtherP().Path, "C:\\A\\SUB\\");
+  EXPECT_THAT(Row(4).substr(0, 40), ::testing::HasSubstr("DEEP"));
+}
+
+}  // namespace
+}  // namespace pellmar::testing
