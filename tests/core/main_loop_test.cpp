@@ -16,7 +16,7 @@ namespace pellmar::testing {
 namespace {
 
 namespace k = ui::key;
-using ::testing::HasSubstr;
+using HasSubstr;
 using ::testing::Not;
 
 TEST_F(CoreTest, StartsWithStatusLeftAndRightPanelActive) {
@@ -223,40 +223,28 @@ TEST_F(CoreTest, QuitAnsweredNoGoesOn) {
   EXPECT_TRUE(s->loop.PanelsUp);
 }
 
-}  // namespace
-}  // namespace pellmar::testing
-
-namespace pellmar::testing {
-namespace {
-
 TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   WriteConfig();
   console.PushResize(50);
-  Key(ui::key::Down);
+  Key(k::Down);
   Run();
   EXPECT_EQ(s->video.Rows, 50);
   EXPECT_TRUE(s->prog.ManyLines);
   EXPECT_EQ(s->prog.PanelBottomRow, 30);
-  EXPECT_THAT(Row(30), ::testing::HasSubstr("F1Help"));
+  EXPECT_THAT(Row(30), HasSubstr("F1Help"));
 }
-
-}  // namespace
-}  // namespace pellmar::testing
-
-namespace pellmar::testing {
-namespace {
 
 TEST_F(CoreTest, BrowsePartnerFollowsTheCursor) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("A/SUB/DEEP");
   MakeFile("A/FILE.TXT");
-  Key(ui::key::CtrlB);
-  Key(ui::key::Down);  // from ".." to SUB
+  Key(k::CtrlB);
+  Key(k::Down);  // from ".." to SUB
   Run({"C:\\A"});
   EXPECT_TRUE(s->panels.BrowseMode);
   EXPECT_EQ(s->ActiveP().Count, 2);  // "..", SUB: files are not listed
   EXPECT_EQ(s->OtherP().Path, "C:\\A\\SUB\\");
-  EXPECT_THAT(Row(4).substr(0, 40), ::testing::HasSubstr("DEEP"));
+  EXPECT_THAT(Row(4).substr(0, 40), HasSubstr("DEEP"));
 }
 
 }  // namespace
