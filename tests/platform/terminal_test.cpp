@@ -153,6 +153,8 @@ TEST(TermConsole, PresentsDecodesKeysAndFollowsTheSize) {
   run.Type("z");
   ASSERT_TRUE(run.WaitFor("122/0"));
   EXPECT_EQ(run.Row(2).find("121/"), std::string::npos);
+  run.Resize(60, 100);  // the text screen has at most 50 rows
+  ASSERT_TRUE(run.WaitFor("RESIZED rows=50"));
 
   run.Type("q");
   ASSERT_TRUE(run.WaitExit());
@@ -184,6 +186,34 @@ TEST(TermConsole, KittyProtocolWhenTheTerminalAnswersAndHeldModifiers) {
   ASSERT_TRUE(run.WaitExit());
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_NE(run.Output().find(TerminalModes::RestoreBytes(true)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pellmar::platform
+
+namespace pellmar::platform {
+namespace {
+
+TEST(TermConsole, BellRingsUnlessSilencedAndSoundsAreRecorded) {
+  for (const char* bell : {"PELLMAR_BELL=0", "PELLMAR_BELL"}) {
+    e2e::PtyRunner::Options options;
+    options.Env = {bell};
+    e2e::PtyRunner run(
+        [] {
+          TerminalConsole console;
+          console.Beep(Sound::ErrorBuzz);
+          console.Beep(Sound::Click);
+          VideoBuffer video;
+          PutText(video, 1, "sounds=" + std::to_string(console.Sounds().size()));
+          console.Present(video);
+          return console.Sounds()[1] == Sound::Click ? 0 : 1;
+        },
+        options);
+    ASSERT_TRUE(run.WaitFor("sounds=2")) << bell;
+    ASSERT_TRUE(run.WaitExit());
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.Bells(), std::string(bell) == "PELLMAR_BELL=0" ? 0 : 2) << bell;
+  }
 }
 
 }  // namespace
