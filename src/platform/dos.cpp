@@ -493,6 +493,7 @@ struct SearchCursor {
   uint8_t mask = 0;
   int dots = 0;       // "." and ".." still to give (2, 1 or 0)
   size_t next = 0;    // next map entry
+  size_t end = 0;     // entries made after the search began are not returned
   int64_t only = -1;  // a pattern without wildcards names this one entry
   uint32_t dirTime = 0;
 };
@@ -517,6 +518,7 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
     c->hostDir = r.hostDir;
     c->pattern = r.Last();
     c->mask = attrMask;
+    c->end = c->map->Size();
     struct stat st;
     if (stat(r.hostDir.c_str(), &st) == 0) c->dirTime = PackHostTime(st.st_mtim.tv_sec);
     bool inRoot = r.parts.size() == 1;
@@ -581,7 +583,7 @@ int Dos::FindNext(SearchRec& rec) {
       c->only = -1;
       if (!entry.removed && give(entry)) return int(DosOk);
     }
-    while (c->next < c->map->Size()) {
+    while (c->next < c->end) {
       const DirEntry& entry = c->map->At(c->next++);
       if (entry.removed || entry.dos.empty() || !MatchDosPattern(c->pattern, entry.dos)) continue;
       if (give(entry)) return int(DosOk);

@@ -101,6 +101,18 @@ TEST(DosFind, SearchGoesOnWhileItsDirectoryIsEmptied) {
   }
   EXPECT_EQ(seen, 50);
   EXPECT_TRUE(t.List().empty());
+
+  // Files made while a search runs do not join it, so a copy into the directory it
+  // walks cannot go on forever.
+  t.Write("a.txt");
+  int made = 0;
+  for (int e = dos.FindFirst("C:\\*.*", AttrAnyFile, rec); e == DosOk; e = dos.FindNext(rec)) {
+    int h;
+    ASSERT_EQ(dos.CreateNew("C:\\COPY" + std::to_string(++made) + ".TXT", 0, h), DosOk);
+    dos.Close(h);
+    ASSERT_LT(made, 10);
+  }
+  EXPECT_EQ(made, 1);
 }
 
 TEST(DosFind, DirectoriesAreReadOnlyWhenTheyChange) {
