@@ -16,7 +16,7 @@ namespace pellmar::testing {
 namespace {
 
 namespace k = ui::key;
-using HasSubstr;
+using ::testing::HasSubstr;
 using ::testing::Not;
 
 TEST_F(CoreTest, StartsWithStatusLeftAndRightPanelActive) {
