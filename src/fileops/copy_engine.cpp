@@ -281,7 +281,14 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
   auto& flags = s.fileops.flags;
   auto& p = s.ActiveP();
   if (index < 1 || index > static_cast<int>(p.Entries.size())) return false;
-  if (!flags.overwriteAll && !flags.newerOnly && TargetExists(s, target)) {
+  std::string source = EntryPath(s, index);
+  bool exists = TargetExists(s, target);
+  // The source itself under another of its names: refused before any question.
+  if (exists && s.dos.SameFile(source, target)) {
+    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    return false;
+  }
+  if (exists && !flags.overwriteAll && !flags.newerOnly) {
     uint8_t c = AskOverwrite(s);
     if (c == 'A') {
       flags.overwriteAll = true;
@@ -291,7 +298,7 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
     }
   }
   if (!flags.keepGoing) return false;
-  if (CopyOneFile(s, EntryPath(s, index), target, isCopy, false)) {
+  if (CopyOneFile(s, source, target, isCopy, false)) {
     // A move whose read-only target was left alone has not copied anything: the caller
     // must keep the source, so that case is a skip here.
     if (!isCopy && flags.readOnlyDeclined) return false;

@@ -161,6 +161,19 @@ TEST_F(CopyEngineTest, ReadOnlyTarget) {
   }
 }
 
+TEST_F(CopyEngineTest, HiddenOrSystemTargetIsOverwrittenWithoutAQuestion) {
+  for (uint8_t attr : {uint8_t(0x22), uint8_t(0x24), uint8_t(0x26)}) {
+    WriteHost(H("SRC.TXT"), "fresh");
+    WriteHost(H("DST.TXT"), "stale");
+    ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", attr), 0);
+    console.screens.clear();
+    EXPECT_TRUE(CopyOneFile(*s, "C:\\SRC.TXT", "C:\\DST.TXT", true, false));
+    EXPECT_TRUE(console.screens.empty());
+    EXPECT_EQ(ReadHost(H("DST.TXT")), "fresh");
+    EXPECT_EQ(Attr("C:\\DST.TXT"), Attr("C:\\SRC.TXT"));
+  }
+}
+
 TEST_F(CopyEngineTest, MoveByCopyKeepsSourceWhenReadOnlyTargetIsDeclined) {
   WriteHost(H("SRC.TXT"), "only copy");
   WriteHost(H("out/SRC.TXT"), "kept");
@@ -219,10 +232,11 @@ TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
   EXPECT_TRUE(fs::is_symlink(H("LINK.TXT")));
   // Through a panel copy the refusal is reported as a copy error.
   SetPanel("C:\\", {rec.Name});
-  console.Push(key::Enter);  // "File exists!": overwrite
   console.Push(key::Enter);  // the error box
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, alias, true));
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\LINK.TXT", true));
   EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
+  EXPECT_FALSE(console.Asked("File exists!")) << "refused before the overwrite question";
+  EXPECT_EQ(console.Pending(), 0u);
   EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
 }
 
