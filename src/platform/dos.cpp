@@ -308,7 +308,10 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
         parts.push_back(map->At(size_t(k)).dos);
         host = JoinHost(host, c);
       }
-      if (ok) return JoinDos(best->Letter, parts);
+      if (ok) {
+        std::string dos = JoinDos(best->Letter, parts);
+        return dos.size() <= kMaxDosPath ? dos : std::string();  // out of DOS's reach
+      }
     }
     char real[PATH_MAX];
     if (attempt == 0 && realpath(p.c_str(), real) != nullptr && p != real) {

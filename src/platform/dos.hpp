@@ -141,7 +141,8 @@ class Dos {
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
 
-  // The DOS path of a host path, or empty when no drive holds it.
+  // The DOS path of a host path, or empty when no drive holds it (or its DOS path would
+  // be longer than DOS allows).
   std::string DosPathOf(std::string_view hostPath) const;
   // The host path of a DOS path (for the platform layer's own users: the terminal
   // emulator's child, the process runner). Empty when it cannot be resolved.
