@@ -13,6 +13,7 @@
 #include "lists/history.hpp"
 #include "panels/filters.hpp"
 #include "platform/host.hpp"
+#include "platform/program_path.hpp"
 #include "platform/terminal_console.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -28,15 +29,8 @@ constexpr const char* Banner = "Pellmar 4.0  -  two-panel file manager";
 void DeriveProgramFiles(Session& s) {
   auto& pr = s.prog;
   if (pr.ProgramDirectory.empty()) {
-    std::string host = platform::ExecutableHostPath();
-    std::string dos = s.dos.DosPathOf(host);
-    if (dos.empty()) {
-      size_t slash = host.rfind('/');
-      std::string hostDir = slash == std::string::npos ? "/" : host.substr(0, slash + 1);
-      std::string dir = s.dos.EnsureDriveFor(hostDir);
-      std::string name = slash == std::string::npos ? host : host.substr(slash + 1);
-      dos = ui::AddBackslash(dir) + ui::UpperText(name);
-    }
+    std::string dos = platform::ProgramDosPath(s.dos);
+    if (dos.empty()) dos = "C:\\PELLMAR";
     pr.ProgramDirectory = ui::PathPart(dos, 1);
     std::string name = ui::PathPart(dos, 2);
     pr.BaseName = name.substr(0, name.find('.'));
