@@ -93,6 +93,15 @@ int Renderer::ShapeCode(CursorShape shape) {
   return 0;
 }
 
+std::string Renderer::ShapeSequence(CursorShape shape) const {
+  if (linuxCursor_) {
+    // The Linux console's own cursor sizes: 2 underline, 4 lower half, 6 full block.
+    int size = shape == CursorShape::Line ? 2 : shape == CursorShape::Half ? 4 : 6;
+    return "\x1b[?" + std::to_string(size) + "c";
+  }
+  return "\x1b[" + std::to_string(ShapeCode(shape)) + " q";
+}
+
 size_t Renderer::BytesFor(const VideoBuffer& video) const {
   Renderer probe = *this;
   std::string sink;
@@ -166,11 +175,7 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
 
   const bool visible = video.Shape != CursorShape::Hidden;
   if (visible) {
-    if (!shapeKnown_ || ShapeCode(shape_) != ShapeCode(video.Shape)) {
-      out += "\x1b[";
-      AppendNumber(out, ShapeCode(video.Shape));
-      out += " q";
-    }
+    if (!shapeKnown_ || ShapeSequence(shape_) != ShapeSequence(video.Shape)) out += ShapeSequence(video.Shape);
     int row = std::clamp(video.CursorRow, 1, std::max(rows, 1));
     int column = std::clamp(video.CursorColumn, 1, std::max(columns, 1));
     if (row != cursorRow_ || column != cursorColumn_) {

@@ -4,7 +4,7 @@
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
 // their CP437 glyph. The cursor shape goes out as DECSCUSR (line = steady underline,
-// block and half = steady block, hidden = cursor off).
+// block and half = steady block, hidden = cursor off; the Linux console has its own).
 //
 // Output is appended to a byte sink, so that tests see every byte and the console can
 // hand the whole frame to the terminal in one write.
@@ -25,6 +25,9 @@ class Renderer {
   void Invalidate();
   // Monochrome terminals: attributes become bold, underline, reverse and blink.
   void SetMonochrome(bool on);
+  // The Linux console ignores DECSCUSR: its cursor size is set with CSI ? n c instead
+  // (and there the half cursor is a real half-cell cursor).
+  void SetLinuxCursor(bool on) { linuxCursor_ = on; }
   // Appends the bytes that bring the terminal to `video`; returns how many.
   size_t Render(const VideoBuffer& video, std::string& sink);
   // Bytes Render has produced since the renderer was made.
@@ -36,10 +39,13 @@ class Renderer {
   static std::string AttributeSgr(uint8_t attr, bool monochrome = false);
   // The DECSCUSR number for a shape (0 for hidden, which switches the cursor off instead).
   static int ShapeCode(CursorShape shape);
+  // The bytes that set a visible cursor shape on this terminal.
+  std::string ShapeSequence(CursorShape shape) const;
 
  private:
   bool valid_ = false;
   bool monochrome_ = false;
+  bool linuxCursor_ = false;
   int rows_ = 0, columns_ = 0;
   std::vector<Cell> shown_;
   int cursorRow_ = 0, cursorColumn_ = 0;  // where the terminal cursor is after drawing

@@ -91,6 +91,10 @@ TerminalConsole::TerminalConsole() {
   renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
   uint8_t flags;
   linuxConsole_ = LinuxShiftState(in_, flags);
+  if (linuxConsole_ || term == "linux") {
+    renderer_.SetLinuxCursor(true);
+    modes_->RestoreLinuxCursor();
+  }
   ReadSize();
 }
 

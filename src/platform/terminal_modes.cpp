@@ -26,6 +26,7 @@ constexpr const char kSetup[] =
 constexpr const char kResume[] = "\x1b[?1036h\x1b[>4;2m";
 constexpr const char kKittyPush[] = "\x1b[>31u";
 constexpr const char kKittyPop[] = "\x1b[<u";
+constexpr const char kLinuxCursor[] = "\x1b[?0c";
 constexpr const char kRestore[] =
     "\x1b[?2026l"   // end a frame cut short
     "\x1b[>4m"      // modifyOtherKeys back to the default
@@ -44,6 +45,7 @@ struct TerminalState {
   termios raw{};
   volatile sig_atomic_t active = 0;     // the terminal is ours
   volatile sig_atomic_t kitty = 0;      // the kitty protocol was pushed
+  volatile sig_atomic_t linuxCursor = 0;  // the Linux console's cursor size was changed
   volatile sig_atomic_t stopped = 0;    // given back for a stop (SIGTSTP)
   volatile sig_atomic_t winch = 0;
   int wake[2] = {-1, -1};
@@ -67,6 +69,7 @@ void WriteRaw(const char* bytes, size_t length) {
 void GiveBack() {
   if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
   WriteRaw(kRestore, sizeof kRestore - 1);
+  if (g.linuxCursor) WriteRaw(kLinuxCursor, sizeof kLinuxCursor - 1);
   tcsetattr(g.fd, TCSANOW, &g.saved);
 }
 
@@ -162,6 +165,7 @@ TerminalModes::TerminalModes(int fd) {
   g.raw.c_cc[VTIME] = 0;
   if (pipe2(g.wake, O_NONBLOCK | O_CLOEXEC) != 0) g.wake[0] = g.wake[1] = -1;
   g.kitty = 0;
+  g.linuxCursor = 0;
   g.stopped = 0;
   g.winch = 0;
 
@@ -194,6 +198,10 @@ void TerminalModes::PushKitty() {
   kitty_ = true;
 }
 
+void TerminalModes::RestoreLinuxCursor() {
+  if (active_) g.linuxCursor = 1;
+}
+
 void TerminalModes::Restore() {
   if (!active_) return;
   active_ = false;
@@ -209,6 +217,7 @@ void TerminalModes::Restore() {
     w = -1;
   }
   g.kitty = 0;
+  g.linuxCursor = 0;
   g.fd = -1;
 }
 
@@ -229,8 +238,8 @@ bool TerminalModes::TakeWinch() {
 
 std::string TerminalModes::SetupBytes() { return kSetup; }
 
-std::string TerminalModes::RestoreBytes(bool kitty) {
-  return std::string(kitty ? kKittyPop : "") + kRestore;
+std::string TerminalModes::RestoreBytes(bool kitty, bool linuxCursor) {
+  return std::string(kitty ? kKittyPop : "") + kRestore + (linuxCursor ? kLinuxCursor : "");
 }
 
 }  // namespace pellmar::platform

@@ -30,6 +30,8 @@ class TerminalModes {
   // Switches the kitty keyboard protocol on (once the terminal has answered the query).
   void PushKitty();
   bool KittyOn() const { return kitty_; }
+  // The restore also sets the Linux console's cursor size back (CSI ?0c).
+  void RestoreLinuxCursor();
   // The terminal's erase character (VERASE) as it was before raw mode.
   uint8_t EraseChar() const;
   // Gives the terminal back now; later calls do nothing.
@@ -43,7 +45,7 @@ class TerminalModes {
 
   // The bytes of the two halves, for tests and for the restore path.
   static std::string SetupBytes();
-  static std::string RestoreBytes(bool kitty);
+  static std::string RestoreBytes(bool kitty, bool linuxCursor = false);
   // The kitty protocol flags pushed: disambiguate, event types, alternate keys, all keys
   // as escape codes, associated text.
   static constexpr int kKittyFlags = 31;

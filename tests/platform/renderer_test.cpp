@@ -102,6 +102,15 @@ TEST_F(RendererTest, CursorShapeAndPosition) {
   }
 }
 
+TEST_F(RendererTest, LinuxConsoleCursorSizes) {
+  renderer.SetLinuxCursor(true);
+  for (auto [shape, bytes] : {std::pair{CursorShape::Line, "\x1b[?2c"}, {CursorShape::Half, "\x1b[?4c"},
+                              {CursorShape::Block, "\x1b[?6c"}}) {
+    video.Shape = shape;
+    EXPECT_NE(Next().find(bytes), std::string::npos) << int(shape);
+  }
+}
+
 // A panel-like screen: double frames, file names, the cursor bar and the key bar.
 void DrawPanels(VideoBuffer& v, int barRow) {
   for (int r = 1; r <= v.Rows; ++r)
