@@ -24,9 +24,6 @@ namespace dos = platform;
 
 namespace {
 
-// Large files are polled for Esc between blocks, at most this often.
-constexpr auto BlockPollInterval = std::chrono::milliseconds(100);
-
 }  // namespace
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
@@ -146,7 +143,7 @@ bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view sou
     }
     // A long file can be stopped between two blocks.
     auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll >= BlockPollInterval) {
+    if (now - lastPoll >= s.fileops.BlockPollInterval) {
       lastPoll = now;
       if (AskStopProcess(s)) {
         s.input.Cancelled = true;

@@ -212,6 +212,27 @@ TEST_F(CopyEngineTest, StopQuestionOnlyAfterEsc) {
   }
 }
 
+TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
+  s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  std::string data = Pattern(4 * CopyBufferSize);
+  WriteHost(H("BIG.BIN"), data);
+  WriteHost(H("out/KEEP.TXT"), "k");
+  SetPanel("C:\\", {"BIG.BIN"});
+  // "No" goes on with the copy; "Yes" stops it.
+  console.PushTyped(key::Esc);
+  console.Push('N');
+  EXPECT_TRUE(CopyPanelEntry(*s, 1, "C:\\OUT\\BIG.BIN", true));
+  EXPECT_EQ(ReadHost(H("out/BIG.BIN")), data);
+  console.PushTyped(key::Esc);
+  console.Push('Y');
+  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\OUT\\COPY.BIN", true));
+  EXPECT_TRUE(console.Asked("Stop process?"));
+  EXPECT_TRUE(s->input.Cancelled) << "the command's loop ends";
+  EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a stop is no failure";
+  EXPECT_EQ(Listing(H("out")).size(), 2u) << "no partial copy";
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), data);
+}
+
 TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
   std::string data = Pattern(100000);
   WriteHost(H("LongFileName.txt"), data);
