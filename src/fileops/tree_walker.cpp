@@ -112,11 +112,24 @@ bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::st
   }
   bool isCopy = mode == WalkMode::CopyTree;
   if (rec.IsLink) {
+    flags.readOnlyDeclined = false;
+    // An existing target file or link is replaced, as a copied file replaces it.
+    dos::SearchRec old;
+    if (s.dos.FindFirst(to, WalkAttrs, old) == dos::DosOk) {
+      if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
+        walk.walkOk = false;
+        return false;
+      }
+      if (!old.IsLink && ConfirmReadOnly(s, s.prog.OtherPanel, to, true)) {
+        flags.readOnlyDeclined = true;
+        return true;
+      }
+      s.dos.Delete(to);
+    }
     if (s.dos.CopyLink(from, to) != dos::DosOk) {
       walk.walkOk = false;
       return false;
     }
-    flags.readOnlyDeclined = false;
   } else if (!CopyFoundFile(s, from, rec.Attr, to, isCopy, true, freshTarget)) {
     walk.walkOk = false;
     return false;

@@ -36,16 +36,6 @@ class TreeWalkerTest : public FileOpsTest {
     s->fileops.walk.walkOk = true;
     s->fileops.walk.removeDirs = true;
   }
-  // Whether the DOS layer can recreate a link (a probe on a scratch link).
-  bool LinksCopied() {
-    fs::create_symlink("nowhere", H("probe.lnk"));
-    bool ok = s->dos.CopyLink("C:\\PROBE.LNK", "C:\\PROBE2.LNK") == 0;
-    fs::remove(H("probe.lnk"));
-    std::error_code ec;
-    fs::remove(H("probe2.lnk"), ec);
-    fs::remove(H("PROBE2.LNK"), ec);
-    return ok;
-  }
   const uint32_t Stamp = platform::PackTime({2001, 2, 3, 4, 5, 6});
 };
 
@@ -135,13 +125,13 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   // Xcopy recreates both links as links, and never copies what they point to.
   StartWalk();
   ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  if (LinksCopied()) {
-    EXPECT_TRUE(s->fileops.walk.walkOk);
-    EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
-  } else {
-    EXPECT_FALSE(s->fileops.walk.walkOk) << "a link that cannot be recreated fails the walk";
-    for (const auto& [path, content] : Listing(H("dst"))) EXPECT_EQ(path.find("KEEP"), std::string::npos);
-  }
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
+  // Again over the copy: the links there are replaced.
+  StartWalk();
+  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
+  EXPECT_TRUE(s->fileops.walk.walkOk);
+  EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
   EXPECT_EQ(Listing(outside), outsideBefore);
 
   // The tree scan does not list the link's directories.
@@ -153,7 +143,6 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   fs::create_directories(outside / "INNER");
   WalkTree(*s, "C:\\SRC", {}, WalkMode::ScanTree);
   EXPECT_TRUE(seen.empty());
-  if (!fs::exists(fs::symlink_status(H("dst")))) fs::create_directories(H("dst"));
 
   // A wipe removes the links themselves; what they point to stays.
   fs::remove(outside / "INNER");
