@@ -159,8 +159,9 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
   }
   if (cp < 32) {
     // A control character after an ESC prefix: Ctrl+Alt+letter and the like.
-    if (cp == 0) return CodepointKey(' ', 0, 0, mods | ModCtrl, length);
-    return CodepointKey(cp + 'a' - 1 <= 'z' ? cp + 'a' - 1 : cp + '@', 0, 0, mods | ModCtrl, length);
+    // 0 is Ctrl+Space, 1..26 Ctrl+letter, 28..31 Ctrl with \ ] ^ _.
+    char32_t base = cp == 0 ? U' ' : cp <= 26 ? cp - 1 + U'a' : cp + U'@';
+    return CodepointKey(base, 0, 0, mods | ModCtrl, length);
   }
   if (alt) {
     if (uint8_t code = AltCode(cp)) return MakeKey(code, mods, length);
