@@ -2,7 +2,8 @@
 //
 // Makes a directory of N files (default 100,000; long names, so every one needs an
 // alias), then times `ls -U` on it, a fresh name map load (resolving one name in it),
-// and a panel-sized scan (FindFirst plus 2,175 FindNext). The goal: the name map load
+// a panel-sized scan (FindFirst plus 2,175 FindNext), and reading it again after another
+// program added a file. The goal: the name map load
 // within twice the time of `ls -U`.
 //
 // Usage: dos_dirload_bench [count] [parent directory]
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     int fd = open((dir + name).c_str(), O_CREAT | O_WRONLY, 0644);
     if (fd >= 0) close(fd);
   }
-  double ls = 1e9, load = 1e9, scan = 1e9;
+  double ls = 1e9, load = 1e9, scan = 1e9, reread = 1e9;
   for (int round = 0; round < 5; ++round) {
     auto a = Clock::now();
     std::string cmd = "ls -U '" + dir + "' > /dev/null";
@@ -63,10 +64,21 @@ int main(int argc, char** argv) {
     }
     b = Clock::now();
     scan = std::min(scan, Ms(a, b));
+
+    // Another program adds a file: the next use reads the directory again, keeping the
+    // names it handed out.
+    std::string extra = dir + "/extra " + std::to_string(round) + ".text";
+    int fd = open(extra.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0) close(fd);
+    a = Clock::now();
+    dos.GetAttr("C:\\BIG\\NOSUCH.TXT", attr);
+    b = Clock::now();
+    reread = std::min(reread, Ms(a, b));
   }
   // `ls -U` includes starting a process (a few ms): shown, and the ratio taken as is.
-  printf("files %d: ls -U %.1f ms, name map load %.1f ms (%.2fx), panel scan %.1f ms\n", count,
-         ls, load, load / ls, scan);
+  printf("files %d: ls -U %.1f ms, name map load %.1f ms (%.2fx), panel scan %.1f ms, "
+         "read again after a change %.1f ms\n",
+         count, ls, load, load / ls, scan, reread);
   std::filesystem::remove_all(root);
   return load <= 2 * ls ? 0 : 2;
 }

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/names.hpp"
 
@@ -21,7 +22,7 @@ uint64_t HashName(std::string_view s) {
 
 }  // namespace
 
-void DosNameIndex::Reserve(size_t n) {
+void NameIndex::Reserve(size_t n) {
   if (slots_.empty() && n > 0) {
     size_t cap = 16;
     while (cap < n * 2) cap <<= 1;
@@ -29,17 +30,17 @@ void DosNameIndex::Reserve(size_t n) {
   }
 }
 
-int64_t DosNameIndex::Find(std::string_view name, const std::deque<DirEntry>& entries) const {
+int64_t NameIndex::Find(std::string_view name, const std::vector<DirEntry>& entries) const {
   if (slots_.empty()) return -1;
   size_t mask = slots_.size() - 1;
   for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
     uint32_t v = slots_[k];
     if (v == kEmpty) return -1;
-    if (v != kGone && entries[v].dos == name) return v;
+    if (v != kGone && entries[v].*field_ == name) return v;
   }
 }
 
-void DosNameIndex::Grow(const std::deque<DirEntry>& entries) {
+void NameIndex::Grow(const std::vector<DirEntry>& entries) {
   std::vector<uint32_t> old = std::move(slots_);
   size_t live = 0;
   for (uint32_t v : old) live += v < kGone;
@@ -50,32 +51,43 @@ void DosNameIndex::Grow(const std::deque<DirEntry>& entries) {
   size_t mask = cap - 1;
   for (uint32_t v : old) {
     if (v >= kGone) continue;
-    size_t k = HashName(entries[v].dos) & mask;
+    size_t k = HashName(entries[v].*field_) & mask;
     while (slots_[k] != kEmpty) k = (k + 1) & mask;
     slots_[k] = v;
     ++filled_;
   }
 }
 
-bool DosNameIndex::Insert(uint32_t i, const std::deque<DirEntry>& entries) {
-  std::string_view name = entries[i].dos;
-  if (Find(name, entries) >= 0) return false;
+bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
   if (slots_.empty() || (filled_ + 1) * 2 > slots_.size()) Grow(entries);
+  std::string_view name = entries[i].*field_;
   size_t mask = slots_.size() - 1;
+  size_t free = SIZE_MAX;
   size_t k = HashName(name) & mask;
-  while (slots_[k] != kEmpty && slots_[k] != kGone) k = (k + 1) & mask;
-  if (slots_[k] == kEmpty) ++filled_;
-  slots_[k] = i;
+  for (;; k = (k + 1) & mask) {
+    uint32_t v = slots_[k];
+    if (v == kEmpty) break;
+    if (v == kGone) {
+      if (free == SIZE_MAX) free = k;
+    } else if (entries[v].*field_ == name) {
+      return false;
+    }
+  }
+  if (free == SIZE_MAX) {
+    free = k;
+    ++filled_;
+  }
+  slots_[free] = i;
   return true;
 }
 
-void DosNameIndex::Erase(std::string_view name, const std::deque<DirEntry>& entries) {
+void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entries) {
   if (slots_.empty()) return;
   size_t mask = slots_.size() - 1;
   for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
     uint32_t v = slots_[k];
     if (v == kEmpty) return;
-    if (v != kGone && entries[v].dos == name) {
+    if (v != kGone && entries[v].*field_ == name) {
       slots_[k] = kGone;
       return;
     }
@@ -90,6 +102,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   }
   auto map = std::make_shared<DirMap>();
   auto& entries = map->entries_;
+  entries.reserve(64);
   errno = 0;
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;
@@ -154,16 +167,12 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   return map;
 }
 
-bool DirMap::DosUsed(std::string_view dos) const {
-  return dosIndex_.Find(dos, entries_) >= 0 || (!retired_.empty() && retired_.count(std::string(dos)) != 0);
-}
-
 namespace {
 
 // Orders names by their bytes. The names of a large directory often share a long
 // beginning ("Report 000001 ..."), so the first eight bytes after the common beginning
 // are compared as one number before the rest.
-void SortByHostName(std::vector<uint32_t>& order, const std::deque<DirEntry>& entries) {
+void SortByHostName(std::vector<uint32_t>& order, const std::vector<DirEntry>& entries) {
   if (order.size() < 2) return;
   std::string_view first = entries[order[0]].host;
   size_t common = first.size();
@@ -198,21 +207,25 @@ void SortByHostName(std::vector<uint32_t>& order, const std::deque<DirEntry>& en
 
 void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
   SortByHostName(pending, entries_);
-  std::string key;
+  std::string key, lastKey;
+  uint32_t* next = nullptr;
   for (uint32_t i : pending) {
     AliasStem stem = MakeAliasStem(entries_[i].host);
     key.assign(stem.base, 0, 6);
     key += '.';
     key += stem.ext;
-    uint32_t& next = nextNumber_.try_emplace(key, 1).first->second;
-    for (uint32_t n = next;; ++n) {
-      std::string alias = FormatAlias(stem, n);
-      if (alias.empty()) break;  // no number left: the entry stays without a DOS name
-      if (DosUsed(alias)) continue;
-      entries_[i].dos = std::move(alias);
-      dosIndex_.Insert(i, entries_);
-      next = n + 1;
-      break;
+    if (next == nullptr || key != lastKey) {
+      next = &nextNumber_.try_emplace(key, 1).first->second;
+      lastKey = key;
+    }
+    DirEntry& e = entries_[i];
+    for (uint32_t n = *next;; ++n) {
+      e.dos = FormatAlias(stem, n);
+      if (e.dos.empty()) break;  // no number left: the entry stays without a DOS name
+      if ((retired_.empty() || retired_.count(e.dos) == 0) && dosIndex_.Insert(i, entries_)) {
+        *next = n + 1;
+        break;
+      }
     }
   }
 }
@@ -223,17 +236,16 @@ int64_t DirMap::FindDos(std::string_view upperDos) const {
 
 void DirMap::IndexHosts() {
   if (hostsIndexed_) return;
-  hostIndex_.reserve(entries_.size());
+  hostIndex_.Reserve(entries_.size());
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].removed) hostIndex_[entries_[i].host] = i;
+    if (!entries_[i].removed) hostIndex_.Insert(i, entries_);
   }
   hostsIndexed_ = true;
 }
 
 int64_t DirMap::FindHost(std::string_view host) {
   IndexHosts();
-  auto it = hostIndex_.find(host);
-  return it == hostIndex_.end() ? -1 : int64_t(it->second);
+  return hostIndex_.Find(host, entries_);
 }
 
 bool DirMap::HostNameTaken(std::string_view host) {
@@ -255,7 +267,7 @@ bool DirMap::Add(std::string host, std::string dos, uint8_t type) {
   entries_.push_back(DirEntry{std::move(host), std::move(dos), type, false});
   DirEntry& e = entries_.back();
   dosIndex_.Insert(i, entries_);
-  hostIndex_.emplace(e.host, i);
+  hostIndex_.Insert(i, entries_);
   if (foldedBuilt_) ++folded_[FoldHostName(e.host)];
   return true;
 }
@@ -264,7 +276,7 @@ void DirMap::Remove(std::string_view host) {
   int64_t i = FindHost(host);
   if (i < 0) return;
   DirEntry& e = entries_[i];
-  hostIndex_.erase(e.host);
+  hostIndex_.Erase(e.host, entries_);
   if (!e.dos.empty()) {
     dosIndex_.Erase(e.dos, entries_);
     if (e.dos.find('~') != std::string::npos) retired_.insert(e.dos);

@@ -9,15 +9,14 @@
 // that went away are not given to another file, so a name shown in a panel never
 // silently comes to mean a different file.
 //
-// Entries are kept in a deque and never erased: removed entries are only marked, so a
-// directory search can go on while the layer changes the directory it walks.
+// Entries are never erased: removed entries are only marked, so a directory search can
+// go on while the layer changes the directory it walks. Entry numbers stay valid.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,20 +35,23 @@ struct DirEntry {
   bool removed = false;
 };
 
-// Index from DOS name to entry number: open addressing over entry numbers, so a
-// directory of 100,000 names needs no allocation per name. The key of a slot is the
-// DOS name of the entry it holds.
-class DosNameIndex {
+// Index from a name (the DOS name or the host name) to entry number: open addressing
+// over entry numbers, so a directory of 100,000 names needs no allocation per name.
+// The key of a slot is the chosen name of the entry it holds.
+class NameIndex {
  public:
+  explicit NameIndex(std::string DirEntry::*field) : field_(field) {}
   void Reserve(size_t n);
-  int64_t Find(std::string_view name, const std::deque<DirEntry>& entries) const;
-  // Adds entry i under its DOS name; false when that name is already present.
-  bool Insert(uint32_t i, const std::deque<DirEntry>& entries);
-  void Erase(std::string_view name, const std::deque<DirEntry>& entries);
+  int64_t Find(std::string_view name, const std::vector<DirEntry>& entries) const;
+  // Adds entry i under its name; false when that name is already present.
+  bool Insert(uint32_t i, const std::vector<DirEntry>& entries);
+  void Erase(std::string_view name, const std::vector<DirEntry>& entries);
+  bool Empty() const { return slots_.empty(); }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFF, kGone = 0xFFFFFFFE;
-  void Grow(const std::deque<DirEntry>& entries);
+  void Grow(const std::vector<DirEntry>& entries);
+  std::string DirEntry::*field_;
   std::vector<uint32_t> slots_;
   size_t filled_ = 0;  // slots not empty (gone ones included)
 };
@@ -76,11 +78,10 @@ class DirMap {
  private:
   void IndexHosts();
   void AssignAliases(std::vector<uint32_t>& pending);
-  bool DosUsed(std::string_view dos) const;
 
-  std::deque<DirEntry> entries_;
-  DosNameIndex dosIndex_;
-  std::unordered_map<std::string_view, uint32_t> hostIndex_;
+  std::vector<DirEntry> entries_;
+  NameIndex dosIndex_{&DirEntry::dos};
+  NameIndex hostIndex_{&DirEntry::host};
   bool hostsIndexed_ = false;
   std::unordered_map<std::string, uint32_t> folded_;
   bool foldedBuilt_ = false;

@@ -252,17 +252,21 @@ AliasStem MakeAliasStem(std::string_view host) {
     namePart = nameText;
     extPart = extText;
   }
-  AliasStem s;
+  char base[8], ext[3];
+  size_t nb = 0, ne = 0;
   for (unsigned char c : namePart) {
-    if (s.base.size() == 8) break;
-    if (IsDosNameChar(c)) s.base += char(DosUpper(c));
+    if (nb == 8) break;
+    if (IsDosNameChar(c)) base[nb++] = char(DosUpper(c));
   }
   for (unsigned char c : extPart) {
-    if (s.ext.size() == 3) break;
-    if (IsDosNameChar(c)) s.ext += char(DosUpper(c));
+    if (ne == 3) break;
+    if (IsDosNameChar(c)) ext[ne++] = char(DosUpper(c));
   }
-  if (s.base.empty()) s.base.push_back('_');
-  if (static_cast<unsigned char>(s.base[0]) == 0xE5) s.base[0] = '_';  // the deleted-entry marker
+  if (nb == 0) base[nb++] = '_';
+  if (static_cast<unsigned char>(base[0]) == 0xE5) base[0] = '_';  // the deleted-entry marker
+  AliasStem s;
+  s.base.assign(base, nb);
+  s.ext.assign(ext, ne);
   return s;
 }
 
