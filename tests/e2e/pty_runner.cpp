@@ -332,6 +332,10 @@ void PtyRunner::Resize(int rows, int columns) {
   lastActivityMs_ = NowMs();
 }
 
+void PtyRunner::Signal(int signal) {
+  if (pid_ > 0 && !reaped_) kill(pid_, signal);
+}
+
 std::string PtyRunner::Row(int row) const {
   std::string out;
   if (!screen_) return out;

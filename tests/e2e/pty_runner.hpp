@@ -67,6 +67,8 @@ class PtyRunner {
   // The exit code, or 128 + signal number when a signal ended the program.
   int ExitCode() const;
   void Resize(int rows, int columns);
+  // Sends the program a signal (SIGTERM, SIGHUP, ...).
+  void Signal(int signal);
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
