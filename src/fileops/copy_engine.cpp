@@ -22,10 +22,6 @@ namespace pellmar::fileops {
 
 namespace dos = platform;
 
-namespace {
-
-}  // namespace
-
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
                   uint8_t defaultKey, int placement, int helpTopic) {
   ui::AllocMenuLines(s, static_cast<int>(items.size()));
@@ -195,11 +191,12 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
   s.dos.Seek(src, 0, dos::SeekEnd, size);
   s.dos.Seek(src, 0, dos::SeekStart, pos);
 
-  // The copy is created with the source's hidden and system bits; read-only follows once
-  // it is complete, so that a failed copy can always be deleted. Nothing is deleted when
-  // the target cannot be created: whatever is there was not touched.
+  // The copy is created plain and gets the source's attributes once it is complete: a
+  // failed copy can always be deleted, and a file system that cannot store hidden or
+  // system still gets the bytes. Nothing is deleted when the target cannot be created:
+  // whatever is there was not touched.
   int dst = -1;
-  if (s.dos.Create(target, static_cast<uint8_t>(attr & ~dos::AttrReadOnly), dst) != dos::DosOk) {
+  if (s.dos.Create(target, 0, dst) != dos::DosOk) {
     s.dos.Close(src);
     return false;
   }
@@ -215,10 +212,8 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
     }
     return false;
   }
-  // A new file carries the archive bit; anything else is set now.
-  if ((attr & dos::AttrReadOnly) || !(attr & dos::AttrArchive)) {
-    s.dos.SetAttr(target, attr);
-  }
+  // A new file carries the archive bit and nothing else.
+  if (attr != dos::AttrArchive) s.dos.SetAttr(target, attr);
   return true;
 }
 
