@@ -321,11 +321,12 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   clock_gettime(CLOCK_REALTIME, &now);
   auto key = std::make_pair(st.st_dev, st.st_ino);
   auto it = slots_.find(key);
-  if (it != slots_.end() && !it->second.stale && SameTime(it->second.mtime, st.st_mtim)) {
+  if (it != slots_.end() && !it->second.stale && SameTime(it->second.mtime, st.st_mtim) &&
+      SameTime(it->second.ctime, st.st_ctim)) {
     // A map read (or changed by us) in the instant of the last change may miss a change
     // made in that same instant; it serves until the instant has passed, then the
     // directory is read once more.
-    if (!it->second.hot || IsHot(st.st_mtim, now)) return it->second.map;
+    if (!it->second.hot || IsHot(st.st_ctim, now)) return it->second.map;
   }
   if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
   Slot& slot = slots_[key];
@@ -337,7 +338,8 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   }
   slot.map = map;
   slot.mtime = st.st_mtim;
-  slot.hot = IsHot(st.st_mtim, now);
+  slot.ctime = st.st_ctim;
+  slot.hot = IsHot(st.st_ctim, now);
   slot.stale = false;
   return map;
 }
@@ -346,6 +348,7 @@ void DirCache::Refresh(Slot& slot, const std::string& hostDir) {
   struct stat st;
   if (stat(hostDir.c_str(), &st) == 0) {
     slot.mtime = st.st_mtim;
+    slot.ctime = st.st_ctim;
     slot.hot = true;
   } else {
     slot.stale = true;

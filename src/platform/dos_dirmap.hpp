@@ -90,8 +90,8 @@ class DirMap {
 };
 
 // Keeps the maps of recently used directories, keyed by device and inode, and reads a
-// directory again only when its modification time changed, or once more after a read
-// made in the same instant as the last change (which that read may have missed).
+// directory again only when its modification or change time changed, or once more after
+// a read made in the same instant as the last change (which that read may have missed).
 class DirCache {
  public:
   // The map of hostDir (links followed). Null with err set when it cannot be read;
@@ -108,6 +108,7 @@ class DirCache {
  private:
   struct Slot {
     struct timespec mtime {};
+    struct timespec ctime {};  // also moves when a program sets the time stamps back
     bool hot = false;    // read or changed in the instant of the last change
     bool stale = false;  // known not to match the directory until it is read again
     std::shared_ptr<DirMap> map;

@@ -400,7 +400,6 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
   if (S_ISDIR(st.st_mode)) return ErrNotSameDevice;
   if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return ErrNotSameDevice;
   std::string target = JoinHost(to.hostDir, newHost);
-  static unsigned counter = 0;
   std::string tmp;
   int out = -1;
   std::string linkText;
@@ -412,7 +411,7 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = JoinHost(to.hostDir, ".pellmar-move-" + std::to_string(getpid()) + "-" +
-                                   std::to_string(++counter) + ".tmp");
+                                   std::to_string(++moveCounter) + ".tmp");
     if (S_ISLNK(st.st_mode)) {
       if (symlink(linkText.c_str(), tmp.c_str()) == 0) break;
     } else {

@@ -64,6 +64,7 @@ struct Dos::Impl {
   std::vector<OpenFile> files;
   std::unordered_map<std::string, std::string> tunnel;  // DOS name -> host name last seen
   int startCwd = -1;  // the host working directory at start, given back at the end
+  unsigned moveCounter = 0;  // numbers the temporary names of moves across file systems
 
   const DriveMapEntry* Drive(char letter) const;
   // Expands path into drive and upper-case components ("." and ".." applied). With

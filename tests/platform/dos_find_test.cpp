@@ -143,7 +143,11 @@ TEST(DosFind, DirectoriesAreReadOnlyWhenTheyChange) {
   EXPECT_LE(dos.DirectoryReads() - before, 6u);
   EXPECT_EQ(t.List("dst").size(), 300u);
   EXPECT_EQ(t.List("dst").count("file7.dat"), 1u) << "names tunnel through to the copy";
-  // A change by another program is seen.
+  // A change by another program is seen, even when it sets the time stamps back.
+  struct stat before_st;
+  ASSERT_EQ(stat(t.Path("dst").c_str(), &before_st), 0);
   t.Write("dst/extra.txt");
+  struct timespec old[2] = {before_st.st_atim, before_st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, t.Path("dst").c_str(), old, 0), 0);
   EXPECT_EQ(FindSet(dos, "C:\\DST\\EXTRA.TXT").size(), 1u);
 }
