@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/names.hpp"
@@ -27,16 +28,19 @@ void NameIndex::Reserve(size_t n) {
     size_t cap = 16;
     while (cap < n * 2) cap <<= 1;
     slots_.assign(cap, kEmpty);
+    tags_.assign(cap, 0);
   }
 }
 
 int64_t NameIndex::Find(std::string_view name, const std::vector<DirEntry>& entries) const {
   if (slots_.empty()) return -1;
   size_t mask = slots_.size() - 1;
-  for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
+  uint64_t h = HashName(name);
+  uint32_t tag = uint32_t(h >> 32);
+  for (size_t k = h & mask;; k = (k + 1) & mask) {
     uint32_t v = slots_[k];
     if (v == kEmpty) return -1;
-    if (v != kGone && entries[v].*field_ == name) return v;
+    if (v != kGone && tags_[k] == tag && entries[v].*field_ == name) return v;
   }
 }
 
@@ -47,13 +51,16 @@ void NameIndex::Grow(const std::vector<DirEntry>& entries) {
   size_t cap = 16;
   while (cap < (live + 1) * 4) cap <<= 1;
   slots_.assign(cap, kEmpty);
+  tags_.assign(cap, 0);
   filled_ = 0;
   size_t mask = cap - 1;
   for (uint32_t v : old) {
     if (v >= kGone) continue;
-    size_t k = HashName(entries[v].*field_) & mask;
+    uint64_t h = HashName(entries[v].*field_);
+    size_t k = h & mask;
     while (slots_[k] != kEmpty) k = (k + 1) & mask;
     slots_[k] = v;
+    tags_[k] = uint32_t(h >> 32);
     ++filled_;
   }
 }
@@ -63,13 +70,15 @@ bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
   std::string_view name = entries[i].*field_;
   size_t mask = slots_.size() - 1;
   size_t free = SIZE_MAX;
-  size_t k = HashName(name) & mask;
+  uint64_t h = HashName(name);
+  uint32_t tag = uint32_t(h >> 32);
+  size_t k = h & mask;
   for (;; k = (k + 1) & mask) {
     uint32_t v = slots_[k];
     if (v == kEmpty) break;
     if (v == kGone) {
       if (free == SIZE_MAX) free = k;
-    } else if (entries[v].*field_ == name) {
+    } else if (tags_[k] == tag && entries[v].*field_ == name) {
       return false;
     }
   }
@@ -78,16 +87,19 @@ bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
     ++filled_;
   }
   slots_[free] = i;
+  tags_[free] = tag;
   return true;
 }
 
 void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entries) {
   if (slots_.empty()) return;
   size_t mask = slots_.size() - 1;
-  for (size_t k = HashName(name) & mask;; k = (k + 1) & mask) {
+  uint64_t h = HashName(name);
+  uint32_t tag = uint32_t(h >> 32);
+  for (size_t k = h & mask;; k = (k + 1) & mask) {
     uint32_t v = slots_[k];
     if (v == kEmpty) return;
-    if (v != kGone && entries[v].*field_ == name) {
+    if (v != kGone && tags_[k] == tag && entries[v].*field_ == name) {
       slots_[k] = kGone;
       return;
     }
@@ -207,25 +219,40 @@ void SortByHostName(std::vector<uint32_t>& order, const std::vector<DirEntry>& e
 
 void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
   SortByHostName(pending, entries_);
-  std::string key, lastKey;
-  uint32_t* next = nullptr;
+  std::string key;
+  AliasStem last;
+  std::array<uint32_t*, 7> counters{};  // the counters of `last`, by digit count
   for (uint32_t i : pending) {
     AliasStem stem = MakeAliasStem(entries_[i].host);
-    key.assign(stem.base, 0, 6);
-    key += '.';
-    key += stem.ext;
-    if (next == nullptr || key != lastKey) {
-      next = &nextNumber_.try_emplace(key, 1).first->second;
-      lastKey = key;
+    if (stem.base != last.base || stem.ext != last.ext) {
+      counters = {};
+      last = stem;
     }
     DirEntry& e = entries_[i];
-    for (uint32_t n = *next;; ++n) {
+    // The lowest free number. An alias keeps fewer characters of its base as its number
+    // grows, so stems that differ only past those characters share numbers: the next
+    // number is kept per base as the alias shows it, which keeps the search short.
+    uint32_t n = 1;
+    for (;;) {
+      size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 6;
+      if (counters[digits] == nullptr) {
+        key.assign(stem.base, 0, std::min(stem.base.size(), 7 - digits));
+        key += '.';
+        key += stem.ext;
+        counters[digits] = &nextNumber_.try_emplace(key, 1).first->second;
+      }
+      uint32_t& next = *counters[digits];
+      if (next > n) {
+        n = next;
+        continue;
+      }
       e.dos = FormatAlias(stem, n);
       if (e.dos.empty()) break;  // no number left: the entry stays without a DOS name
       if ((retired_.empty() || retired_.count(e.dos) == 0) && dosIndex_.Insert(i, entries_)) {
-        *next = n + 1;
+        next = n + 1;
         break;
       }
+      ++n;
     }
   }
 }

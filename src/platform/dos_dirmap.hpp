@@ -53,6 +53,9 @@ class NameIndex {
   void Grow(const std::vector<DirEntry>& entries);
   std::string DirEntry::*field_;
   std::vector<uint32_t> slots_;
+  // The high half of each slot's hash: a probe reads the entry only when it matches, so
+  // a lookup in a large directory touches few entries.
+  std::vector<uint32_t> tags_;
   size_t filled_ = 0;  // slots not empty (gone ones included)
 };
 

@@ -78,6 +78,23 @@ TEST(DosNames, AliasesDependOnNamesNotOnCreationOrder) {
   EXPECT_EQ(na["LongFileName9.text"], "LONGF~12.TEX");
 }
 
+TEST(DosNames, StemsThatShareTheShortenedBaseShareNumbers) {
+  // ABCDEF... and ABCDEG... number apart while the base keeps six characters; from ~10 on
+  // both show as ABCDE~nn, so the numbers go on from one count.
+  TempTree t;
+  for (char x : {'f', 'g'})
+    for (int i = 1; i <= 12; ++i) t.Write(std::string("abcde") + x + "x" + std::to_string(100 + i) + ".text");
+  auto names = NamesOf(t);
+  std::set<std::string> dos;
+  for (auto& [host, name] : names) dos.insert(name);
+  EXPECT_EQ(dos.size(), 24u);
+  EXPECT_EQ(names["abcdefx101.text"], "ABCDEF~1.TEX");
+  EXPECT_EQ(names["abcdefx112.text"], "ABCDE~12.TEX");
+  EXPECT_EQ(names["abcdegx101.text"], "ABCDEG~1.TEX");
+  EXPECT_EQ(names["abcdegx110.text"], "ABCDE~13.TEX");
+  EXPECT_EQ(names["abcdegx112.text"], "ABCDE~15.TEX");
+}
+
 TEST(DosNames, NamesHandedOutStayWithTheirFilesWhileTheDirectoryChanges) {
   TempTree t;
   t.Write("LongNameB.txt", "b");
