@@ -222,7 +222,7 @@ void DrawInfoLine(Session& s, int n) {
   } else if (p.FilterKind != "\xFF") {
     label = " *." + (s.settings.LowerCaseNames ? ui::LowerText(p.FilterExt) : ui::UpperText(p.FilterExt));
   } else {
-    label = " " + ClassName(s.panels.FilterClass);
+    label = " " + ClassName(ClassInForce(s));
   }
   const int row = s.prog.PanelBottomRow - 1;
   ui::PutText(s, ui::FitLeft(ui::IntText(count) + label, 12), row, p.TextColumn, attr);

@@ -77,9 +77,16 @@ bool ExtensionMatches(std::string_view ext, std::string_view pattern) {
   return SameText(e, p);
 }
 
+char ClassInForce(const Session& s) {
+  const char c = s.panels.FilterClass;
+  return ClassLetters.find(c) != std::string_view::npos ? c : s.panels.LastClass;
+}
+
 bool PassesFilter(const Session& s, const PanelState& p, std::string_view ext) {
   if (p.FilterKind != "\xFF") return ExtensionMatches(ext, p.FilterExt);
-  char c = s.panels.FilterClass;
+  // The class letter is shared by both panels; choosing "Filter.." or "All" for one
+  // panel leaves the other panel's class filter on the class it had.
+  char c = ClassInForce(s);
   if (c == 'E') {
     std::string e = Cut3(ext);
     return SameText(e, "EXE") || SameText(e, "COM") || SameText(e, "BAT");
@@ -162,6 +169,7 @@ void FilterDialog(Session& s, int panel) {
     p.FilterKind = ext;
   } else if (ClassLetters.find(c) != std::string_view::npos) {
     p.FilterKind = "\xFF";
+    s.panels.LastClass = c;
   } else {
     return;
   }

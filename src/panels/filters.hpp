@@ -38,6 +38,9 @@ bool ExtensionMatches(std::string_view ext, std::string_view pattern);
 // True when a file with extension ext is shown by the panel's filter (FilterKind set).
 bool PassesFilter(const Session& s, const PanelState& p, std::string_view ext);
 
+// The class a class filter shows: the dialog's last choice when that is a class, else
+// the class chosen before it (0 when none was ever chosen).
+char ClassInForce(const Session& s);
 // The class name shown in the information line ("Execs", "WPs", ...), empty for others.
 std::string ClassName(char letter);
 // A class set's patterns as text for the menu ("BAK TMP").

@@ -98,6 +98,9 @@ struct PanelShared {
   std::array<std::array<std::string, 16>, 7> ExtensionClasses;
   // The letter of the last line chosen in the filter dialog (shared by both panels).
   char FilterClass = 'F';
+  // The last class letter chosen (E to O); class filters keep it while the dialog's last
+  // choice is "Filter.." or "All". 0 until a class is chosen.
+  char LastClass = 0;
   // Bounds of the operation set, set by TaggedSummary.
   int RangeFirst = 1, RangeLast = 1;
 };

@@ -110,6 +110,17 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
   for (int err = s.dos.FindFirst(mask, attrSet, rec); err == 0; err = s.dos.FindNext(rec)) {
     const std::string& name = rec.Name;
     if (name == ".") continue;
+    const bool directory = (rec.Attr & platform::AttrDirectory) != 0;
+    // Only an entry that would be listed counts against the limit: files left out by
+    // browse mode or the filter never make the list overflow.
+    if (!directory) {
+      if (dropFiles) continue;
+      if (filtered) {
+        size_t dot = name.find('.');
+        if (dot == std::string::npos) continue;
+        if (!PassesFilter(s, p, std::string_view(name).substr(dot + 1))) continue;
+      }
+    }
     if (p.Count >= MaxEntries) {
       p.TooManyFiles = true;
       break;
@@ -118,17 +129,11 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
     e.Attr = rec.Attr;
     e.Size = rec.Size;
     e.Time = rec.Time;
-    if (rec.Attr & platform::AttrDirectory) {
+    if (directory) {
       if (name == "..") p.ParentSeen = true;
       const char cls = !name.empty() && static_cast<unsigned char>(name[0]) > '-' ? ' ' : '/';
       e.Key = MakeKey(std::string(1, cls) + name);
     } else {
-      if (dropFiles) continue;
-      if (filtered) {
-        size_t dot = name.find('.');
-        if (dot == std::string::npos) continue;
-        if (!PassesFilter(s, p, std::string_view(name).substr(dot + 1))) continue;
-      }
       e.Key = MakeKey(std::string(1, FileClass) +
                       (s.settings.LowerCaseNames ? ui::LowerText(name) : ui::UpperText(name)));
       ++p.FilesListed;

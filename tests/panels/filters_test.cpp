@@ -140,6 +140,36 @@ TEST_F(FiltersTest, ClassForTheOtherPanelAndAllClearsIt) {
   EXPECT_EQ(s->panels.FilterClass, 'A');
 }
 
+TEST_F(FiltersTest, AClassFilterKeepsItsClassWhenTheOtherPanelChoosesNoClass) {
+  Keys({'W'});
+  FilterDialog(*s, 1);
+  ASSERT_EQ(FilesShown(), (V{"NOTE.DOC"}));
+  s->prog.ActivePanel = 2;
+  s->prog.OtherPanel = 1;
+  auto label = [&] {
+    DrawInfoLine(*s, 1);
+    std::string row;
+    for (int c = 2; c <= 13; ++c) row += static_cast<char>(s->video.At(s->prog.PanelBottomRow - 1, c).Ch);
+    return row;
+  };
+  // "All" and an extension filter for panel 2 leave panel 1 on its word processor files.
+  Keys({'A'});
+  FilterDialog(*s, 2);
+  EXPECT_EQ(FilesShown(), (V{"NOTE.DOC"}));
+  EXPECT_NE(label().find(" WPs"), std::string::npos) << label();
+  Keys({'F'});
+  Type("BAK");
+  Keys({ui::key::Enter});
+  FilterDialog(*s, 2);
+  EXPECT_EQ(s->panel[2].FilterKind, "BAK");
+  EXPECT_EQ(FilesShown(), (V{"NOTE.DOC"}));
+  EXPECT_NE(label().find(" WPs"), std::string::npos) << label();
+  // A class chosen for panel 2 is the class of both.
+  Keys({'C'});
+  FilterDialog(*s, 2);
+  EXPECT_EQ(FilesShown(), (V{"PACK.ZIP"}));
+}
+
 TEST_F(FiltersTest, MenuShowsTheMiscAndOtherSets) {
   s->settings.FilterSets[5] = {"BAK", "TMP"};
   s->settings.FilterSets[6] = {"$$$"};

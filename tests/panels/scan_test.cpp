@@ -104,6 +104,25 @@ TEST_F(PanelsScan, StopsAtTheEntryLimitWithTheMessage) {
   EXPECT_FALSE(Beeped(platform::Sound::ErrorBuzz));
 }
 
+TEST_F(PanelsScan, FilesLeftOutDoNotCountAgainstTheEntryLimit) {
+  // A full list of shown files, then more files that the filter leaves out: the scan
+  // appends nothing and the list is not too long.
+  MakeFiles("", panels::MaxEntries);
+  for (int i = 1; i <= 5; ++i) MakeFile("OTHER" + std::to_string(i) + ".DOC");
+  P(1).FilterKind = P(1).FilterExt = "TXT";
+  P(1).Path = "C:\\";
+  panels::ScanDirectory(*s, 1, "C:\\*.TXT", 0x31);
+  ASSERT_EQ(P(1).Count, panels::MaxEntries);
+  panels::ScanDirectory(*s, 1, "C:\\*.DOC", 0x31);
+  EXPECT_EQ(P(1).Count, panels::MaxEntries);
+  EXPECT_FALSE(P(1).TooManyFiles);
+
+  Show(1, "C:\\");
+  EXPECT_EQ(P(1).Count, panels::MaxEntries);
+  EXPECT_FALSE(P(1).TooManyFiles);
+  EXPECT_FALSE(Beeped(platform::Sound::ErrorBuzz));
+}
+
 TEST_F(PanelsScan, FilterCountsOnlyShownFiles) {
   MakeFile("A.TXT", "12345");
   MakeFile("B.DOC", "123");
