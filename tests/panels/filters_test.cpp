@@ -2,6 +2,7 @@
 #include "panels/filters.hpp"
 
 #include "panel_files_fixture.hpp"
+#include "panels/display.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::panels {
