@@ -3,6 +3,7 @@
 // double horizontal line of the frame).
 #include "panels/display.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "config/color_sets.hpp"
@@ -280,11 +281,16 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
     title = " Browse ";
   } else if (withPath) {
     title = " ";
+    // The whole title stays inside the frame: a volume label and the too-many-files mark
+    // take their room from the path.
+    int room = s.settings.ShowClock ? 28 : 36;
     if (s.settings.ShowVolumeLabels && !p.VolumeLabel.empty()) {
       title += "\x01" + p.VolumeLabel + "\xFF\x01";
       marked = true;
+      room -= static_cast<int>(p.VolumeLabel.size()) + 1;
     }
-    title += ui::CutMiddle(TitleDirectory(s, p), s.settings.ShowClock ? 28 : 36);
+    if (p.TooManyFiles) room -= 2;
+    title += ui::CutMiddle(TitleDirectory(s, p), std::max(room, 5));
     title += " ";
   } else {
     title = " Pellmar ";

@@ -130,6 +130,36 @@ TEST_F(PanelsDisplay, VolumeLabelInTheActiveTitle) {
   EXPECT_NE(Text(1, 1, 40).find("\xCD C:\\ \xCD"), std::string::npos) << Text(1, 1, 40);
 }
 
+TEST_F(PanelsDisplay, LongTitlesStayInsideTheFrame) {
+  const std::string deep = "AVERYLON/GDIRECTO/RYNAMEFO/RTHETITL";
+  const std::string dosDeep = "C:\\AVERYLON\\GDIRECTO\\RYNAMEFO\\RTHETITL\\";
+  struct Case {
+    const char* label;
+    bool tooMany, clock;
+  } cases[] = {{"", true, false}, {"WORKDISK", false, false}, {"WORKDISK", true, false},
+               {"WORKDISK", false, true}, {"ELEVENCHARS", true, true}};
+  for (const Case& c : cases) {
+    Open("C:" + root_.string() + (*c.label ? std::string("=") + c.label : std::string()));
+    MakeDir(deep);
+    s->settings.ShowVolumeLabels = true;
+    s->settings.ShowClock = c.clock;
+    Show(2, "C:\\");
+    Show(1, dosDeep);
+    P(1).TooManyFiles = c.tooMany;
+    panels::DrawTitle(*s, 1, true, true);
+    const std::string top = Text(1, 1, 41);
+    SCOPED_TRACE(top);
+    EXPECT_EQ(top[0], '\xC9');
+    EXPECT_EQ(top[39], '\xBB');
+    EXPECT_EQ(top[40], '\xC9');  // the right panel's corner
+    EXPECT_NE(top.find("RTHETITL "), std::string::npos);
+    if (*c.label) EXPECT_NE(top.find(std::string(c.label) + "\xFF" "C:\\.."), std::string::npos);
+    if (c.tooMany) EXPECT_NE(top.find("RTHETITL ? "), std::string::npos);
+    // The clock's corner (columns 2 to 5) stays free.
+    if (c.clock) EXPECT_EQ(Text(1, 2, 4), "\xCD\xCD\xCD\xCD");
+  }
+}
+
 TEST_F(PanelsDisplay, InfoLineLabelsAndKilobytes) {
   MakeFile("RUN.EXE", std::string(3000, 'x'));
   MakeFile("GO.BAT", std::string(2000, 'x'));
