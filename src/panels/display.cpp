@@ -95,8 +95,9 @@ std::string FormatEntry(Session& s, int n, int i, char tagMark) {
     line += ui::PadLeft(size, 10);
   }
 
-  // Pseudo entries have negative time stamps; ".." is dated by nothing the user made.
-  if ((e.Time & 0x80000000u) == 0 && !IsParent(e)) {
+  // Pseudo entries have no date; ".." is dated by nothing the user made. Only their own
+  // two stamps count as none: a file dated 2044 or later has the top bit set as well.
+  if (e.Time != ParentTime && e.Time != PlaceholderTime && !IsParent(e)) {
     const platform::DosDateTime t = platform::UnpackTime(e.Time);
     const std::string date =
         ui::TwoWide(t.Month) + "-" + ui::TwoDigits(t.Day) + "-" + ui::TwoDigits(t.Year % 100);

@@ -27,6 +27,13 @@ TEST_F(PanelsDisplay, EntryLinesShowSizeDateAndTimeRules) {
   EXPECT_EQ(Text(5, 2, 38), "DATA     BIN\xB3      5000\xB3 3-07-94\xB3 9:05");
   EXPECT_EQ(Text(6, 2, 23), "EMPTY    DAT\xB3         0");
 
+  // A date from 2044 on fills the top bit of the stamp and is still a date.
+  ASSERT_EQ(s->dos.SetPathTime("C:\\SUB\\DATA.BIN", platform::PackTime({2050, 12, 31, 23, 58, 0})), 0);
+  Show(1, "C:\\SUB\\");
+  EXPECT_EQ(Text(5, 2, 38), "DATA     BIN\xB3      5000\xB3" "12-31-50\xB3" "23:58");
+  ASSERT_EQ(s->dos.SetPathTime("C:\\SUB\\DATA.BIN", platform::PackTime(when)), 0);
+  Show(1, "C:\\SUB\\");
+
   // Attribute display: kilobytes with "K" and the attribute letters.
   panels::ToggleData(*s, 1);
   EXPECT_EQ(Text(5, 2, 38), "DATA     BIN\xB3        4K\xB3 3-07-94\xB3.A...");
