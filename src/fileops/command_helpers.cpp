@@ -92,6 +92,11 @@ void MarkOtherIfShows(Session& s, std::string_view dir) {
   if (SamePath(d, o) || s.dos.SameFile(d, o)) s.loop.ReloadOther = true;
 }
 
+void PlaceCursorOn(Session& s, std::string_view name) {
+  s.panels.GoToName = ui::UpperText(name);
+  s.ActiveP().SavedCurrent = 0;
+}
+
 std::string NameOf(const panels::FileEntry& e) { return panels::PlainName(e); }
 
 }  // namespace pellmar::fileops

@@ -37,6 +37,9 @@ uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::
                  uint8_t defaultKey, int helpTopic);
 // Marks the other panel for re-reading when it shows directory dir.
 void MarkOtherIfShows(Session& s, std::string_view dir);
+// Puts the active panel's cursor on the entry named name after its next re-read (in
+// place of the entry it was on).
+void PlaceCursorOn(Session& s, std::string_view name);
 // The plain DOS name of a panel entry.
 std::string NameOf(const panels::FileEntry& e);
 

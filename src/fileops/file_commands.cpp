@@ -102,7 +102,7 @@ void CopyCommand(Session& s) {
   MarkOtherIfShows(s, targetDir);
   if (SamePath(targetDir, dir) || s.dos.SameFile(targetDir, dir)) {
     s.loop.ReloadActive = true;
-    if (set.size() == 1) s.panels.GoToName = ui::UpperText(lastTarget.substr(targetDir.size()));
+    if (set.size() == 1) PlaceCursorOn(s, lastTarget.substr(targetDir.size()));
   }
 }
 
@@ -119,7 +119,7 @@ void MkDirCommand(Session& s) {
     ui::ShowMessage(s, MsgMakeDirectory);
     return;
   }
-  s.panels.GoToName = ui::UpperText(answer);
+  PlaceCursorOn(s, answer);
   s.loop.ReloadActive = true;
   if (SameDirectories(s)) s.loop.ReloadOther = true;
 }

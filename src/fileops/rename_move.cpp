@@ -136,7 +136,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   }
   std::string upper = ui::UpperText(answer);
   e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(upper[0]) > '-' ? ' ' : '/') + upper);
-  s.panels.GoToName = upper;
+  PlaceCursorOn(s, upper);
   s.loop.ReloadActive = true;
   if (SameDirectories(s)) s.loop.ReloadOther = true;
   // The other panel may show a directory inside the renamed one: follow the new name.
@@ -211,7 +211,7 @@ void RenMovCommand(Session& s) {
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   std::string parent = ParentOf(r.Target);
   if (SamePath(parent, dir)) {
-    s.panels.GoToName = ui::UpperText(r.Target.substr(parent.size()));
+    PlaceCursorOn(s, r.Target.substr(parent.size()));
   } else {
     MarkOtherIfShows(s, parent);
   }

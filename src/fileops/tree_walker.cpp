@@ -264,7 +264,26 @@ bool DirHasEntries(Session& s, std::string_view pattern) {
   return false;
 }
 
+namespace {
+
+bool WalkFromTop(Session& s, std::string_view source, std::string_view target, WalkMode mode);
+
+}  // namespace
+
+// A walk left early (a failure, a stop) would leave the current directory somewhere
+// inside the source, and the next re-read of the active panel would take the panel
+// there: the directory current before the walk is always made current again.
 bool WalkTree(Session& s, std::string_view source, std::string_view target, WalkMode mode) {
+  std::string before;
+  bool known = s.dos.GetCurDir(0, before) == dos::DosOk;
+  bool result = WalkFromTop(s, source, target, mode);
+  if (known) s.dos.ChDir(before);
+  return result;
+}
+
+namespace {
+
+bool WalkFromTop(Session& s, std::string_view source, std::string_view target, WalkMode mode) {
   auto& walk = s.fileops.walk;
   std::string src(source), dst(target);
   if (mode == WalkMode::Wipe && walk.askWipe) {
@@ -298,5 +317,7 @@ bool WalkTree(Session& s, std::string_view source, std::string_view target, Walk
   }
   return Walk(s, src, dst, mode);
 }
+
+}  // namespace
 
 }  // namespace pellmar::fileops
