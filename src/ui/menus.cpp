@@ -399,7 +399,7 @@ void PromptBox(Session& s, std::string_view title, std::string& text, int width,
   if (s.input.PasswordPromptActive && s.network.NetworkMode && !s.settings.NetworkUserName.empty())
     PutText(s, s.settings.NetworkUserName, y2, x1 + 3, Slot(st, 13));
   if (s.input.CtrlEnterAsEnter)
-    PutMarkedText(s, "\x03^Enter\x03\x01 Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
+    PutMarkedText(s, "\x03^Enter\x03\x01" "Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
 
   s.input.InPromptBox = true;
   LineInput(s, y1 + 1, x1 + 3, width, maxLength, Slot(st, 3), text, upperCase, false, false,

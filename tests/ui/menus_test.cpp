@@ -300,9 +300,10 @@ TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
   const int x1 = 33;
   EXPECT_EQ(console.shots[0].At(9, x1 + 1).Ch, 0xDA);
   ASSERT_FALSE(console.shots.empty());
-  EXPECT_EQ(ShotText(0, 11, x1 + 2, 28), "^Enter Copy only newer files");
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 2), SlotAttr(14));
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 9), SlotAttr(7));
+  // The key name and its words touch, told apart by colour only, as on the key bar.
+  EXPECT_EQ(ShotText(0, 11, x1 + 2, 27), "^EnterCopy only newer files");
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(14));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(7));
 }
 
 TEST(UiMenusDrives, DriveMenuLines) {
