@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "fileops/copy_engine.hpp"
 #include "fileops/progress_window.hpp"
 #include "fileops_fixture.hpp"
@@ -231,6 +233,54 @@ TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
   EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a stop is no failure";
   EXPECT_EQ(Listing(H("out")).size(), 2u) << "no partial copy";
   EXPECT_EQ(ReadHost(H("BIG.BIN")), data);
+}
+
+// A slow disk: every poll between two blocks takes a few milliseconds, and each poll
+// finds a key typed ahead (thrown away with a click), at which the screen is recorded.
+// The terminal updates are timed.
+class SlowDiskConsole : public RecordingConsole {
+ public:
+  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    bool got = RecordingConsole::ReadKey(key, timeoutMs);
+    if (got) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return got;
+  }
+  void Present(const platform::VideoBuffer& v) override {
+    RecordingConsole::Present(v);
+    presentTimes.push_back(std::chrono::steady_clock::now());
+  }
+  std::vector<std::chrono::steady_clock::time_point> presentTimes;
+};
+
+TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
+  SlowDiskConsole slow;
+  Session t(slow, "C:" + root.string());
+  slow.video = &t.video;
+  t.prog.PanelBottomRow = 20;  // the bar on row 16, columns 16 to 65
+  t.fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  const size_t blocks = 60, size = blocks * CopyBufferSize + 1000;
+  WriteHost(H("BIG.BIN"), Pattern(size));
+  for (size_t i = 0; i < blocks; ++i) slow.PushTyped('x');
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(CopyOneFile(t, "C:\\BIG.BIN", "C:\\COPY.BIN", true, false));
+  auto elapsed = std::chrono::steady_clock::now() - start;
+
+  // One poll after each full block; the screen then shows the bar for that block.
+  ASSERT_EQ(slow.screens.size(), blocks);
+  for (size_t i = 0; i < blocks; ++i) {
+    std::string bar = slow.screens[i].substr(15 * 81 + 15, 50);
+    size_t full = (i + 1) * CopyBufferSize * 100 / size / 2;
+    EXPECT_EQ(bar, std::string(full, '\xDB') + std::string(50 - full, '\xB0')) << "block " << i + 1;
+  }
+  // The window's first drawing is shown at once; after it the terminal is brought up to
+  // date at most every 30 ms.
+  ASSERT_GE(slow.presentTimes.size(), 2u);
+  for (size_t i = 2; i < slow.presentTimes.size(); ++i) {
+    EXPECT_GE(slow.presentTimes[i] - slow.presentTimes[i - 1], std::chrono::milliseconds(29)) << i;
+  }
+  EXPECT_LE(slow.presentTimes.size(), 2 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
+  EXPECT_TRUE(ReadHost(H("copy.bin")) == ReadHost(H("BIG.BIN")));
 }
 
 TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
