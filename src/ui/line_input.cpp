@@ -433,6 +433,10 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
     } else if (key == key::Enter) {
       in.CommandEntered = !result.empty();
       if (in.FullDosScreen && result.empty()) WriteConsole(s, "\r\n");
+    } else {
+      // The line is read again from where it began once the key is dealt with; a cursor
+      // left behind the text would start the next field there and show the text twice.
+      GotoXY(s, entryCursor.Column, entryCursor.Row);
     }
   } else {
     GotoXY(s, entryCursor.Column, entryCursor.Row);

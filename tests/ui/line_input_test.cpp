@@ -348,6 +348,17 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   EXPECT_EQ(s->video.CursorRow, FieldRow + 1);
   EXPECT_EQ(s->video.CursorColumn, 1);
 
+  // Any other ending key leaves the cursor where the line began, so that the next call
+  // edits the pending text in the same place.
+  GotoXY(*s, FieldCol, FieldRow);
+  Keys({key::Down});
+  EXPECT_EQ(Run(PanelCommand, "copy a"), "copy a");
+  EXPECT_EQ(s->input.LastKey, key::Down);
+  EXPECT_EQ(s->video.CursorColumn, FieldCol);
+  Keys({'b', key::Enter});
+  EXPECT_EQ(Run(PanelCommand, s->input.PendingCommandText), "copy ab");
+  EXPECT_EQ(Text(FieldRow, FieldCol, 8), "copy ab ");
+
   // A resize ends the panels' command line with the code 182.
   console.SetRows(25);
   Keys({'a'});
