@@ -328,6 +328,9 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
 
 Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
+  // mktime reads the time zone file again on every call unless TZ names it; naming the
+  // system's own zone keeps the zone and saves a stat for every time stamp set.
+  if (getenv("TZ") == nullptr) setenv("TZ", ":/etc/localtime", 0);
   ParseDriveMap(driveMap, m.drives, m.problems);
   for (auto& d : m.curDir) d = "\\";
   m.current = m.Drive('C') ? 'C' : m.drives.front().Letter;

@@ -353,7 +353,9 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
     // A map read (or changed by us) in the instant of the last change may miss a change
     // made in that same instant; it serves until the instant has passed, then the
     // directory is read once more.
-    if (!it->second.hot || IsHot(st.st_ctim, now)) return it->second.map;
+    if (!it->second.hot || IsHot(st.st_ctim, now)) {
+      return it->second.map;
+    }
   }
   if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
   Slot& slot = slots_[key];
@@ -371,35 +373,30 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   return map;
 }
 
-void DirCache::Refresh(Slot& slot, const std::string& hostDir) {
+DirCache::Slot* DirCache::Changed(const std::string& hostDir) {
+  // One stat, taken after the change, both finds the slot and records the new times.
   struct stat st;
-  if (stat(hostDir.c_str(), &st) == 0) {
-    slot.mtime = st.st_mtim;
-    slot.ctime = st.st_ctim;
-    slot.hot = true;
-  } else {
-    slot.stale = true;
-  }
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto it = slots_.find({st.st_dev, st.st_ino});
+  if (it == slots_.end()) return nullptr;
+  Slot& slot = it->second;
+  slot.mtime = st.st_mtim;
+  slot.ctime = st.st_ctim;
+  slot.hot = true;
+  return &slot;
 }
 
 void DirCache::NoteAdded(const std::string& hostDir, std::string host, std::string dos,
                          uint8_t type) {
-  struct stat st;
-  Slot* slot = Find(hostDir, st);
+  Slot* slot = Changed(hostDir);
   if (slot == nullptr) return;
   if (!slot->map->Add(std::move(host), std::move(dos), type)) {
     slot->stale = true;  // the map no longer matches: read it again next time
-    return;
   }
-  Refresh(*slot, hostDir);
 }
 
 void DirCache::NoteRemoved(const std::string& hostDir, std::string_view host) {
-  struct stat st;
-  Slot* slot = Find(hostDir, st);
-  if (slot == nullptr) return;
-  slot->map->Remove(host);
-  Refresh(*slot, hostDir);
+  if (Slot* slot = Changed(hostDir)) slot->map->Remove(host);
 }
 
 void DirCache::Invalidate(const std::string& hostDir) {

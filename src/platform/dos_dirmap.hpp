@@ -116,10 +116,11 @@ class DirCache {
     bool stale = false;  // known not to match the directory until it is read again
     std::shared_ptr<DirMap> map;
   };
+  using Key = std::pair<dev_t, ino_t>;
   Slot* Find(const std::string& hostDir, struct stat& st);
-  void Refresh(Slot& slot, const std::string& hostDir);
-
-  std::map<std::pair<dev_t, ino_t>, Slot> slots_;
+  // The slot of hostDir after the layer changed it, with the directory's new times.
+  Slot* Changed(const std::string& hostDir);
+  std::map<Key, Slot> slots_;
   uint64_t reads_ = 0;
 };
 
