@@ -126,6 +126,23 @@ void MkDirCommand(Session& s) {
 
 // ---- Xcopy and Ymove -------------------------------------------------------------------
 
+namespace {
+
+// True when directory dir is dir top or lies below it; the names are compared, and then
+// the directories themselves, so that a link or an alias of top counts as top.
+bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
+  if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
+  for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
+    if (s.dos.SameFile(d, top)) return true;
+    size_t cut = d.rfind('\\');
+    if (cut == std::string::npos) break;
+    d = cut == 2 ? d.substr(0, 3) : d.substr(0, cut);
+  }
+  return false;
+}
+
+}  // namespace
+
 void StructureCommand(Session& s, StructureKind kind) {
   if (s.panels.ViewerMode || s.panels.StatusMode) {
     ui::ShowMessage(s, MsgOtherPanelState);
@@ -148,8 +165,9 @@ void StructureCommand(Session& s, StructureKind kind) {
   const std::string name = NameOf(*cur);
   const std::string source = dir + name;
   const std::string target = otherDir + name;
-  // The target must not lie inside the source.
-  if (ui::UpperText(otherDir).rfind(ui::UpperText(ui::AddBackslash(source)), 0) == 0) {
+  // The target must not lie inside the source, under any of its names: a copy into
+  // itself would copy its own copies until the paths grow too long.
+  if (LiesWithin(s, otherDir, source)) {
     ui::Click(s);
     return;
   }

@@ -147,7 +147,8 @@ bool WalkLinkTop(Session& s, const std::string& source, const std::string& targe
   auto& walk = s.fileops.walk;
   switch (mode) {
     case WalkMode::Wipe:
-      s.dos.Delete(source);
+      // A link that stays is reported as a directory that could not be removed.
+      if (s.dos.Delete(source) != dos::DosOk) walk.walkOk = false;
       return true;
     case WalkMode::CopyTree:
     case WalkMode::MoveTreeByRename:

@@ -436,6 +436,15 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
   EXPECT_FALSE(fs::exists(disk / "PART.BIN") || fs::exists(disk / "part.bin"));
   EXPECT_TRUE(fs::is_empty(disk));
+
+  // A move inside one drive onto another host file system that fills up: the rename
+  // fails, nothing is left on the small disk, and the source is whole.
+  MakeSession("C:" + root.string());
+  fs::create_directory_symlink(disk, H("SMALL"));
+  EXPECT_FALSE(RenameFile(*s, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN", false, true,
+                          false));
+  EXPECT_TRUE(ReadHost(H("BIG.BIN")) == big);
+  EXPECT_TRUE(fs::is_empty(disk));
 }
 
 }  // namespace

@@ -577,6 +577,15 @@ TEST_F(FileCommandsStructureTest, ClicksWhenTheTargetLiesInsideTheSourceOrOnAFil
   XcopyCommand(*s);
   EXPECT_TRUE(Beeped(platform::Sound::Click));
   EXPECT_FALSE(Saw("structure to"));
+  // The same through a link to the source: the target would still lie inside it.
+  std::filesystem::create_directory_symlink(Host("C:\\SRC\\SUB"), Host("C:\\VIA"));
+  Load(2, "C:\\VIA\\DEEP\\");
+  CursorOn(1, "SUB");
+  console.ClearSounds();
+  XcopyCommand(*s);
+  EXPECT_TRUE(Beeped(platform::Sound::Click));
+  EXPECT_FALSE(Saw("structure to"));
+  EXPECT_FALSE(Exists("C:\\SRC\\SUB\\DEEP\\SUB"));
   Load(2, "D:\\DST\\");
   CursorOn(1, "A.TXT");
   console.ClearSounds();
