@@ -365,6 +365,9 @@ void PanelRoutine(Session& s, int n) {
 
     p.SavedCurrent = p.Current;
     ui::FKeyBar(s, 1);
+    // The command line's row is ours: the prompt is written anew each time, so that it
+    // always names the current directory.
+    if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;
     exec::BuildPrompt(s);
 
     // In browse mode the other panel follows the cursor: it is brought up to date once
