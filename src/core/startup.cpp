@@ -136,7 +136,16 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
   }
   ui::WriteConsole(s, "\r");
   ui::WriteConsole(s, Banner);
-  ui::WriteConsole(s, "\r\n\r\n");
+  ui::WriteConsole(s, "\r\n");
+  // Entries of the drive map that could not be used are told on the DOS screen.
+  const std::string& problems = s.dos.DriveMapProblems();
+  for (size_t at = 0; at < problems.size();) {
+    size_t end = problems.find('\n', at);
+    if (end == std::string::npos) end = problems.size();
+    ui::WriteConsole(s, "PELLMAR_DRIVES: " + problems.substr(at, end - at) + "\r\n");
+    at = end + 1;
+  }
+  ui::WriteConsole(s, "\r\n");
   lists::LoadHistory(s);
   MainLoop(s);
   return pr.ExitCode;
