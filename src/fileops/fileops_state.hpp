@@ -31,7 +31,8 @@ enum class WalkMode { Wipe, TotalSize, CopyTree, MoveTreeByRename, MoveTreeByCop
 
 // Called by the walker in ScanTree mode for each directory found below the current path
 // (parent ends in a backslash), before the walker descends into it. The step ends the
-// walk by clearing walkOk or setting ScanState to something other than 1.
+// walk by setting ScanState to something other than 1; walkOk, the failure flag of the
+// structure copies, plays no part in a scan.
 using ScanStepFn = std::function<void(Session& s, std::string_view parent, std::string_view name)>;
 
 struct WalkFlags {

@@ -219,7 +219,7 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     if (isDir && !rec.IsLink) {
       if (mode == WalkMode::ScanTree) {
         if (walk.ScanStep) walk.ScanStep(s, dir, name);
-        if (walk.ScanState != 1 || !walk.walkOk) break;
+        if (walk.ScanState != 1) break;
       }
       Walk(s, from, CopyMode(mode) ? Join(target, name) : std::string(), mode);
       continue;

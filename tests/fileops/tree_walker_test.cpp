@@ -200,6 +200,7 @@ TEST_F(TreeWalkerTest, ScanTreeSkipsIgnoredDirectoriesAndStops) {
   s->settings.IgnoredDirectories[3] = "\\WIN\\SYS";
   std::vector<std::string> seen;
   s->fileops.walk = WalkFlags{};
+  s->fileops.walk.walkOk = false;  // left over from a structure copy that failed
   s->fileops.walk.SkipIgnored = true;
   s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
     seen.push_back(std::string(parent) + std::string(name));
