@@ -28,13 +28,15 @@ class CoreTest : public ::testing::Test {
     std::random_device rd;
     root_ = fs::temp_directory_path() / ("pellmar-core-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_);
-    previousDir_ = fs::current_path();
+    std::error_code ec;
+    previousDir_ = fs::current_path(ec);  // a test before may have removed it
+    if (ec) previousDir_ = fs::temp_directory_path();
     fs::current_path(root_);
   }
   ~CoreTest() override {
     s.reset();
-    fs::current_path(previousDir_);
     std::error_code ec;
+    fs::current_path(previousDir_, ec);
     fs::remove_all(root_, ec);
   }
 

@@ -22,7 +22,7 @@ using ::testing::Not;
 struct ExistingCurrentDirectory {
   ExistingCurrentDirectory() {
     std::error_code ec;
-    fs::current_path(ec);
+    (void)fs::current_path(ec);
     if (ec) fs::current_path(fs::temp_directory_path());
   }
 };
