@@ -220,8 +220,12 @@ void UpdateClock(Session& s, bool noDisplay) {
   in.DateText = TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "-" + TwoDigits(t.Year % 100);
   in.TimeText = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
   if (in.FullDosScreen || in.PasswordPromptActive || noDisplay) return;
-  // The network-log notice is checked here in network mode; the separator then shows it.
+  // In network mode a log changed since the user last read it shows as a check mark in
+  // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
+  if (s.network.NetworkMode && !s.screen.SetupMenuMode && in.EditorWindowKind == 0 &&
+      s.network.CurrentLogStamp > s.settings.LastLogStamp)
+    separator = "\xFB";
   if (!s.settings.ShowClock) return;
   std::string clock = "\x01" + TwoDigits(t.Hour);
   if (t.Second % 2 == 0) {

@@ -180,9 +180,23 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_TRUE(sep == SlotAttr(5) || sep == SlotAttr(7));
   EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));
 
+  // A network log newer than the one last read: a check mark separates hour and minute,
+  // except while an editor window is open.
+  s->network.NetworkMode = true;
+  s->network.CurrentLogStamp = 0x5A210000;
+  s->settings.LastLogStamp = 0x5A200000;
+  UpdateClock(*s, false);
+  EXPECT_EQ(Text(1, 3, 1), "\xFB");
+  s->settings.LastLogStamp = s->network.CurrentLogStamp;
+  UpdateClock(*s, false);
+  EXPECT_EQ(Text(1, 3, 1), ":");
+  s->settings.LastLogStamp = 0;
+
   s->input.EditorWindowKind = 1;
   UpdateClock(*s, false);
   EXPECT_EQ(Text(1, 76, 2), time.substr(0, 2));
+  EXPECT_EQ(Text(1, 78, 1), ":");
+  s->network.NetworkMode = false;
 
   // Not drawn: clock off, full DOS screen, password prompt, or asked not to.
   s->input.EditorWindowKind = 0;
