@@ -59,7 +59,8 @@ void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
   std::string to = " To " + ShortPath(target, 47) + " ";
   ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2, ui::Slot(st, 14));
   ui::PutText(s, std::string(BarCells, '\xB0'), w.Y1 + 1, BarColumn, ui::Slot(st, 3));
-  PresentThrottled(s, true);
+  // Not forced: a structure copy of many small files opens a window for each of them.
+  PresentThrottled(s, false);
 }
 
 void UpdateProgress(Session& s, ProgressWindow& w, int64_t total, bool done) {

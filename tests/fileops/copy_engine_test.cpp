@@ -273,14 +273,28 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
     size_t full = (i + 1) * CopyBufferSize * 100 / size / 2;
     EXPECT_EQ(bar, std::string(full, '\xDB') + std::string(50 - full, '\xB0')) << "block " << i + 1;
   }
-  // The window's first drawing is shown at once; after it the terminal is brought up to
-  // date at most every 30 ms.
+  // The terminal is brought up to date at most every 30 ms, the window's first drawing
+  // included.
+  auto spacedOut = [&](size_t from) {
+    for (size_t i = from + 1; i < slow.presentTimes.size(); ++i) {
+      EXPECT_GE(slow.presentTimes[i] - slow.presentTimes[i - 1], std::chrono::milliseconds(29)) << i;
+    }
+  };
   ASSERT_GE(slow.presentTimes.size(), 2u);
-  for (size_t i = 2; i < slow.presentTimes.size(); ++i) {
-    EXPECT_GE(slow.presentTimes[i] - slow.presentTimes[i - 1], std::chrono::milliseconds(29)) << i;
-  }
-  EXPECT_LE(slow.presentTimes.size(), 2 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
+  spacedOut(0);
+  EXPECT_LE(slow.presentTimes.size(), 1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
   EXPECT_TRUE(ReadHost(H("copy.bin")) == ReadHost(H("BIG.BIN")));
+
+  // Many small files in a row: one window each, and still no more terminal updates.
+  size_t before = slow.presentTimes.size();
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 40; ++i) {
+    WriteHost(H("S" + std::to_string(i) + ".TXT"), "small");
+    ASSERT_TRUE(CopyOneFile(t, "C:\\S" + std::to_string(i) + ".TXT", "C:\\COPY.TXT", true, true));
+  }
+  elapsed = std::chrono::steady_clock::now() - start;
+  spacedOut(before - 1);
+  EXPECT_LE(slow.presentTimes.size() - before, 1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
 }
 
 TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
