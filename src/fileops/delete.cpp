@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/session.hpp"
+#include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
 #include "panels/cursor.hpp"
@@ -34,10 +35,6 @@ bool AnyTagged(const panels::PanelState& p) {
 panels::FileEntry* CurrentEntry(panels::PanelState& p) {
   if (p.Current < 1 || p.Current > static_cast<int>(p.Entries.size())) return nullptr;
   return &p.Entries[static_cast<size_t>(p.Current - 1)];
-}
-
-bool SamePath(Session& s, std::string_view a, std::string_view b) {
-  return s.dos.FullPath(ui::StripBackslash(a)) == s.dos.FullPath(ui::StripBackslash(b));
 }
 
 }  // namespace
@@ -112,7 +109,7 @@ void DeleteCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, std::max(1, lastDeleted - deleted + 1));
     p.SavedCurrent = p.Current;
     s.loop.ReloadActive = true;
-    if (SamePath(s, p.Path, s.OtherP().Path)) s.loop.ReloadOther = true;
+    if (SameDirectories(s)) s.loop.ReloadOther = true;
   }
 }
 

@@ -32,6 +32,17 @@ TEST_F(DeleteTest, TaggedFilesAreDeletedAfterOneQuestion) {
   EXPECT_EQ(s->ActiveP().Current, 2);  // last deleted (4) - number deleted (3) + 1
 }
 
+TEST_F(DeleteTest, OtherPanelShowingTheDirectoryThroughALinkIsReadAgain) {
+  WriteHost(H("DIR/A.TXT"), "a");
+  fs::create_directory_symlink(H("DIR"), H("VIA"));
+  SetPanel("C:\\DIR\\", {"A.TXT"});
+  s->OtherP().Path = "C:\\VIA\\";
+  console.Push('Y');
+  DeleteCommand(*s);
+  EXPECT_FALSE(fs::exists(H("DIR/A.TXT")));
+  EXPECT_TRUE(s->loop.ReloadOther);
+}
+
 TEST_F(DeleteTest, AnswersOfTheDeleteQuestion) {
   WriteHost(H("A.TXT"), "a");
   for (uint8_t answer : {uint8_t('N'), key::Esc}) {
