@@ -262,9 +262,10 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         in.LastKey = key;
         if (lists::CommandsMenu(s, f.text)) {
           key = key::Enter;
-        } else {
-          key = in.LastKey;  // "~", or Ctrl+Y to edit the commands file
+        } else if (in.LastKey == key::CtrlY) {
+          key = key::CtrlY;  // edit the commands file
         }
+        // Otherwise the menu was left: the input ends with the "~" that opened it.
         done = true;
       } else {
         f.TypeChar(c);

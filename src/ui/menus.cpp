@@ -258,11 +258,12 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
 
   s.input.Cancelled = false;
   bool done = false;
+  uint8_t pressed = 0;  // the key that ends the menu, for the caller as LastKey
   while (!done) {
     m.Marks();
     if (st.FoundFilesMode) m.ItemNumber();
     m.Highlight();
-    key = Upper(WaitKey(s, false));
+    key = pressed = Upper(WaitKey(s, false));
     switch (key) {
       case key::F1:
         editor::ShowHelp(s, helpTopic);
@@ -362,6 +363,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
     }
   }
 
+  s.input.LastKey = pressed;
   if (st.FoundFilesMode) WriteListFile(s, m);
   CloseBox(s, st.MenuBox, m.x1, m.y1, x2, y2, true);
   RestoreCursor(s, cursor);

@@ -48,10 +48,12 @@ TEST_F(UiMenusTest, YesNoQuestions) {
 
   console.Push('y');  // a hot letter chooses at once
   EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, 1));
+  EXPECT_EQ(s->input.LastKey, 'Y');  // the key that ended the menu
 
   console.Push(key::Up);
   console.Push(key::Enter);
   EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, 1));
+  EXPECT_EQ(s->input.LastKey, key::Enter);
 
   console.Push('Q');  // not in the menu
   console.Push(key::Esc);
@@ -59,6 +61,7 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", true, 0, 1));
   EXPECT_TRUE(s->input.Cancelled);
   EXPECT_EQ(s->screen.ChosenItem, 0);
+  EXPECT_EQ(s->input.LastKey, key::Esc);
   EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
 }
 
