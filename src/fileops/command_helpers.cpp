@@ -53,6 +53,17 @@ std::string ParentOf(std::string_view path) {
   return std::string(path.substr(0, k + 1));
 }
 
+bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
+  if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
+  for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
+    if (s.dos.SameFile(d, top)) return true;
+    size_t cut = d.rfind('\\');
+    if (cut == std::string::npos) break;
+    d = cut == 2 ? d.substr(0, 3) : d.substr(0, cut);
+  }
+  return false;
+}
+
 bool IsDirectoryPath(Session& s, std::string_view path) {
   if (path.empty()) return false;
   uint8_t attr = 0;

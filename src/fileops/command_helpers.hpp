@@ -28,6 +28,9 @@ bool SameDirectories(Session& s);
 std::string ParentOf(std::string_view path);
 // Case-blind comparison of DOS names and paths.
 bool SamePath(std::string_view a, std::string_view b);
+// True when directory dir is directory top or lies below it; the names are compared, and
+// then the directories themselves, so that a link or an alias of top counts as top.
+bool LiesWithin(Session& s, const std::string& dir, const std::string& top);
 // True when path names an existing directory.
 bool IsDirectoryPath(Session& s, std::string_view path);
 // True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).

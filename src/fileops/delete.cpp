@@ -96,11 +96,15 @@ void DeleteCommand(Session& s) {
     f.DeleteIndex = i;
     f.DeleteEntryIsDir = panels::IsDirectory(e);
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
-    if (DeleteItem(s, EntryPath(s, i), tagged)) {
+    const std::string path = EntryPath(s, i);
+    // The other panel may show a directory inside the one wiped: it goes up once it is gone.
+    const bool otherInside = f.DeleteEntryIsDir && LiesWithin(s, DirOf(s, s.prog.OtherPanel), path);
+    if (DeleteItem(s, path, tagged)) {
       ++deleted;
       lastDeleted = i;
       e.Tagged = false;
       s.loop.ReloadActive = true;
+      if (otherInside) s.loop.ReloadOther = true;
     } else if (!s.input.Cancelled) {
       ui::ShowMessage(s, MsgRemoveItem);
     }

@@ -126,23 +126,6 @@ void MkDirCommand(Session& s) {
 
 // ---- Xcopy and Ymove -------------------------------------------------------------------
 
-namespace {
-
-// True when directory dir is dir top or lies below it; the names are compared, and then
-// the directories themselves, so that a link or an alias of top counts as top.
-bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
-  if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
-  for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
-    if (s.dos.SameFile(d, top)) return true;
-    size_t cut = d.rfind('\\');
-    if (cut == std::string::npos) break;
-    d = cut == 2 ? d.substr(0, 3) : d.substr(0, cut);
-  }
-  return false;
-}
-
-}  // namespace
-
 void StructureCommand(Session& s, StructureKind kind) {
   if (s.panels.ViewerMode || s.panels.StatusMode) {
     ui::ShowMessage(s, MsgOtherPanelState);

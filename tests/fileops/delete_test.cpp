@@ -32,7 +32,8 @@ TEST_F(DeleteTest, TaggedFilesAreDeletedAfterOneQuestion) {
   EXPECT_EQ(s->ActiveP().Current, 2);  // last deleted (4) - number deleted (3) + 1
 }
 
-TEST_F(DeleteTest, OtherPanelShowingTheDirectoryThroughALinkIsReadAgain) {
+TEST_F(DeleteTest, OtherPanelIsReadAgainWhenItShowsWhatWasDeleted) {
+  // The same directory through a link.
   WriteHost(H("DIR/A.TXT"), "a");
   fs::create_directory_symlink(H("DIR"), H("VIA"));
   SetPanel("C:\\DIR\\", {"A.TXT"});
@@ -40,6 +41,18 @@ TEST_F(DeleteTest, OtherPanelShowingTheDirectoryThroughALinkIsReadAgain) {
   console.Push('Y');
   DeleteCommand(*s);
   EXPECT_FALSE(fs::exists(H("DIR/A.TXT")));
+  EXPECT_TRUE(s->loop.ReloadOther);
+
+  // The other panel shows a directory inside the one wiped.
+  WriteHost(H("TOP/IN/B.TXT"), "b");
+  s->settings.ExpertMode = true;
+  SetPanel("C:\\", {"TOP\\"});
+  s->OtherP().Path = "C:\\TOP\\IN\\";
+  s->loop.ReloadOther = false;
+  console.Push('Y');
+  console.Push('Y');
+  DeleteCommand(*s);
+  EXPECT_FALSE(fs::exists(H("TOP")));
   EXPECT_TRUE(s->loop.ReloadOther);
 }
 
