@@ -103,7 +103,7 @@ void DosScreen(Session& s) {
     }
     std::string line = s.loop.CommandLine;
     int column = s.video.CursorColumn;
-    int width = 80 - column + 1;
+    int width = 80 - column;  // the cursor may stand one column behind the field
     ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
                   s.screen.Video.CurrentAttr, line, false, true, false, 0);
     uint8_t k = s.input.LastKey;

@@ -387,7 +387,7 @@ void PanelRoutine(Session& s, int n) {
     s.input.QuickSearchActive = !s.loop.QuickSearchText.empty();
     s.input.EndOnResize = true;
     int column = s.video.CursorColumn;
-    int width = 80 - column + 1;
+    int width = 80 - column;  // the cursor may stand one column behind the field
     ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
                   s.screen.Video.CurrentAttr, line, false, true, true, 0);
     s.input.QuickSearchActive = false;

@@ -209,8 +209,9 @@ TEST(TermConsole, BellRingsUnlessSilencedAndSoundsAreRecorded) {
           return console.Sounds()[1] == Sound::Click ? 0 : 1;
         },
         options);
-    ASSERT_TRUE(run.WaitFor("sounds=2")) << bell;
+    // The child may end before the screen is read back: look at what it wrote.
     ASSERT_TRUE(run.WaitExit());
+    EXPECT_NE(run.Output().find("sounds=2"), std::string::npos) << bell;
     EXPECT_EQ(run.ExitCode(), 0);
     EXPECT_EQ(run.Bells(), std::string(bell) == "PELLMAR_BELL=0" ? 0 : 2) << bell;
   }
