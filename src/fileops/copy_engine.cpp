@@ -297,7 +297,12 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
     p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
     return true;
   }
-  if (!s.input.Cancelled) ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+  if (!s.input.Cancelled) {
+    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+  } else if (!isCopy) {
+    // Stopped inside the file: the move command ends as after Esc in "File exists!".
+    flags.moveContinue = false;
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fileops/copy_engine.hpp"
+#include "fileops/file_commands.hpp"
 #include "fileops/progress_window.hpp"
 #include "fileops_fixture.hpp"
 #include "platform/dos.hpp"
@@ -295,6 +296,47 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   elapsed = std::chrono::steady_clock::now() - start;
   spacedOut(before - 1);
   EXPECT_LE(slow.presentTimes.size() - before, 1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
+}
+
+// Keys typed ahead are seen only from the given poll on (the polls before find none).
+class LatePollConsole : public RecordingConsole {
+ public:
+  explicit LatePollConsole(int skip) : skip_(skip) {}
+  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    if (timeoutMs == 0 && skip_ > 0) {
+      --skip_;
+      return false;
+    }
+    return RecordingConsole::ReadKey(key, timeoutMs);
+  }
+
+ private:
+  int skip_;
+};
+
+TEST_F(CopyEngineTest, StopDuringAMoveToAnotherDriveEndsTheMove) {
+  fs::create_directories(H("d"));
+  LatePollConsole late(1);  // the poll before the first file finds nothing
+  s = std::make_unique<Session>(late, "C:" + root.string() + ";D:" + H("d").string());
+  late.video = &s->video;
+  s->prog.ActivePanel = 1;
+  s->prog.OtherPanel = 2;
+  s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  std::string a = Pattern(4 * CopyBufferSize, 1), b = Pattern(4 * CopyBufferSize, 2);
+  WriteHost(H("A.BIN"), a);
+  WriteHost(H("B.BIN"), b);
+  SetPanel("C:\\", {"A.BIN", "B.BIN"});
+  for (auto& e : s->ActiveP().Entries) e.Tagged = true;
+  s->OtherP().Path = "D:\\";
+  late.Push(key::Enter);     // " Move files to where ": the other panel's directory
+  late.PushTyped(key::Esc);  // during the first file
+  late.Push('Y');            // "Stop process?"
+  RenMovCommand(*s);
+  EXPECT_TRUE(late.Asked("Stop process?"));
+  EXPECT_TRUE(ReadHost(H("A.BIN")) == a);
+  EXPECT_TRUE(ReadHost(H("B.BIN")) == b) << "the second file is not moved after the stop";
+  EXPECT_TRUE(fs::is_empty(H("d")));
+  s.reset();
 }
 
 TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
