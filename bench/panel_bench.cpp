@@ -44,8 +44,10 @@ class RecordingConsole : public platform::ScriptedConsole {
   void Present(const platform::VideoBuffer& video) override {
     std::string sink;
     size_t n = renderer.Render(video, sink);
-    if (first == 0) first = n;
-    else if (afterKey) afterKeyBytes += n;
+    if (first == 0)
+      first = n;
+    else if (afterKey)
+      afterKeyBytes += n;
   }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
     bool got = platform::ScriptedConsole::ReadKey(key, timeoutMs);

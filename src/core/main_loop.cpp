@@ -42,7 +42,8 @@ void OpenPanel(Session& s, int n) {
 }
 
 void ShowPanels(Session& s) {
-  for (int n = 1; n <= 2; ++n) s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
+  for (int n = 1; n <= 2; ++n)
+    s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
   bool otherPending = s.loop.CommandCode == code::ShowOtherPanel;
   OpenPanel(s, s.prog.ActivePanel);
   if (!otherPending) OpenPanel(s, s.prog.OtherPanel);
@@ -172,9 +173,9 @@ void RunPendingCommand(Session& s) {
 
 void ChangeDrive(Session& s) {
   s.loop.DriveChangeRequest = false;
-  int target = s.loop.CommandCode == ui::key::F9       ? s.prog.ActivePanel
+  int target = s.loop.CommandCode == ui::key::F9      ? s.prog.ActivePanel
                : s.loop.CommandCode == ui::key::AltF1 ? 1
-                                                       : 2;
+                                                      : 2;
   auto& p = s.panel[static_cast<size_t>(target)];
   std::string dir;
   s.dos.GetCurDir(s.loop.RequestedDrive, dir);
@@ -252,7 +253,8 @@ void MainLoop(Session& s) {
 
     switch (s.loop.CommandCode) {
       case code::OtherPanelToggle:
-        for (int n = 1; n <= 2; ++n) s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
+        for (int n = 1; n <= 2; ++n)
+          s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
         TakeDownPanels(s);
         ReshowPanels(s);
         break;
@@ -268,7 +270,8 @@ void MainLoop(Session& s) {
         s.settings.FullHeightPanels = !s.settings.FullHeightPanels;
         if (s.settings.FullHeightPanels)
           ui::PutText(s, std::string(80, ' '), s.video.CursorRow, 1, 7);
-        s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+        s.prog.PanelBottomRow =
+            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
         ReshowPanels(s);
         break;
       case ui::key::AltF1 + 8:  // Alt+F9, Lines

@@ -190,14 +190,30 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
   auto& p = PanelOf(s, n);
   switch (key) {
     // Cursor commands.
-    case k::Up: panels::CursorUp(p); break;
-    case k::Down: panels::CursorDown(p); break;
-    case k::PgUp: panels::CursorPageUp(p); break;
-    case k::PgDn: panels::CursorPageDown(p); break;
-    case k::Home: panels::CursorHome(p); break;
-    case k::End: panels::CursorEnd(p); break;
-    case k::Left: panels::CursorLeft(p); break;
-    case k::Right: panels::CursorRight(p); break;
+    case k::Up:
+      panels::CursorUp(p);
+      break;
+    case k::Down:
+      panels::CursorDown(p);
+      break;
+    case k::PgUp:
+      panels::CursorPageUp(p);
+      break;
+    case k::PgDn:
+      panels::CursorPageDown(p);
+      break;
+    case k::Home:
+      panels::CursorHome(p);
+      break;
+    case k::End:
+      panels::CursorEnd(p);
+      break;
+    case k::Left:
+      panels::CursorLeft(p);
+      break;
+    case k::Right:
+      panels::CursorRight(p);
+      break;
 
     case k::CtrlPgUp:
       if (p.Count >= 1 && panels::IsParent(p.Entries[0])) {
@@ -221,69 +237,132 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
     // Panels on and off, swap, height, lines, the DOS screen.
     case k::Tab:
       if (s.panels.BrowseMode) {
-        ui::StuffKeys(s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(code::SwitchPanels)});
+        ui::StuffKeys(
+            s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(code::SwitchPanels)});
       } else if (s.panels.ViewerMode) {
-        if (s.OtherP().Visible) ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
-        else ui::Click(s);
+        if (s.OtherP().Visible)
+          ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
+        else
+          ui::Click(s);
       } else if (s.panels.StatusMode) {
         ui::Click(s);  // editing the local description file comes with the editor
       } else {
         SwitchPanels(s);
       }
       break;
-    case code::SwitchPanels: SwitchPanels(s); break;
+    case code::SwitchPanels:
+      SwitchPanels(s);
+      break;
     case code::OtherPanelToggle:
       s.loop.PanelToggleRequest = s.prog.OtherPanel;
       ExitWith(s, code::OtherPanelToggle);
       break;
-    case k::CtrlF1: TogglePanelSide(s, 1); break;
-    case k::CtrlF1 + 1: TogglePanelSide(s, 2); break;
-    case k::CtrlU: SwapCommand(s); break;
-    case k::CtrlQ:
-    case k::ShiftF1 + 8: ExitWith(s, k::ShiftF1 + 8); break;
-    case k::AltF1 + 8:
-      if (s.console.Rows() < 43) ui::Click(s);
-      else ExitWith(s, k::AltF1 + 8);
+    case k::CtrlF1:
+      TogglePanelSide(s, 1);
       break;
-    case code::Panels: ExitWith(s, code::Panels); break;
-    case code::ColorsChanged: ExitWith(s, code::ColorsChanged); break;
+    case k::CtrlF1 + 1:
+      TogglePanelSide(s, 2);
+      break;
+    case k::CtrlU:
+      SwapCommand(s);
+      break;
+    case k::CtrlQ:
+    case k::ShiftF1 + 8:
+      ExitWith(s, k::ShiftF1 + 8);
+      break;
+    case k::AltF1 + 8:
+      if (s.console.Rows() < 43)
+        ui::Click(s);
+      else
+        ExitWith(s, k::AltF1 + 8);
+      break;
+    case code::Panels:
+      ExitWith(s, code::Panels);
+      break;
+    case code::ColorsChanged:
+      ExitWith(s, code::ColorsChanged);
+      break;
 
     // Panel modes.
     case k::CtrlB:
-    case k::CtrlF1 + 5: panels::ToggleBrowse(s); break;
+    case k::CtrlF1 + 5:
+      panels::ToggleBrowse(s);
+      break;
     case k::CtrlL:
-    case k::CtrlF1 + 6: panels::ToggleStatus(s); break;
+    case k::CtrlF1 + 6:
+      panels::ToggleStatus(s);
+      break;
     case k::CtrlV:
-    case k::CtrlF1 + 2: panels::ToggleViewer(s); break;
+    case k::CtrlF1 + 2:
+      panels::ToggleViewer(s);
+      break;
     case k::CtrlW:
-    case k::CtrlF1 + 8: panels::ToggleWidth(s, n); break;
-    case 157: if (ForPanel(s, 1, key)) panels::ToggleWidth(s, n); break;
-    case 197: if (ForPanel(s, 2, key)) panels::ToggleWidth(s, n); break;
+    case k::CtrlF1 + 8:
+      panels::ToggleWidth(s, n);
+      break;
+    case 157:
+      if (ForPanel(s, 1, key)) panels::ToggleWidth(s, n);
+      break;
+    case 197:
+      if (ForPanel(s, 2, key)) panels::ToggleWidth(s, n);
+      break;
     case k::CtrlD:
-    case k::CtrlF1 + 7: panels::ToggleData(s, n); break;
-    case 169: if (ForPanel(s, 1, key)) panels::ToggleData(s, n); break;
-    case 154: if (ForPanel(s, 2, key)) panels::ToggleData(s, n); break;
-    case k::CtrlG: panels::ToggleGhost(s); break;
-    case k::CtrlR: RequestRescan(s); break;
-    case 168: if (ForPanel(s, 1, key)) RequestRescan(s); break;
-    case 186: if (ForPanel(s, 2, key)) RequestRescan(s); break;
-    case k::CtrlBackslash: GoToRoot(s, n); break;
+    case k::CtrlF1 + 7:
+      panels::ToggleData(s, n);
+      break;
+    case 169:
+      if (ForPanel(s, 1, key)) panels::ToggleData(s, n);
+      break;
+    case 154:
+      if (ForPanel(s, 2, key)) panels::ToggleData(s, n);
+      break;
+    case k::CtrlG:
+      panels::ToggleGhost(s);
+      break;
+    case k::CtrlR:
+      RequestRescan(s);
+      break;
+    case 168:
+      if (ForPanel(s, 1, key)) RequestRescan(s);
+      break;
+    case 186:
+      if (ForPanel(s, 2, key)) RequestRescan(s);
+      break;
+    case k::CtrlBackslash:
+      GoToRoot(s, n);
+      break;
 
     // Tagging, sorting, filters.
-    case k::Ins: panels::ToggleTag(s, n); break;
-    case '+': panels::TagByPattern(s, n); break;
-    case '-': panels::UntagByPattern(s, n); break;
-    case '*': panels::InvertTags(s, n); break;
-    case 155: if (ForPanel(s, 1, key)) panels::InvertTags(s, n); break;
-    case 156: if (ForPanel(s, 2, key)) panels::InvertTags(s, n); break;
+    case k::Ins:
+      panels::ToggleTag(s, n);
+      break;
+    case '+':
+      panels::TagByPattern(s, n);
+      break;
+    case '-':
+      panels::UntagByPattern(s, n);
+      break;
+    case '*':
+      panels::InvertTags(s, n);
+      break;
+    case 155:
+      if (ForPanel(s, 1, key)) panels::InvertTags(s, n);
+      break;
+    case 156:
+      if (ForPanel(s, 2, key)) panels::InvertTags(s, n);
+      break;
     case k::CtrlC:
     case k::CtrlK:
-      if (!OtherShowsList(s)) ui::ShowMessage(s, 501);
-      else panels::ComparePanels(s, key == k::CtrlK);
+      if (!OtherShowsList(s))
+        ui::ShowMessage(s, 501);
+      else
+        panels::ComparePanels(s, key == k::CtrlK);
       break;
     case k::CtrlS:
     case 184:
-    case 185: panels::SortDialog(s, n); break;
+    case 185:
+      panels::SortDialog(s, n);
+      break;
     case k::ShiftF1:
     case k::ShiftF1 + 1: {
       int target = key == k::ShiftF1 ? 1 : 2;
@@ -296,24 +375,44 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
     }
     case k::CtrlF:
     case 167:
-    case 183: panels::FilterDialog(s, n); break;
+    case 183:
+      panels::FilterDialog(s, n);
+      break;
 
     // File operations.
-    case k::F5: fileops::CopyCommand(s); break;
-    case k::F6: fileops::RenMovCommand(s); break;
-    case k::F7: fileops::MkDirCommand(s); break;
-    case k::F8: fileops::DeleteCommand(s); break;
+    case k::F5:
+      fileops::CopyCommand(s);
+      break;
+    case k::F6:
+      fileops::RenMovCommand(s);
+      break;
+    case k::F7:
+      fileops::MkDirCommand(s);
+      break;
+    case k::F8:
+      fileops::DeleteCommand(s);
+      break;
     case k::CtrlA:
-    case k::ShiftF1 + 4: fileops::AttribCommand(s); break;
-    case k::ShiftF1 + 5: fileops::TouchCommand(s); break;
-    case k::ShiftF1 + 7: fileops::TotalCommand(s); break;
+    case k::ShiftF1 + 4:
+      fileops::AttribCommand(s);
+      break;
+    case k::ShiftF1 + 5:
+      fileops::TouchCommand(s);
+      break;
+    case k::ShiftF1 + 7:
+      fileops::TotalCommand(s);
+      break;
     case k::AltF1 + 4:
-      if (s.panels.ViewerMode || s.panels.StatusMode) ui::ShowMessage(s, 501);
-      else fileops::XcopyCommand(s);
+      if (s.panels.ViewerMode || s.panels.StatusMode)
+        ui::ShowMessage(s, 501);
+      else
+        fileops::XcopyCommand(s);
       break;
     case k::AltF1 + 5:
-      if (s.panels.ViewerMode || s.panels.StatusMode) ui::ShowMessage(s, 501);
-      else fileops::YmoveCommand(s);
+      if (s.panels.ViewerMode || s.panels.StatusMode)
+        ui::ShowMessage(s, 501);
+      else
+        fileops::YmoveCommand(s);
       break;
 
     default:
@@ -342,8 +441,11 @@ void PanelRoutine(Session& s, int n) {
 
   if (n == s.prog.OtherPanel && !p.FullMode && p.Visible && !s.panels.StatusMode &&
       !s.panels.ViewerMode && !s.panels.BrowseMode && p.Current >= 1 && p.Current <= p.Count) {
-    ui::PutText(s, panels::FormatEntry(s, n, p.Current, p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '), 2,
-                p.TextColumn, panels::PanelSlot(s, n, 1));
+    ui::PutText(
+        s,
+        panels::FormatEntry(s, n, p.Current,
+                            p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '),
+        2, p.TextColumn, panels::PanelSlot(s, n, 1));
   }
 
   s.loop.EndRequest = false;
@@ -355,7 +457,8 @@ void PanelRoutine(Session& s, int n) {
     if (!s.loop.QuickSearchText.empty() && p.Visible) {
       std::string t = s.loop.QuickSearchText;
       size_t dot = t.find('.');
-      std::string shown = dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
+      std::string shown =
+          dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
       ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, 0) | 0x80));

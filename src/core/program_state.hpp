@@ -14,7 +14,8 @@ struct ProgramState {
   std::string UserFileStem;
   // Data file names.
   std::string LogFileName, TodoExtension = ".TOD", LockFileName, TreeFileName, CommandBatchFile,
-      CommandBatchPath, TempFileName, DescriptionFileName, AltDescriptionFileName = "DIRINFO";
+                           CommandBatchPath, TempFileName, DescriptionFileName,
+                           AltDescriptionFileName = "DIRINFO";
   std::string PanelArg1, PanelArg2;
   uint8_t ReadShareMode = 0x20;
   uint8_t ShareExclusiveMode = 0x10;

@@ -78,8 +78,7 @@ bool NormalisePanelArg(Session& s, std::string& arg, int) {
   }
   if (arg[0] == '\\') arg = std::string(1, s.prog.StartDrive) + ":" + arg;
   if (arg.size() > 3 && arg.back() == '\\') arg.pop_back();
-  return s.dos.ChDir(arg) == platform::DosOk &&
-         (arg.size() != 2 || s.dos.DriveExists(arg[0]));
+  return s.dos.ChDir(arg) == platform::DosOk && (arg.size() != 2 || s.dos.DriveExists(arg[0]));
 }
 
 int StartUp(Session& s, const std::vector<std::string>& args) {
@@ -159,8 +158,8 @@ void AskNetworkUserName(Session& s) {
   ui::LoadHelpQuartet(s);
   ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, c[19]);
   ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, c[19]);
-  ui::PutMarkedText(s, "network users.  (We recommend you enter your \x02network logon ID\x02)", 17, 9,
-                    s.screen.MarkAttrs);
+  ui::PutMarkedText(s, "network users.  (We recommend you enter your \x02network logon ID\x02)", 17,
+                    9, s.screen.MarkAttrs);
   ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, c[19]);
   ui::LoadNormalQuartet(s);
   std::string name;

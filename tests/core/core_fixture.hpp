@@ -26,7 +26,8 @@ class CoreTest : public ::testing::Test {
  protected:
   CoreTest() {
     std::random_device rd;
-    root_ = fs::temp_directory_path() / ("pellmar-core-" + std::to_string(rd()) + std::to_string(rd()));
+    root_ =
+        fs::temp_directory_path() / ("pellmar-core-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_);
     std::error_code ec;
     previousDir_ = fs::current_path(ec);  // a test before may have removed it

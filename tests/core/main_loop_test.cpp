@@ -1,16 +1,17 @@
 // The whole program on a scripted console: start-up layout, directory navigation, quick
 // search, panel switching and toggles, the DOS screen and quitting.
+#include "core/main_loop.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "core/main_loop.hpp"
+#include "core/core_fixture.hpp"
 #include "core/startup.hpp"
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
-#include "core/core_fixture.hpp"
 
 namespace pellmar::testing {
 namespace {
@@ -48,8 +49,8 @@ TEST_F(CoreTest, CommandLinePanelDirectoriesAreNormalised) {
     bool ok;
     std::string result;
   } cases[] = {
-      {"c", true, "C:"},        {"\\util\\", true, "C:\\UTIL"}, {"C:\\", true, "C:\\"},
-      {"~", false, "~"},        {"\\NOPE", false, "C:\\NOPE"},  {"q", false, "Q:"},
+      {"c", true, "C:"}, {"\\util\\", true, "C:\\UTIL"}, {"C:\\", true, "C:\\"},
+      {"~", false, "~"}, {"\\NOPE", false, "C:\\NOPE"},  {"q", false, "Q:"},
   };
   for (auto& c : cases) {
     std::string arg = c.arg;

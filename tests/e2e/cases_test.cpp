@@ -144,7 +144,8 @@ TEST_P(E2eCase, Screen) {
     int r = 0;
     for (std::string row; std::getline(got, row);) {
       ++r;
-      std::string want = r <= static_cast<int>(expected.size()) ? expected[static_cast<size_t>(r - 1)] : "";
+      std::string want =
+          r <= static_cast<int>(expected.size()) ? expected[static_cast<size_t>(r - 1)] : "";
       if (want == "<any>") continue;
       EXPECT_EQ(row, want) << "row " << r << " of\n" << screen;
     }
@@ -172,12 +173,11 @@ std::vector<std::string> CaseNames() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, E2eCase, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           std::replace(n.begin(), n.end(), '-', '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, E2eCase, ::testing::ValuesIn(CaseNames()), [](const auto& info) {
+  std::string n = info.param;
+  std::replace(n.begin(), n.end(), '-', '_');
+  return n;
+});
 
 }  // namespace
 }  // namespace pellmar::e2e
