@@ -71,7 +71,12 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     // A walk cut short (a level too deep to enter) has not removed the directory.
     return f.walk.walkOk;
   }
-  if (ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
+  // A link is removed itself: the read-only bit it shows is that of the file it points
+  // to, which a delete of the link must neither ask about nor change.
+  dos::SearchRec rec;
+  bool link = s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
+                              rec) == dos::DosOk && rec.IsLink;
+  if (!link && ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
   return s.dos.Delete(path) == dos::DosOk;
 }
 

@@ -56,6 +56,23 @@ TEST_F(DeleteTest, OtherPanelIsReadAgainWhenItShowsWhatWasDeleted) {
   EXPECT_TRUE(s->loop.ReloadOther);
 }
 
+TEST_F(DeleteTest, LinkToAReadOnlyFileIsRemovedAndItsTargetLeftAlone) {
+  WriteHost(H("REAL.TXT"), "real");
+  ASSERT_EQ(s->dos.SetAttr("C:\\REAL.TXT", 0x21), 0);
+  for (bool expert : {false, true}) {
+    s->settings.ExpertMode = expert;
+    fs::create_symlink(H("REAL.TXT"), H("LINK.TXT"));
+    SetPanel("C:\\", {"LINK.TXT"});
+    console.screens.clear();
+    console.Push('Y');
+    DeleteCommand(*s);
+    EXPECT_FALSE(fs::is_symlink(H("LINK.TXT")));
+    EXPECT_FALSE(console.Asked("Readonly! Continue?"));
+    EXPECT_EQ(Attr("C:\\REAL.TXT"), 0x21);
+    EXPECT_EQ(ReadHost(H("REAL.TXT")), "real");
+  }
+}
+
 TEST_F(DeleteTest, AnswersOfTheDeleteQuestion) {
   WriteHost(H("A.TXT"), "a");
   for (uint8_t answer : {uint8_t('N'), key::Esc}) {
