@@ -16,18 +16,7 @@ namespace k = ui::key;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The tests before these may leave the process in a directory they have since removed;
-// the program fixture starts from the current directory, so one that exists is made
-// current first.
-struct ExistingCurrentDirectory {
-  ExistingCurrentDirectory() {
-    std::error_code ec;
-    (void)fs::current_path(ec);
-    if (ec) fs::current_path(fs::temp_directory_path());
-  }
-};
-
-class FileOpsProgram : private ExistingCurrentDirectory, public CoreTest {};
+using FileOpsProgram = CoreTest;
 
 std::string CurrentName(Session& s) {
   auto& p = s.ActiveP();
