@@ -67,11 +67,9 @@ std::string Parent(std::string_view dir) {
 // Deletes a file found by the walk: a link is removed itself (its target's attributes are
 // never touched), and of the attributes only read-only, which stands in the way of a
 // delete, is cleared first.
-bool DeleteFound(Session& s, const std::string& path, const Found& rec) {
-  if (!rec.IsLink && (rec.Attr & dos::AttrReadOnly)) {
-    s.dos.SetAttr(path, static_cast<uint8_t>(rec.Attr & ~dos::AttrReadOnly));
-  }
-  return s.dos.Delete(path) == dos::DosOk;
+// A wipe takes every file below its directory, read-only ones too.
+bool DeleteFound(Session& s, const std::string& path, const Found&) {
+  return s.dos.Remove(path) == dos::DosOk;
 }
 
 bool IsIgnored(Session& s, std::string_view dir) {

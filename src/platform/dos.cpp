@@ -714,6 +714,20 @@ int Dos::Delete(std::string_view path) {
   });
 }
 
+int Dos::Remove(std::string_view path) {
+  return Guarded([&] {
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot || !r.exists) return int(ErrFileNotFound);
+    if (unlink(r.host.c_str()) != 0) {
+      return errno == EISDIR || errno == EPERM ? int(ErrAccessDenied) : DosErrorOf(errno);
+    }
+    impl_->cache.NoteRemoved(r.hostDir, r.hostName);
+    return int(DosOk);
+  });
+}
+
 int Dos::MkDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;

@@ -130,6 +130,9 @@ class Dos {
 
   // Names.
   int Delete(std::string_view path);  // a link is removed itself, never its target
+  // Removes a file or a link whatever its attributes (read-only too): the delete of a
+  // wipe, which takes every file below a directory. A directory is refused with 5.
+  int Remove(std::string_view path);
   int Rename(std::string_view from, std::string_view to);  // also moves within a drive
   int MkDir(std::string_view path);
   int RmDir(std::string_view path);

@@ -268,3 +268,23 @@ TEST(DosFiles, PrinterPortsGoToTheirHostTargets) {
   unsetenv("PELLMAR_LPT2");
   unsetenv("PELLMAR_LPT3");
 }
+
+TEST(DosFiles, RemoveTakesReadOnlyFilesAndLinksButNoDirectory) {
+  TempTree t;
+  t.Write("ro.txt", "read only");
+  t.Write("kept.txt", "target");
+  t.MkDir("dir");
+  ASSERT_EQ(symlink("kept.txt", t.Path("link").c_str()), 0);
+  Dos dos(t.DriveMap());
+  ASSERT_EQ(dos.SetAttr("C:\\RO.TXT", AttrReadOnly), DosOk);
+  EXPECT_EQ(dos.Delete("C:\\RO.TXT"), ErrAccessDenied);  // an ordinary delete refuses it
+  EXPECT_EQ(dos.Remove("C:\\RO.TXT"), DosOk);
+  EXPECT_EQ(dos.Remove("C:\\LINK"), DosOk);
+  EXPECT_EQ(dos.Remove("C:\\DIR"), ErrAccessDenied);
+  EXPECT_EQ(dos.Remove("C:\\NONE.TXT"), ErrFileNotFound);
+  EXPECT_FALSE(t.Exists("ro.txt"));
+  EXPECT_FALSE(t.Exists("link"));
+  EXPECT_TRUE(t.Exists("dir"));
+  EXPECT_EQ(t.Read("kept.txt"), "target");
+  EXPECT_EQ(FindSet(dos, "C:\\*.*", AttrAnyFile), (Names{"DIR", "KEPT.TXT"}));
+}
