@@ -45,6 +45,12 @@ bool OtherShowsList(Session& s) {
 // otherwise through the keys "switch panels, key, switch panels".
 bool ForPanel(Session& s, int target, uint8_t key) {
   if (target == s.prog.ActivePanel) return true;
+  // Panels cannot be switched while the other one is off or shows the viewer, the status
+  // panel or the browse partner; the keys would come back here for ever.
+  if (!s.OtherP().Visible || s.panels.ViewerMode || s.panels.StatusMode || s.panels.BrowseMode) {
+    ui::Click(s);
+    return false;
+  }
   std::string keys{static_cast<char>(code::SwitchPanels), static_cast<char>(key),
                    static_cast<char>(code::SwitchPanels)};
   ui::StuffKeys(s, keys);

@@ -89,17 +89,23 @@ void Soak(unsigned seed, int keys) {
     run->Type("y");
     run->WaitIdle(30, 3000);
   }
-  ASSERT_TRUE(run->WaitExit(5000)) << "seed " << seed << " did not quit after: " << log;
+  ASSERT_TRUE(run->WaitExit(5000)) << "seed " << seed << " did not quit after: " << log
+                                   << "\nscreen:\n" << run->ScreenText();
   EXPECT_EQ(run->ExitCode(), 0) << "seed " << seed << " after: " << log;
 }
 
-// PELLMAR_SOAK_SEEDS and PELLMAR_SOAK_KEYS make a longer run by hand.
+// PELLMAR_SOAK_FIRST, PELLMAR_SOAK_SEEDS and PELLMAR_SOAK_KEYS make other or longer runs
+// by hand.
 TEST(E2eRandomKeys, NeverCrashOrHang) {
   const char* seeds = std::getenv("PELLMAR_SOAK_SEEDS");
   const char* keys = std::getenv("PELLMAR_SOAK_KEYS");
+  const char* first = std::getenv("PELLMAR_SOAK_FIRST");
+  unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 1;
+  const char* first = std::getenv("PELLMAR_SOAK_FIRST");
+  unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 1;
   unsigned n = seeds ? static_cast<unsigned>(std::atoi(seeds)) : 3;
   int perSeed = keys ? std::atoi(keys) : 150;
-  for (unsigned seed = 1; seed <= n; ++seed) {
+  for (unsigned seed = from; seed < from + n; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Soak(seed, perSeed);
   }
