@@ -101,8 +101,6 @@ TEST(E2eRandomKeys, NeverCrashOrHang) {
   const char* keys = std::getenv("PELLMAR_SOAK_KEYS");
   const char* first = std::getenv("PELLMAR_SOAK_FIRST");
   unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 1;
-  const char* first = std::getenv("PELLMAR_SOAK_FIRST");
-  unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 1;
   unsigned n = seeds ? static_cast<unsigned>(std::atoi(seeds)) : 3;
   int perSeed = keys ? std::atoi(keys) : 150;
   for (unsigned seed = from; seed < from + n; ++seed) {
