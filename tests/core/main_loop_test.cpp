@@ -235,6 +235,16 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   EXPECT_THAT(Row(30), HasSubstr("F1Help"));
 }
 
+TEST_F(CoreTest, CommandForTheOtherPanelClicksWhileItShowsTheStatus) {
+  WriteConfig();  // the left panel shows the status, the right one is active
+  Key(157);       // full/brief for the left panel
+  Key(k::Down);
+  Run();
+  EXPECT_TRUE(Clicked());
+  EXPECT_EQ(s->prog.ActivePanel, 2);
+  EXPECT_EQ(console.Pending(), 0u);
+}
+
 TEST_F(CoreTest, BrowsePartnerFollowsTheCursor) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("A/SUB/DEEP");
