@@ -147,6 +147,8 @@ void SwapCommand(Session& s) {
     ui::Click(s);
     return;
   }
+  // The cursor goes with the active panel's directory to the other side.
+  if (OtherShowsList(s)) std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
   s.loop.CommandCode = code::SwapPanels;
   s.loop.EndRequest = true;
 }

@@ -135,6 +135,18 @@ TEST_F(CoreTest, CtrlUSwapsPanelsAndRefusesWhenBothShowOneDirectory) {
   EXPECT_TRUE(Clicked());
 }
 
+TEST_F(CoreTest, CtrlUSwapsThePanelsAndTheCursorGoesWithItsDirectory) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("A");
+  MakeDir("B");
+  Key(k::CtrlU);
+  Run({"C:\\A", "C:\\B"});  // the right panel (active) on A, the left on B
+  EXPECT_EQ(s->prog.ActivePanel, 1);
+  EXPECT_EQ(s->panel[1].Path, "C:\\A\\");
+  EXPECT_EQ(s->panel[2].Path, "C:\\B\\");
+  EXPECT_THAT(Row(1).substr(0, 60), HasSubstr("C:\\A"));
+}
+
 TEST_F(CoreTest, CtrlPSwitchesTheOtherPanelOffAndOn) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   Key(k::CtrlP);
