@@ -677,19 +677,7 @@ int Dos::SetPathTime(std::string_view path, uint32_t time) {
     int e = impl_->Resolve(path, r);
     if (e != DosOk) return e;
     if (!r.exists || r.isRoot) return int(ErrFileNotFound);
-    DosDateTime t = UnpackTime(time);
-    struct tm tm {};
-    tm.tm_year = t.Year - 1900;
-    tm.tm_mon = t.Month - 1;
-    tm.tm_mday = t.Day;
-    tm.tm_hour = t.Hour;
-    tm.tm_min = t.Minute;
-    tm.tm_sec = t.Second;
-    tm.tm_isdst = -1;
-    struct timespec ts[2];
-    ts[0].tv_nsec = UTIME_OMIT;
-    ts[1].tv_sec = mktime(&tm);
-    ts[1].tv_nsec = 0;
+    struct timespec ts[2] = {{0, UTIME_OMIT}, {HostTimeOf(time), 0}};
     if (utimensat(AT_FDCWD, r.host.c_str(), ts, 0) != 0) return DosErrorOf(errno);
     return int(DosOk);
   });
@@ -698,34 +686,30 @@ int Dos::SetPathTime(std::string_view path, uint32_t time) {
 // ---------------------------------------------------------------------------------------
 // Names
 
-int Dos::Delete(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    int e = impl_->Resolve(path, r);
-    if (e != DosOk) return e;
-    if (r.isRoot || !r.exists) return int(ErrFileNotFound);
+int Dos::Impl::Unlink(std::string_view path, bool refuseReadOnly) {
+  Resolved r;
+  int e = Resolve(path, r);
+  if (e != DosOk) return e;
+  if (r.isRoot || !r.exists) return ErrFileNotFound;
+  if (refuseReadOnly) {
     struct stat st;
     if (lstat(r.host.c_str(), &st) != 0) return DosErrorOf(errno);
-    if (S_ISDIR(st.st_mode)) return int(ErrAccessDenied);
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return int(ErrAccessDenied);
-    if (unlink(r.host.c_str()) != 0) return DosErrorOf(errno);
-    impl_->cache.NoteRemoved(r.hostDir, r.hostName);
-    return int(DosOk);
-  });
+    if (S_ISDIR(st.st_mode)) return ErrAccessDenied;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return ErrAccessDenied;
+  }
+  if (unlink(r.host.c_str()) != 0) {
+    return errno == EISDIR || errno == EPERM ? int(ErrAccessDenied) : DosErrorOf(errno);
+  }
+  cache.NoteRemoved(r.hostDir, r.hostName);
+  return DosOk;
+}
+
+int Dos::Delete(std::string_view path) {
+  return Guarded([&] { return impl_->Unlink(path, true); });
 }
 
 int Dos::Remove(std::string_view path) {
-  return Guarded([&] {
-    Resolved r;
-    int e = impl_->Resolve(path, r);
-    if (e != DosOk) return e;
-    if (r.isRoot || !r.exists) return int(ErrFileNotFound);
-    if (unlink(r.host.c_str()) != 0) {
-      return errno == EISDIR || errno == EPERM ? int(ErrAccessDenied) : DosErrorOf(errno);
-    }
-    impl_->cache.NoteRemoved(r.hostDir, r.hostName);
-    return int(DosOk);
-  });
+  return Guarded([&] { return impl_->Unlink(path, false); });
 }
 
 int Dos::MkDir(std::string_view path) {

@@ -29,19 +29,6 @@
 namespace pellmar::platform {
 namespace {
 
-// Local time of a packed stamp, as host seconds.
-time_t HostTimeOf(uint32_t packed) {
-  DosDateTime t = UnpackTime(packed);
-  struct tm tm {};
-  tm.tm_year = t.Year - 1900;
-  tm.tm_mon = t.Month - 1;
-  tm.tm_mday = t.Day;
-  tm.tm_hour = t.Hour;
-  tm.tm_min = t.Minute;
-  tm.tm_sec = t.Second;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
 
 // Opens an existing regular file without ever blocking; -1 with errno on failure
 // (EACCES for anything that is not a regular file).
@@ -89,6 +76,19 @@ int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket) 
 }
 
 }  // namespace
+
+time_t HostTimeOf(uint32_t packed) {
+  DosDateTime t = UnpackTime(packed);
+  struct tm tm {};
+  tm.tm_year = t.Year - 1900;
+  tm.tm_mon = t.Month - 1;
+  tm.tm_mday = t.Day;
+  tm.tm_hour = t.Hour;
+  tm.tm_min = t.Minute;
+  tm.tm_sec = t.Second;
+  tm.tm_isdst = -1;
+  return mktime(&tm);
+}
 
 int PrinterPort(std::string_view dosName) {
   std::string_view name = dosName.substr(0, dosName.find('.'));

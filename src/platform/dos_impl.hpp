@@ -72,6 +72,8 @@ struct Dos::Impl {
   // wildLast) and the whole path must fit DOS.
   int Expand(std::string_view path, char& drive, std::vector<std::string>& parts, bool check,
              bool wildLast) const;
+  // Removes a file or link; with refuseReadOnly a read-only file or a directory is 5.
+  int Unlink(std::string_view path, bool refuseReadOnly);
   int Resolve(std::string_view path, Resolved& r, bool wildLast = false);
   // Host name for a new entry called dos in map; empty when every candidate would clash
   // with a host name that differs only in case.
@@ -96,6 +98,8 @@ int DosErrorOf(int err, int notFound = ErrFileNotFound);
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
 uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path);
 uint32_t PackHostTime(time_t t);
+// Host seconds of a packed local time stamp.
+time_t HostTimeOf(uint32_t packed);
 bool RenameNoReplace(const std::string& from, const std::string& to, int& err);
 // Printer port (1-3) of a DOS name such as LPT1 or PRN, 0 when it is none.
 int PrinterPort(std::string_view dosName);
