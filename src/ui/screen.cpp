@@ -55,7 +55,7 @@ void DetectVideo(Session& s) {
   v.ScreenColumns = 80;
   int rows = s.console.Rows();
   if (rows <= 0) rows = 25;
-  rows = std::clamp(rows, 25, 50);
+  rows = std::clamp(rows, 24, 50);  // 24 rows still hold the full-height layout
   if (v.RowLimit > 0) rows = std::min(rows, v.RowLimit);
   v.ScreenRows = rows;
   v.Font8x8 = rows >= 43;

@@ -171,6 +171,16 @@ TEST_F(CoreTest, HeightTogglesBetweenHalfAndFullPanels) {
   EXPECT_THAT(Row(23), HasSubstr("F1Help"));
 }
 
+TEST_F(CoreTest, A24RowTerminalHoldsTheFullHeightLayout) {
+  console.SetRows(24);
+  WriteConfig([](config::Settings& st) { st.FullHeightPanels = true; });
+  Run();
+  EXPECT_EQ(s->video.Rows, 24);
+  EXPECT_EQ(s->prog.PanelBottomRow, 23);
+  EXPECT_THAT(Row(23), HasSubstr("F1Help"));
+  EXPECT_EQ(s->video.CursorRow, 24);
+}
+
 TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
   WriteConfig();
   Key(k::AltF1 + 8);
