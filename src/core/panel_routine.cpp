@@ -519,6 +519,7 @@ void PanelRoutine(Session& s, int n) {
     } else {
       s.loop.CommandLine = s.input.PendingCommandText;
     }
+    if (key == k::Esc) s.loop.QuickSearchText.clear();  // Esc is no search key
     if (key == k::Esc && s.input.Cancelled) {
       s.loop.CommandLine.clear();
       continue;

@@ -112,6 +112,30 @@ TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
   EXPECT_EQ(s->loop.QuickSearchText, "RE");
 }
 
+TEST_F(CoreTest, WithTheLeftPanelOffTheClockStaysOffTheDosScreen) {
+  WriteConfig([](config::Settings& st) {
+    st.StatusPanelShown = false;
+    st.ShowClock = true;
+  });
+  Key(k::CtrlF1);  // the left panel off
+  Key(k::Down);
+  Run();
+  ASSERT_FALSE(s->panel[1].Visible);
+  EXPECT_EQ(s->video.At(1, 3).Ch, ' ');  // column 1 belongs to the DOS screen
+  EXPECT_EQ(s->video.At(1, 43).Ch, ':');
+}
+
+TEST_F(CoreTest, EscEndsAQuickSearch) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeFile("README.TXT");
+  MakeFile("REPORT.DOC");
+  Key(ui::AltLetterCode('R'));
+  Key(k::Esc);
+  Key('e');  // goes to the command line now, not on with the search ("RE")
+  Run();
+  EXPECT_EQ(s->loop.QuickSearchText, "");
+}
+
 TEST_F(CoreTest, QuickSearchWithoutMatchBeepsAndClears) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeFile("README.TXT");
