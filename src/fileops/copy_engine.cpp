@@ -98,8 +98,8 @@ bool PrepareTarget(Session& s, std::string_view target, bool silent) {
 
 bool TargetExists(Session& s, std::string_view path) {
   dos::SearchRec rec;
-  return s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                                   dos::AttrArchive, rec) == dos::DosOk;
+  return s.dos.FindTarget(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
+                                    dos::AttrArchive, rec) == dos::DosOk;
 }
 
 namespace {
@@ -176,7 +176,7 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
   }
   flags.readOnlyDeclined = false;
   uint8_t targetAttr = 0;
-  if (!targetAbsent && s.dos.GetAttr(target, targetAttr) == dos::DosOk) {
+  if (!targetAbsent && s.dos.GetTargetAttr(target, targetAttr) == dos::DosOk) {
     // The target may be the source itself, under any of its names.
     if (s.dos.SameFile(source, target)) return false;
     if (PrepareTargetAttr(s, target, targetAttr, silent)) return flags.readOnlyDeclined;

@@ -113,7 +113,7 @@ bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::st
     flags.readOnlyDeclined = false;
     // An existing target file or link is replaced, as a copied file replaces it.
     dos::SearchRec old;
-    if (s.dos.FindFirst(to, WalkAttrs, old) == dos::DosOk) {
+    if (s.dos.FindTarget(to, WalkAttrs, old) == dos::DosOk) {
       if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
         walk.walkOk = false;
         return false;
@@ -184,6 +184,9 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     return false;
   }
   bool freshTarget = false;
+  // The target directory is decided by host name, as every target is.
+  dos::SearchRec targetRec;
+  if (CopyMode(mode)) (void)s.dos.FindTarget(ui::StripBackslash(target), WalkAttrs, targetRec);
   if (CopyMode(mode) && walk.walkOk && !ui::DirExists(s, target)) {
     if (target.size() > MaxPathLength || s.dos.MkDir(target) != dos::DosOk) {
       walk.walkOk = false;

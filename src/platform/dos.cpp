@@ -261,7 +261,7 @@ int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, bool
     r.host = JoinHost(host, entry.host);
     if (!target) Tunnel(*r.map, entry.dos, entry.host);
   }
-  if (target) {
+  if (!targetHost.empty()) {
     // Later calls on this path reach the same host file, also once it is made.
     std::string name = r.exists ? r.hostName : NewHostName(*r.map, dos);
     int64_t here = r.map->FindDos(dos);
@@ -282,6 +282,12 @@ const std::string* Dos::Impl::BoundHost(const DirMap& map, const std::string& do
 
 void Dos::Impl::Bind(const DirMap& map, const std::string& dos, const std::string& host) {
   bindings[{map.Dev(), map.Ino()}][dos] = host;
+}
+
+void Dos::Impl::NoteMade(const Resolved& r, const std::string& host, uint8_t type) {
+  std::string given = cache.NoteAdded(r.hostDir, host, r.Last(), type);
+  // Made under a name this directory gave another file before: the path still reaches it.
+  if (!given.empty() && given != r.Last() && r.map) Bind(*r.map, r.Last(), host);
 }
 
 void Dos::Impl::Unbind(const DirMap& map) {
@@ -788,7 +794,7 @@ int Dos::MkDir(std::string_view path) {
     if (mkdir(JoinHost(r.hostDir, name).c_str(), 0777) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(r.hostDir, name, r.Last(), DT_DIR);
+    impl_->NoteMade(r, name, DT_DIR);
     return int(DosOk);
   });
 }
@@ -841,7 +847,7 @@ int Dos::CopyLink(std::string_view from, std::string_view to) {
     if (symlink(text.c_str(), JoinHost(b.hostDir, name).c_str()) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), DT_LNK);
+    impl_->NoteMade(b, name, DT_LNK);
     return int(DosOk);
   });
 }
@@ -889,7 +895,7 @@ int Dos::Rename(std::string_view from, std::string_view to) {
     }
     uint8_t type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     impl_->cache.NoteRemoved(a.hostDir, a.hostName);
-    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), type);
+    impl_->NoteMade(b, name, type);
     if (S_ISDIR(st.st_mode)) {
       // Current directories inside the moved one move with it.
       std::string oldDos = JoinDos(a.drive, a.parts).substr(2);
@@ -945,6 +951,10 @@ int Dos::Impl::Expect(std::string_view path, const FileId& expect, bool absentOk
   }
   if (r.hostName != expect.Host) Bind(*r.map, r.Last(), expect.Host);
   return DosOk;
+}
+
+DosError Dos::Check(std::string_view path, const FileId& expect) {
+  return DosError(Guarded([&] { return impl_->Expect(path, expect, false); }));
 }
 
 DosError Dos::Delete(std::string_view path, const FileId& expect) {

@@ -187,6 +187,11 @@ class Dos {
                                 const FileId& expect);
   // What a DOS path names now.
   [[nodiscard]] DosError Identify(std::string_view path, FileId& id);
+  // Checks that path can name the file expect describes and makes it name that file for
+  // the calls that follow, until its directory is searched again: a command checks its
+  // entry once and then works with plain paths. ErrFileNotFound when the file is gone
+  // or another one stands in its place.
+  [[nodiscard]] DosError Check(std::string_view path, const FileId& expect);
 
   // Targets. The target of a copy or move is the host file the data will be written to:
   // a name handed out in another directory (LONGNA~1.TXT for LongName1.txt) stands for

@@ -235,7 +235,7 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
       return DosErrorOf(err);
     }
   }
-  m.cache.NoteAdded(r.hostDir, name, r.Last(), DT_REG);
+  m.NoteMade(r, name, DT_REG);
   return m.AddHandle(fd, -1, handle);
 }
 

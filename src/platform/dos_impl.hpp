@@ -109,6 +109,9 @@ struct Dos::Impl {
   const std::string* BoundHost(const DirMap& map, const std::string& dos) const;
   void Bind(const DirMap& map, const std::string& dos, const std::string& host);
   void Unbind(const DirMap& map);
+  // Records a new entry made for r's last component (and binds the name to it when the
+  // directory gave the entry another DOS name).
+  void NoteMade(const Resolved& r, const std::string& host, uint8_t type);
   // Checks that path's last component can name the file expect describes (present with
   // that identity, or absent when expect is not Known() and absentOk) and binds the name
   // to it; ErrFileNotFound (ErrFileExists for an absent one that appeared) otherwise.
