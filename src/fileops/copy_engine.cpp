@@ -274,6 +274,14 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
   auto& p = s.ActiveP();
   if (index < 1 || index > static_cast<int>(p.Entries.size())) return false;
   std::string source = EntryPath(s, index);
+  // The entry must still name the file it was read from; its host name is then the one
+  // the target is decided by.
+  const dos::FileId& id = p.Entries[static_cast<size_t>(index - 1)].Id;
+  if (!id.Host.empty() && s.dos.Check(source, id) != dos::DosOk) {
+    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    s.loop.ReloadActive = true;
+    return false;
+  }
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {

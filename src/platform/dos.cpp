@@ -208,14 +208,16 @@ int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::strin
 }
 
 int Dos::Impl::Resolve(std::string_view path, Resolved& r, bool wildLast) {
-  return ResolveAs(path, r, wildLast, false);
+  return ResolveAs(path, r, wildLast, Role::Source);
 }
 
 int Dos::Impl::ResolveTarget(std::string_view path, Resolved& r) {
-  return ResolveAs(path, r, false, true);
+  return ResolveAs(path, r, false, Role::Target);
 }
 
-int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, bool target) {
+int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, Role role) {
+  const bool target = role == Role::Target;
+  const bool remember = role == Role::Source;
   int e = Expand(path, r.drive, r.parts, true, wildLast);
   if (e != DosOk) return e;
   std::string host = Drive(r.drive)->HostDir;
@@ -227,7 +229,7 @@ int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, bool
     int64_t k = bound ? map->FindHost(*bound) : map->FindDos(r.parts[i]);
     if (k < 0) return ErrPathNotFound;
     const DirEntry& entry = map->At(size_t(k));
-    if (!bound) Tunnel(*map, entry.dos, entry.host);
+    if (!bound && remember) Tunnel(*map, entry.dos, entry.host);
     host = JoinHost(host, entry.host);
   }
   if (r.parts.empty()) {
@@ -259,7 +261,7 @@ int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, bool
     r.exists = true;
     r.hostName = entry.host;
     r.host = JoinHost(host, entry.host);
-    if (!target) Tunnel(*r.map, entry.dos, entry.host);
+    if (remember) Tunnel(*r.map, entry.dos, entry.host);
   }
   if (!targetHost.empty()) {
     // Later calls on this path reach the same host file, also once it is made.
@@ -912,7 +914,11 @@ int Dos::Rename(std::string_view from, std::string_view to) {
 bool Dos::SameFile(std::string_view a, std::string_view b) {
   try {
     Resolved ra, rb;
-    if (impl_->Resolve(a, ra) != DosOk || impl_->Resolve(b, rb) != DosOk) return false;
+    // A comparison hands out no names: the names it resolves are not remembered.
+    if (impl_->ResolveAs(a, ra, false, Impl::Role::Query) != DosOk ||
+        impl_->ResolveAs(b, rb, false, Impl::Role::Query) != DosOk) {
+      return false;
+    }
     if (!ra.exists || !rb.exists) return false;
     struct stat sa, sb;
     if (stat(ra.host.c_str(), &sa) != 0 && lstat(ra.host.c_str(), &sa) != 0) return false;
@@ -950,6 +956,7 @@ int Dos::Impl::Expect(std::string_view path, const FileId& expect, bool absentOk
     }
   }
   if (r.hostName != expect.Host) Bind(*r.map, r.Last(), expect.Host);
+  Tunnel(*r.map, r.Last(), expect.Host);  // the name stands for this file from here on
   return DosOk;
 }
 

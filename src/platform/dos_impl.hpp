@@ -105,7 +105,10 @@ struct Dos::Impl {
   std::map<std::pair<dev_t, ino_t>, std::unordered_map<std::string, std::string>> bindings;
   // Resolve, with the last component taken as the target of a copy or move.
   int ResolveTarget(std::string_view path, Resolved& r);
-  int ResolveAs(std::string_view path, Resolved& r, bool wildLast, bool target);
+  // Source: the names the path resolves are remembered (tunnelled); Target: the last
+  // component is a copy's or move's target; Query: nothing is remembered.
+  enum class Role { Source, Target, Query };
+  int ResolveAs(std::string_view path, Resolved& r, bool wildLast, Role role);
   const std::string* BoundHost(const DirMap& map, const std::string& dos) const;
   void Bind(const DirMap& map, const std::string& dos, const std::string& host);
   void Unbind(const DirMap& map);
