@@ -301,7 +301,17 @@ void Dos::Impl::Tunnel(const DirMap& where, const std::string& dos, const std::s
     tunnel.erase(dos);  // the lower-case default gives this name anyway
     return;
   }
-  if (tunnel.size() >= 65536) tunnel.clear();
+  if (tunnel.size() >= tunnelLimit) {
+    // Names of files that are gone, or of directories the cache no longer holds, are
+    // stale: dropping them keeps the table as large as the names in use.
+    for (auto it = tunnel.begin(); it != tunnel.end();) {
+      DirMap* m = cache.Peek(it->second.dev, it->second.ino);
+      bool live = m != nullptr && m->FindHost(it->second.host) >= 0;
+      it = live ? std::next(it) : tunnel.erase(it);
+    }
+    if (tunnel.size() >= 65536) tunnel.clear();
+    tunnelLimit = std::max<size_t>(4096, tunnel.size() * 2);
+  }
   TunnelEntry& t = tunnel[dos];
   t.host = host;
   t.dev = where.Dev();

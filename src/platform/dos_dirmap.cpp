@@ -117,12 +117,24 @@ uint64_t AliasBook::HostKey(std::string_view host) {
 }
 
 uint32_t AliasBook::NumberOf(std::string_view host) const {
-  if (numbers_.empty()) return 0;
-  auto it = numbers_.find(HostKey(host));
-  return it == numbers_.end() ? 0 : it->second;
+  if (numbers_.empty() && added_.empty()) return 0;
+  uint64_t key = HostKey(host);
+  if (!added_.empty()) {
+    auto it = added_.find(key);
+    if (it != added_.end()) return it->second;
+  }
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), std::make_pair(key, uint32_t(0)));
+  return it != numbers_.end() && it->first == key ? it->second : 0;
 }
 
-void AliasBook::SetNumber(std::string_view host, uint32_t n) { numbers_[HostKey(host)] = n; }
+void AliasBook::SetNumber(std::string_view host, uint32_t n) { added_[HostKey(host)] = n; }
+
+void AliasBook::ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers_ = std::move(numbers);
+  numbers_.shrink_to_fit();
+  added_.clear();
+}
 
 void AliasBook::Hold(const std::string& key, uint32_t n) {
   auto& runs = held_[key];
@@ -263,15 +275,15 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
       map->Book().Hold(key, n);
     }
   }
-  map->AssignAliases(pending);
+  map->AssignAliases(pending, false);
 
   // The book keeps the numbers of present names only.
   if (map->book_) {
-    std::unordered_map<uint64_t, uint32_t> numbers;
+    std::vector<std::pair<uint64_t, uint32_t>> numbers;
     for (uint32_t i = 0; i < count; ++i) {
       const std::string& dos = entries[i].dos;
       if (dos.find('~') == std::string::npos || dos == PlainShortName(entries[i].host)) continue;
-      if (ParseAlias(dos, key, n)) numbers.emplace(AliasBook::HostKey(entries[i].host), n);
+      if (ParseAlias(dos, key, n)) numbers.emplace_back(AliasBook::HostKey(entries[i].host), n);
     }
     map->book_->ReplaceNumbers(std::move(numbers));
   }
@@ -316,7 +328,7 @@ void SortByHostName(std::vector<uint32_t>& order, const std::vector<DirEntry>& e
 
 }  // namespace
 
-void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
+void DirMap::AssignAliases(std::vector<uint32_t>& pending, bool record) {
   if (pending.empty()) return;
   SortByHostName(pending, entries_);
   AliasBook& book = Book();
@@ -350,7 +362,7 @@ void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
       e.dos = FormatAlias(stem, n);
       book.Hold(keys[digits], n);
       if (dosIndex_.Insert(i, entries_)) {
-        book.SetNumber(e.host, n);
+        if (record) book.SetNumber(e.host, n);
         break;
       }
       e.dos.clear();
@@ -423,7 +435,7 @@ std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) 
   if (!given) {
     e.dos.clear();
     std::vector<uint32_t> one{i};
-    AssignAliases(one);
+    AssignAliases(one, true);
   }
   hostIndex_.Insert(i, entries_);
   if (foldedBuilt_) ++folded_[FoldHostName(entries_[i].host)];

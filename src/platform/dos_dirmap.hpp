@@ -70,18 +70,22 @@ class AliasBook {
   // The alias number host had, 0 when none.
   uint32_t NumberOf(std::string_view host) const;
   void SetNumber(std::string_view host, uint32_t n);
-  void ReplaceNumbers(std::unordered_map<uint64_t, uint32_t> numbers) { numbers_ = std::move(numbers); }
+  // The numbers of the present names, as a read finds them (host key, number).
+  void ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> numbers);
   static uint64_t HostKey(std::string_view host);
   // Numbers held by key ("BASE.EXT" as ParseAlias gives it).
   void Hold(const std::string& key, uint32_t n);
   // The lowest number in [lo, hi] never held under key, 0 when none is left.
   uint32_t FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const;
   // Memory the book holds (for tests and benchmarks): host numbers and held runs.
-  size_t Hosts() const { return numbers_.size(); }
+  size_t Hosts() const { return numbers_.size() + added_.size(); }
   size_t Runs() const;
 
  private:
-  std::unordered_map<uint64_t, uint32_t> numbers_;
+  // Sorted by host key, one block however large the directory; names the layer adds
+  // between two reads go to added_.
+  std::vector<std::pair<uint64_t, uint32_t>> numbers_;
+  std::unordered_map<uint64_t, uint32_t> added_;
   std::unordered_map<std::string, std::map<uint32_t, uint32_t>> held_;  // first -> last
 };
 
@@ -122,7 +126,9 @@ class DirMap {
 
  private:
   void IndexHosts();
-  void AssignAliases(std::vector<uint32_t>& pending);
+  // Gives the pending entries aliases; record keeps their numbers in the book at once
+  // (a read records all numbers at its end instead).
+  void AssignAliases(std::vector<uint32_t>& pending, bool record);
   // Gives entry i the alias stem(host)~n when no present name holds it.
   bool TakeAlias(uint32_t i, uint32_t n);
   AliasBook& Book();
@@ -156,6 +162,11 @@ class DirCache {
   void Invalidate(const std::string& hostDir);
   // Number of directory reads so far (for tests and benchmarks).
   uint64_t Reads() const { return reads_; }
+  // The map of a directory as the cache holds it, without looking at the directory.
+  DirMap* Peek(dev_t dev, ino_t ino) {
+    auto it = slots_.find({dev, ino});
+    return it == slots_.end() ? nullptr : it->second.map.get();
+  }
   // The alias book of a directory, null when it has none (for tests and benchmarks).
   const AliasBook* BookOf(dev_t dev, ino_t ino) const;
   // Forget every map, as the cache does when it is full (for tests).

@@ -103,6 +103,7 @@ struct Dos::Impl {
   // than the one the name map gives it, decided by a target call or an identity check.
   // A search of the directory ends them.
   std::map<std::pair<dev_t, ino_t>, std::unordered_map<std::string, std::string>> bindings;
+  size_t tunnelLimit = 4096;  // the tunnel table is pruned when it grows to this size
   // Resolve, with the last component taken as the target of a copy or move.
   int ResolveTarget(std::string_view path, Resolved& r);
   // Source: the names the path resolves are remembered (tunnelled); Target: the last
