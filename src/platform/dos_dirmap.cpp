@@ -452,6 +452,7 @@ void DirMap::Remove(std::string_view host) {
   if (!e.dos.empty()) dosIndex_.Erase(e.dos, entries_);
   if (foldedBuilt_) --folded_[FoldHostName(e.host)];
   e.removed = true;
+  ++removed_;
 }
 
 namespace {
@@ -555,7 +556,14 @@ const AliasBook* DirCache::BookOf(dev_t dev, ino_t ino) const {
 }
 
 void DirCache::NoteRemoved(const std::string& hostDir, std::string_view host) {
-  if (Slot* slot = Changed(hostDir)) slot->map->Remove(host);
+  Slot* slot = Changed(hostDir);
+  if (slot == nullptr) return;
+  slot->map->Remove(host);
+  // Many renames in one directory leave as many marked entries: once they outnumber the
+  // present ones the directory is read again, which keeps only what is there (searches
+  // under way keep the old map).
+  const DirMap& m = *slot->map;
+  if (m.Removed() > 1024 && m.Removed() * 2 > m.Size()) slot->stale = true;
 }
 
 void DirCache::Invalidate(const std::string& hostDir) {

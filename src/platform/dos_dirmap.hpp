@@ -101,6 +101,8 @@ class DirMap {
   const std::shared_ptr<AliasBook>& SharedBook() const { return book_; }
 
   size_t Size() const { return entries_.size(); }
+  // Entries the layer removed since the map was read (still in the list, marked).
+  size_t Removed() const { return removed_; }
   const DirEntry& At(size_t i) const { return entries_[i]; }
   // Index of the entry with this DOS name (upper case), or -1.
   int64_t FindDos(std::string_view upperDos) const;
@@ -140,6 +142,7 @@ class DirMap {
   std::unordered_map<std::string, uint32_t> folded_;
   bool foldedBuilt_ = false;
   std::shared_ptr<AliasBook> book_;
+  size_t removed_ = 0;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };
