@@ -106,7 +106,7 @@ void DosScreen(Session& s) {
     int column = s.video.CursorColumn;
     int width = 80 - column;  // the cursor may stand one column behind the field
     ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, false, 0);
+                  s.screen.Video.CurrentAttr, line, false, true, false, ui::Help::Main);
     uint8_t k = s.input.LastKey;
     if (k == ui::key::Enter) {
       s.loop.CommandLine.clear();

@@ -362,7 +362,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
     case k::CtrlC:
     case k::CtrlK:
       if (!OtherShowsList(s))
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         panels::ComparePanels(s, key == k::CtrlK);
       break;
@@ -412,13 +412,13 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       break;
     case k::AltF1 + 4:
       if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         fileops::XcopyCommand(s);
       break;
     case k::AltF1 + 5:
       if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         fileops::YmoveCommand(s);
       break;
@@ -500,7 +500,7 @@ void PanelRoutine(Session& s, int n) {
     int column = s.video.CursorColumn;
     int width = 80 - column;  // the cursor may stand one column behind the field
     ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, true, 0);
+                  s.screen.Video.CurrentAttr, line, false, true, true, ui::Help::Main);
     s.input.QuickSearchActive = false;
     s.input.EndOnResize = false;
     if (s.prog.Ending) break;

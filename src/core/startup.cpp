@@ -164,7 +164,7 @@ void AskNetworkUserName(Session& s) {
   ui::LoadNormalQuartet(s);
   std::string name;
   while (name.empty()) {
-    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, 0);
+    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, ui::Help::None);
     if (s.input.Cancelled || s.prog.Ending) {
       ui::CloseBox(s, box, 7, 14, 74, 20, true);
       s.input.BarSuppressed = false;

@@ -86,7 +86,7 @@ bool ValidDosName(std::string_view name) {
 }
 
 uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, int helpTopic) {
+                 uint8_t defaultKey, ui::Help helpTopic) {
   ui::AllocMenuLines(s, static_cast<int>(items.size()));
   if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
   size_t i = 0;

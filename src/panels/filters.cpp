@@ -150,7 +150,7 @@ void FilterDialog(Session& s, int panel) {
                                  "Other (" + SetText(s, 'O') + ")", "All"};
   for (size_t i = 0; i < 10 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
   uint8_t choice = ui::ChoiceMenu(s, "Filter files?", static_cast<uint8_t>(s.panels.FilterClass), false,
-                                  ui::MenuPlain, panel, 0);
+                                  ui::MenuPlain, panel, ui::Help::None);
   ui::FreeMenuLines(s);
   if (s.input.Cancelled) return;
   char c = static_cast<char>(choice);
@@ -158,11 +158,11 @@ void FilterDialog(Session& s, int panel) {
     p.FilterKind.clear();
   } else if (c == 'F') {
     std::string ext = p.FilterExt;
-    ui::PromptBox(s, " Ext ", ext, 3, 3, false, true, false, panel, 0);
+    ui::PromptBox(s, " Ext ", ext, 3, 3, false, true, false, panel, ui::Help::None);
     if (s.input.Cancelled) return;
     ext = ui::Trim(ext);
     if (!NormaliseFilterExt(ext)) {
-      ui::ShowMessage(s, 23);
+      ui::ShowMessage(s, ui::Msg::FilterWildcardNotLast);
       return;
     }
     p.FilterExt = ext;

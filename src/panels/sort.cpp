@@ -95,7 +95,7 @@ void SortDialog(Session& s, int panel, bool ask) {
     const char* lines[] = {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"};
     for (size_t i = 0; i < 6 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
     choice = static_cast<char>(
-        ui::ChoiceMenu(s, "Sort files?", static_cast<uint8_t>(p.SortKey), false, ui::MenuPlain, panel, 0));
+        ui::ChoiceMenu(s, "Sort files?", static_cast<uint8_t>(p.SortKey), false, ui::MenuPlain, panel, ui::Help::None));
     ui::FreeMenuLines(s);
     if (s.input.Cancelled || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
   }

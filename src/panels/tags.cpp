@@ -108,7 +108,7 @@ void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
   ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern, 12, 12, false, true, false,
-                n, 0);
+                n, ui::Help::None);
   if (s.input.Cancelled) return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";

@@ -166,7 +166,7 @@ struct Field {
 }  // namespace
 
 void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_t attr,
-               std::string& text, bool upperCase, bool cmdLine, bool updateBar, int helpTopic) {
+               std::string& text, bool upperCase, bool cmdLine, bool updateBar, Help helpTopic) {
   auto& in = s.input;
   in.PendingCommandText.clear();
   in.Cancelled = false;
@@ -240,7 +240,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       key = static_cast<uint8_t>(AltCodeChar(key));
       in.AltKeyUsed = true;
       done = true;
-    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, 6)) || ctrlShiftKey)) {
+    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
       if (InRange(key, key::CtrlF1, key::CtrlF10)) {
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
@@ -401,7 +401,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     } else if (key == key::Up || key == key::Down) {
       if (cmdLine || in.FormField) {
-        bool ctrl = ShiftState(s, 0) || (in.LastShift & platform::ShiftCtrl);
+        bool ctrl = ShiftState(s, ShiftQuery::Ctrl) || (in.LastShift & platform::ShiftCtrl);
         if (in.FullDosScreen || ctrl) {
           f.Recall(key == key::Up);
         } else {

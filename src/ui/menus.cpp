@@ -176,7 +176,7 @@ void FreeMenuLines(Session& s) {
 }
 
 uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar, int style,
-                   int placement, int helpTopic) {
+                   int placement, Help helpTopic) {
   ScreenState& st = s.screen;
   SavedCursor cursor = SaveCursor(s);
   HideCursor(s);
@@ -371,7 +371,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
   return key;
 }
 
-bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, int helpTopic) {
+bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, Help helpTopic) {
   int remembered = s.screen.RememberedItem;
   AllocMenuLines(s, 2);
   s.screen.MenuLines[0] = "Yes";
@@ -383,7 +383,7 @@ bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement
 }
 
 void PromptBox(Session& s, std::string_view title, std::string& text, int width, int maxLength,
-               bool secondSlot, bool upperCase, bool emptyCancels, int placement, int helpTopic) {
+               bool secondSlot, bool upperCase, bool emptyCancels, int placement, Help helpTopic) {
   ScreenState& st = s.screen;
   BoxHandle& handle = secondSlot ? st.PromptBox2 : st.MenuBox;
   if (!(s.input.EditorWindowKind > 2 || s.input.PasswordPromptActive)) FKeyBar(s, -1);

@@ -28,7 +28,7 @@ class UiLineInputTest : public testing::ScreenTest {
     s->input.InPromptBox = kind == Prompt;
     s->input.FormField = kind == Form;
     s->input.FullDosScreen = kind == DosPrompt;
-    LineInput(*s, FieldRow, FieldCol, width, maxLen, FieldAttr, text, false, cmdLine, false, 7);
+    LineInput(*s, FieldRow, FieldCol, width, maxLen, FieldAttr, text, false, cmdLine, false, Help::MainSecond);
     s->input.InPromptBox = s->input.FormField = s->input.FullDosScreen = false;
     return text;
   }
@@ -245,7 +245,7 @@ TEST_F(UiLineInputTest, CtrlShiftHeldTurnsCtrlFunctionKeysIntoHotkeys) {
   Keys(
       {'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
   std::string text = "x";
-  LineInput(*s, FieldRow, FieldCol, 30, 60, FieldAttr, text, false, true, true, 7);
+  LineInput(*s, FieldRow, FieldCol, 30, 60, FieldAttr, text, false, true, true, Help::MainSecond);
   EXPECT_TRUE(s->input.CtrlShiftBar);
   EXPECT_EQ(s->input.LastKey, 135);
   EXPECT_EQ(text, "x");
