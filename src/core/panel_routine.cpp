@@ -453,7 +453,7 @@ void PanelRoutine(Session& s, int n) {
         s,
         panels::FormatEntry(s, n, p.Current,
                             p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '),
-        2, p.TextColumn, panels::PanelSlot(s, n, 1));
+        2, p.TextColumn, panels::PanelSlot(s, n, ui::Slot::PanelText));
   }
 
   s.loop.EndRequest = false;
@@ -469,7 +469,7 @@ void PanelRoutine(Session& s, int n) {
           dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, 0) | 0x80));
+      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;

@@ -24,7 +24,7 @@ int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<i
 void ShowMatchCount(Session& s, int count) {
   bool onlyLeft = s.prog.ActivePanel == 1 && !s.panel[2].Visible;
   ui::PutText(s, ui::PadLeft(std::to_string(count), 5), s.prog.PanelBottomRow, onlyLeft ? 35 : 75,
-              ui::Slot(s.screen, 7));
+              ui::SlotColor(s.screen, ui::Slot::MenuItem));
 }
 
 }  // namespace

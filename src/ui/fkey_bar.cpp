@@ -238,11 +238,11 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 
   std::string line = " " + FitLeft(message, width) + " ";
   if (state == 0) {
-    PutText(s, line, row, column, Slot(s.screen, 7));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::MenuItem));
   } else if (state > 0 && (s.settings.ShowFunctionKeys || editor)) {
     DrawKeys(s, state, longStyle, row, column);
   } else if (editor) {
-    PutText(s, line, row, column, Slot(s.screen, 4));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::ActiveFrame));
   } else {
     DrawBottomFrames(s);
   }

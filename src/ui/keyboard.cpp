@@ -233,12 +233,12 @@ void UpdateClock(Session& s, bool noDisplay) {
     clock += separator;
   }
   clock += TwoDigits(t.Minute);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 5);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::Clock);
   // With the left panel off, column 1 is the DOS screen: a clock written there would stay
   // behind as a stale time when the panels come down, so it goes on the right panel's frame.
   int column = in.EditorWindowKind > 0 ? 76 : s.panel[1].Visible ? 1 : 41;
   PutMarkedText(s, clock, 1, column, s.screen.MarkAttrs);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 0);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
 
 uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {

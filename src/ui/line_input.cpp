@@ -70,7 +70,7 @@ struct Field {
       int pos = scroll + i;
       bool inText = pos <= Len();
       char ch = inText ? (password ? '*' : text[static_cast<size_t>(pos - 1)]) : ' ';
-      uint8_t a = inText && marked ? Slot(s.screen, 0) : attr;
+      uint8_t a = inText && marked ? SlotColor(s.screen, Slot::CursorBar) : attr;
       PutText(s, std::string_view(&ch, 1), row, col + i - 1, a);
     }
   }

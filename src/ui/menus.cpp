@@ -59,8 +59,8 @@ struct Menu {
     } else {
       text = " " + FitLeft(Item(style == MenuDriveStyle ? r + offset : r), maxW + 1);
     }
-    PutText(s, text, y1 + r, x1 + 2, Slot(st, 7));
-    PaintAttr(s, 1, y1 + r, x1 + 3, Slot(st, 14));
+    PutText(s, text, y1 + r, x1 + 2, SlotColor(st, Slot::MenuItem));
+    PaintAttr(s, 1, y1 + r, x1 + 3, SlotColor(st, Slot::HotLetter));
   }
 
   void DrawRows() {
@@ -71,11 +71,11 @@ struct Menu {
   void Highlight() {
     const ScreenState& st = s.screen;
     if (shownRow >= 1 && shownRow <= visible && shownRow != row) {
-      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, Slot(st, 7));
-      PaintAttr(s, 1, y1 + shownRow, x1 + 3, Slot(st, 14));
+      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, SlotColor(st, Slot::MenuItem));
+      PaintAttr(s, 1, y1 + shownRow, x1 + 3, SlotColor(st, Slot::HotLetter));
     }
-    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, Slot(st, 15));
-    PaintAttr(s, 1, y1 + row, x1 + 3, Slot(st, 16));
+    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, SlotColor(st, Slot::MenuBar));
+    PaintAttr(s, 1, y1 + row, x1 + 3, SlotColor(st, Slot::MenuBarHot));
     shownRow = row;
   }
 
@@ -102,7 +102,7 @@ struct Menu {
   }
 
   void Marks() {
-    uint8_t attr = Slot(s.screen, 13);
+    uint8_t attr = SlotColor(s.screen, Slot::DialogFill);
     int column = x1 + w - 1;
     PutText(s, std::string(1, static_cast<char>(offset > 0 ? 0x1E : 0xB3)), y1 + 1, column, attr);
     PutText(s, std::string(1, static_cast<char>(offset + visible < n ? 0x1F : 0xB3)), y1 + visible,
@@ -112,7 +112,7 @@ struct Menu {
   void ItemNumber() {
     std::string number = IntText(row + offset);
     std::string field = RepeatChar('\xC4', 4 - static_cast<int>(number.size())) + number;
-    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), Slot(s.screen, 5));
+    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), SlotColor(s.screen, Slot::DialogFrame));
   }
 
   // Chooses visible row r: the key is its hot letter.
@@ -237,9 +237,9 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
   m.x1 = std::max(m.x1, 1);
   const int x2 = m.x1 + m.w, y2 = m.y1 + m.visible + 1;
 
-  OpenBox(s, st.MenuBox, m.x1, m.y1, x2, y2, boxTitle, Slot(st, 13), Slot(st, 5), true, true);
+  OpenBox(s, st.MenuBox, m.x1, m.y1, x2, y2, boxTitle, SlotColor(st, Slot::DialogFill), SlotColor(st, Slot::DialogFrame), true, true);
   if (st.FoundFilesMode && style > 0)
-    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, Slot(st, 5));
+    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, SlotColor(st, Slot::DialogFrame));
   FooterKeys(s, m);
   m.DrawRows();
 
@@ -396,15 +396,15 @@ void PromptBox(Session& s, std::string_view title, std::string& text, int width,
   x1 = std::max(std::min(x1, 78 - (w + 5)), 1);
   int y1 = std::max(s.prog.PanelBottomRow - 6, 1);
   int x2 = x1 + w + 5, y2 = y1 + 2;
-  OpenBox(s, handle, x1, y1, x2, y2, title, Slot(st, 13), Slot(st, 5), true, true);
+  OpenBox(s, handle, x1, y1, x2, y2, title, SlotColor(st, Slot::DialogFill), SlotColor(st, Slot::DialogFrame), true, true);
 
   if (s.input.PasswordPromptActive && s.network.NetworkMode && !s.settings.NetworkUserName.empty())
-    PutText(s, s.settings.NetworkUserName, y2, x1 + 3, Slot(st, 13));
+    PutText(s, s.settings.NetworkUserName, y2, x1 + 3, SlotColor(st, Slot::DialogFill));
   if (s.input.CtrlEnterAsEnter)
     PutMarkedText(s, "\x03^Enter\x03\x01" "Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
 
   s.input.InPromptBox = true;
-  LineInput(s, y1 + 1, x1 + 3, width, maxLength, Slot(st, 3), text, upperCase, false, false,
+  LineInput(s, y1 + 1, x1 + 3, width, maxLength, SlotColor(st, Slot::Entry), text, upperCase, false, false,
             helpTopic);
   s.input.InPromptBox = false;
   if (text.empty() && emptyCancels) s.input.Cancelled = true;

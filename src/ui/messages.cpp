@@ -94,13 +94,13 @@ void ShowMessage(Session& s, Msg number) {
   const char* title;
   if (note) {
     Click(s);
-    fill = Slot(st, 13);
-    frame = Slot(st, 5);
+    fill = SlotColor(st, Slot::DialogFill);
+    frame = SlotColor(st, Slot::DialogFrame);
     title = " Note ";
   } else {
     ErrorBuzz(s);
-    fill = Slot(st, 10);
-    frame = Slot(st, 11);
+    fill = SlotColor(st, Slot::ErrorFill);
+    frame = SlotColor(st, Slot::ErrorFrame);
     title = " Error ";
   }
 
