@@ -177,11 +177,11 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(time[2], ':');
   EXPECT_EQ(Text(1, 1, 2), time.substr(0, 2));
   EXPECT_EQ(Text(1, 4, 2), time.substr(3, 2));
-  EXPECT_EQ(Attr(1, 1), SlotAttr(7));
-  EXPECT_EQ(Attr(1, 5), SlotAttr(7));
+  EXPECT_EQ(Attr(1, 1), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(Attr(1, 5), SlotAttr(Slot::MenuItem));
   uint8_t sep = Attr(1, 3);
-  EXPECT_TRUE(sep == SlotAttr(5) || sep == SlotAttr(7));
-  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));
+  EXPECT_TRUE(sep == SlotAttr(Slot::DialogFrame) || sep == SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(Slot::CursorBar));
 
   // A network log newer than the one last read: a check mark separates hour and minute,
   // except while an editor window is open.

@@ -73,7 +73,7 @@ TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
 TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
   Keys({'n', key::Enter});
   EXPECT_EQ(Run(Prompt, "old"), "n");
-  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(0));  // the default is marked
+  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(Slot::CursorBar));  // the default is marked
   EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol + 3), FieldAttr);
   EXPECT_EQ(ShotAttr(1, FieldRow, FieldCol), FieldAttr);
 

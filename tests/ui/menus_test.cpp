@@ -19,7 +19,7 @@ class UiMenusTest : public testing::ScreenTest {
       s->screen.MenuLines[static_cast<size_t>(i - 1)] = stem + (i < 10 ? "0" : "") + std::to_string(i);
   }
   bool Highlighted(size_t shot, int row, int column) const {
-    return ShotAttr(shot, row, column) == SlotAttr(15) && ShotAttr(shot, row, column + 1) == SlotAttr(16);
+    return ShotAttr(shot, row, column) == SlotAttr(Slot::MenuBar) && ShotAttr(shot, row, column + 1) == SlotAttr(Slot::MenuBarHot);
   }
 };
 
@@ -34,11 +34,11 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_NE(ShotRow(0, 8).find(" Quit Pellmar? "), std::string::npos);
   EXPECT_EQ(ShotText(0, 9, 33, 5), " Yes ");
   EXPECT_EQ(ShotText(0, 10, 33, 4), " No ");
-  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(7));
-  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(14));
+  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(Slot::HotLetter));
   EXPECT_TRUE(Highlighted(0, 10, 33));  // the default "N" starts on "No"
-  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(15));  // maxW + 2 columns
-  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(Slot::MenuBar));  // maxW + 2 columns
+  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(Slot::DialogFill));
   // Everything comes back but the panels' bottom frame row, where the hidden key bar was.
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
@@ -190,8 +190,8 @@ TEST_F(UiMenusTest, FoundFilesListOpensOnTheRememberedItem) {
   EXPECT_EQ(ShotText(0, 21, 27, 6), "F1Help");
   EXPECT_EQ(ShotText(0, 21, 35, 10), "F3/\x92" "F3View");
   EXPECT_EQ(ShotText(0, 21, 45, 10), "F4/\x92" "F4Edit");
-  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(14));  // key in slot 3 of the bar quartet
-  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(7));   // word in slot 1
+  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(Slot::HotLetter));  // key in slot 3 of the bar quartet
+  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(Slot::MenuItem));   // word in slot 1
   EXPECT_TRUE(Highlighted(0, 20, 27));
   EXPECT_EQ(ShotText(0, 20, 27, 16), " P C:\\DIR\\FILE18");
 
@@ -266,10 +266,10 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   EXPECT_EQ(ShotText(last, 9, 26, 30).find(" A long prompt title here "), 2u);
   EXPECT_EQ(console.shots[last].At(9, 26).Ch, 0xDA);
   EXPECT_EQ(console.shots[last].At(11, 55).Ch, 0xD9);
-  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(Slot::DialogFill));
   EXPECT_EQ(ShotAttr(last, 10, 57), 8);  // shadow
   EXPECT_EQ(ShotText(last, 10, 28, 3), "abc");
-  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(3));
+  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(Slot::Entry));
   EXPECT_FALSE(s->input.InPromptBox);
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
@@ -305,8 +305,8 @@ TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
   ASSERT_FALSE(console.shots.empty());
   // The key name and its words touch, told apart by colour only, as on the key bar.
   EXPECT_EQ(ShotText(0, 11, x1 + 2, 27), "^EnterCopy only newer files");
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(14));
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(7));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(Slot::MenuItem));
 }
 
 TEST(UiMenusDrives, DriveMenuLines) {

@@ -53,10 +53,10 @@ TEST_F(UiMessagesTest, ErrorBoxInTheMiddleWithBuzz) {
   const std::string text = "Unable to copy file";  // 19 characters
   const int x1 = (80 - 19) / 2 - 2, y1 = 25 / 2 - 1;
   EXPECT_EQ(ShotText(0, y1 + 1, x1 + 3, 19), text);
-  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 3), SlotAttr(11));
-  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 2), SlotAttr(10));
+  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 3), SlotAttr(Slot::ErrorFrame));
+  EXPECT_EQ(ShotAttr(0, y1 + 1, x1 + 2), SlotAttr(Slot::ErrorFill));
   EXPECT_NE(ShotText(0, y1, x1, 25).find(" Error "), std::string::npos);
-  EXPECT_EQ(ShotAttr(0, y1, x1 + 1), SlotAttr(11));
+  EXPECT_EQ(ShotAttr(0, y1, x1 + 1), SlotAttr(Slot::ErrorFrame));
   EXPECT_EQ(console.shots[0].At(y1, x1 + 1).Ch, 0xDA);
   EXPECT_EQ(console.shots[0].At(y1 + 2, x1 + 19 + 4).Ch, 0xD9);
   EXPECT_EQ(console.shots[0].Shape, platform::CursorShape::Hidden);
@@ -77,8 +77,8 @@ TEST_F(UiMessagesTest, NoteBoxWithClickAndDetailEmptiedAfterwards) {
   ASSERT_GT(row, 0);
   EXPECT_NE(ShotRow(0, row - 1).find(" Note "), std::string::npos);
   int col = static_cast<int>(ShotRow(0, row).find("No FOO")) + 1;
-  EXPECT_EQ(ShotAttr(0, row, col), SlotAttr(5));
-  EXPECT_EQ(ShotAttr(0, row, col - 1), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(0, row, col), SlotAttr(Slot::DialogFrame));
+  EXPECT_EQ(ShotAttr(0, row, col - 1), SlotAttr(Slot::DialogFill));
   EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
   EXPECT_TRUE(s->screen.MessageDetail.empty());
   EXPECT_TRUE(s->input.Cancelled);  // closed with Esc
