@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
@@ -136,8 +135,8 @@ void InvertTags(Session& s, int n) {
     InvertPanelTags(PanelOf(s, n));
     return;
   }
-  const char keys[] = {static_cast<char>(core::code::SwitchPanels), '*',
-                       static_cast<char>(core::code::SwitchPanels)};
+  const char keys[] = {static_cast<char>(ui::key::SwitchPanels), '*',
+                       static_cast<char>(ui::key::SwitchPanels)};
   ui::StuffKeys(s, std::string_view(keys, 3));
 }
 

@@ -26,7 +26,7 @@ struct LetterRow {
   const char* Letters;
   uint8_t FirstCode;
 };
-constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", 144}, {"ASDFGHJKL", 158}, {"ZXCVBNM", 172}};
+constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", key::AltQ}, {"ASDFGHJKL", key::AltA}, {"ZXCVBNM", key::AltZ}};
 
 // Takes a key that is already there: stuffed first, then one read ahead from the console.
 bool TakeWaitingKey(Session& s, platform::KeyPress& k) {

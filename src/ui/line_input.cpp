@@ -33,10 +33,12 @@ bool InRange(uint8_t k, int lo, int hi) { return k >= lo && k <= hi; }
 // Codes that end the panels' command line when no earlier rule took them: they are panel
 // commands (F11, F12 and their forms give the hotkey codes 133..142 directly).
 bool EndsPanelCommandLine(uint8_t k) {
-  return InRange(k, 1, 26) || k == 131 || k == 132 || InRange(k, 133, 142) ||
-         InRange(k, 154, 157) || InRange(k, 167, 169) || InRange(k, 179, 186) ||
-         InRange(k, 187, 196) || k == 197 || k == 198 || k == 201 || k == 209 ||
-         InRange(k, 212, 241) || k == 246;
+  using namespace key;
+  return InRange(k, CtrlA, CtrlZ) || k == AltEquals || k == CtrlPgUp ||
+         InRange(k, CtrlShiftF1, CtrlShiftF10) || InRange(k, AltLeftBracket, WidthLeft) ||
+         InRange(k, AltSemicolon, AltBacktick) || InRange(k, OtherPanelToggle, RescanRight) ||
+         InRange(k, F1, F10) || k == WidthRight || k == SwapPanels || k == PgUp || k == PgDn ||
+         InRange(k, ShiftF1, AltF10) || k == CtrlPgDn;
 }
 
 struct Field {

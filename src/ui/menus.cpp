@@ -21,7 +21,6 @@ namespace {
 constexpr int MaxMenuLines = 1000;
 constexpr size_t MaxMenuLine = 79;
 constexpr int MaxVisible = 16;
-constexpr uint8_t AltF3 = key::AltF1 + 2, AltF4 = key::AltF1 + 3;
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -283,8 +282,8 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
         break;
       case key::F3:
       case key::F4:
-      case AltF3:
-      case AltF4:
+      case key::AltF3:
+      case key::AltF4:
         if (st.CommandsMenuMode && key == key::F4) {
           if (s.input.FullDosScreen) {
             Click(s);
@@ -299,8 +298,8 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
         } else if (st.FoundFilesMode && !s.panels.BrowseMode) {
           st.ViewChosen = key == key::F3;
           st.EditChosen = key == key::F4;
-          st.AltViewChosen = key == AltF3;
-          st.AltEditChosen = key == AltF4;
+          st.AltViewChosen = key == key::AltF3;
+          st.AltEditChosen = key == key::AltF4;
           key = m.Choose(m.row);
           done = true;
         } else {

@@ -212,7 +212,7 @@ TEST_F(UiMenusTest, FunctionKeysOfTheMenuKinds) {
   Fill(3);
   s->screen.FoundFilesMode = true;
   console.Push(key::Down);
-  console.Push(key::AltF1 + 3);
+  console.Push(key::AltF4);
   ChoiceMenu(*s, "Found files", 0, false, MenuLettered, 0, Help::Main);
   EXPECT_TRUE(s->screen.AltEditChosen);
   EXPECT_FALSE(s->screen.ViewChosen);
