@@ -21,13 +21,6 @@ namespace {
 constexpr int WaitSliceMs = 200;  // one idle cycle while no key comes
 constexpr size_t StuffLimit = 15;
 
-// Letters in keyboard order with the scan code of the first of each row.
-struct LetterRow {
-  const char* Letters;
-  uint8_t FirstCode;
-};
-constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", key::AltQ}, {"ASDFGHJKL", key::AltA}, {"ZXCVBNM", key::AltZ}};
-
 // Takes a key that is already there: stuffed first, then one read ahead from the console.
 bool TakeWaitingKey(Session& s, platform::KeyPress& k) {
   auto& in = s.input;
@@ -99,29 +92,6 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
 }
 
 }  // namespace
-
-uint8_t AltLetterCode(char letter) {
-  char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.Letters[i] == up) return static_cast<uint8_t>(row.FirstCode + i);
-    }
-  }
-  return 0;
-}
-
-char AltCodeChar(uint8_t code) {
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.FirstCode + i == code) return row.Letters[i];
-    }
-  }
-  if (code >= key::Alt1 && code <= key::Alt8) return static_cast<char>('1' + (code - key::Alt1));
-  if (code == key::Alt9) return '9';
-  if (code == key::Alt0) return '0';
-  if (code == key::AltMinus) return '-';
-  return 0;
-}
 
 uint8_t GetKey(Session& s) {
   platform::KeyPress k;

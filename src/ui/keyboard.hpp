@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/key_names.hpp"
 #include "platform/keys.hpp"
 
 namespace pellmar {
@@ -31,11 +32,9 @@ enum class ShiftQuery : uint8_t {
   ScrollLock,
 };
 
-// Scan-code form of Alt+letter (158 = Alt+A ...; either case), 0 for a character that is not
-// a letter.
-uint8_t AltLetterCode(char letter);
-// The letter or digit of an Alt+letter / Alt+digit / Alt+minus code, 0 otherwise.
-char AltCodeChar(uint8_t code);
+// Alt with a letter, and the letter of an Alt code (platform/key_names.hpp).
+using platform::AltCodeChar;
+using platform::AltLetterCode;
 
 // Waits for a key without idle work (stuffed keys first). Esc, with Cancelled set, once the
 // console is closed or the program is ending.
