@@ -147,6 +147,12 @@ void StuffKeys(Session& s, std::string_view codes) {
   }
 }
 
+void StuffForOtherPanel(Session& s, uint8_t key) {
+  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
+                       static_cast<char>(key::SwitchPanels)};
+  StuffKeys(s, std::string_view(keys, sizeof keys));
+}
+
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();
   s.input.HavePeeked = false;

@@ -41,6 +41,8 @@ using platform::AltLetterCode;
 uint8_t GetKey(Session& s);
 bool ShiftState(Session& s, ShiftQuery query);
 void StuffKeys(Session& s, std::string_view codes);
+// Has the other panel carry out key: stuffs "switch panels, key, switch panels".
+void StuffForOtherPanel(Session& s, uint8_t key);
 void FlushKeys(Session& s);
 int32_t TimeOfDayMs(Session& s);
 // Waits for a key doing the idle work. Returns Esc with Cancelled (and InputClosed) set at

@@ -269,6 +269,32 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   EXPECT_THAT(Row(30), HasSubstr("F1Help"));
 }
 
+// The left and right variants of Width and Data work on their own panel, whichever is
+// active: the other one through "switch panels, key, switch panels".
+TEST_F(CoreTest, CommandsForOnePanelActOnThatPanel) {
+  struct Case {
+    uint8_t key;
+    int panel;
+    bool panels::PanelState::*flag;
+  };
+  const Case cases[] = {
+      {k::WidthLeft, 1, &panels::PanelState::FullMode},
+      {k::WidthRight, 2, &panels::PanelState::FullMode},
+      {k::DataLeft, 1, &panels::PanelState::AttrMode},
+      {k::DataRight, 2, &panels::PanelState::AttrMode},
+  };
+  for (const Case& c : cases) {
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    Run();
+    const bool before[3] = {false, s->panel[1].*c.flag, s->panel[2].*c.flag};
+    Key(c.key);  // the right panel is active
+    Run();
+    EXPECT_NE(before[c.panel], s->panel[static_cast<size_t>(c.panel)].*c.flag) << int(c.key);
+    EXPECT_EQ(before[3 - c.panel], s->panel[static_cast<size_t>(3 - c.panel)].*c.flag) << int(c.key);
+    EXPECT_EQ(s->prog.ActivePanel, 2);
+  }
+}
+
 TEST_F(CoreTest, CommandForTheOtherPanelClicksWhileItShowsTheStatus) {
   WriteConfig();  // the left panel shows the status, the right one is active
   Key(k::WidthLeft);
