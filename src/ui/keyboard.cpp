@@ -5,7 +5,6 @@
 // spinning the processor.
 #include "ui/keyboard.hpp"
 
-#include <vector>
 
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
@@ -217,9 +216,20 @@ void UpdateClock(Session& s, bool noDisplay) {
   s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
 
-uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
+namespace {
+
+// The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
+uint8_t SecondKey(uint8_t code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
+  return code;
+}
+
+}  // namespace
+
+uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& keyWord) {
   auto& in = s.input;
-  std::vector<uint8_t> seq;
+  uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
   in.BarStateShown = 0;
   in.LastActivity = TimeOfDayMs(s);
@@ -231,34 +241,26 @@ uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
+    keyWord = code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
 
-    if (code >= 128) {
-      keyWord = static_cast<uint16_t>((code - 128) << 8);
-      seq.push_back(0);
-      seq.push_back(static_cast<uint8_t>(code - 128));
-    } else {
-      keyWord = code;
-      uint8_t ch = code;
-      if (!seq.empty()) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
-        if (ch >= 'A' && ch <= '_') ch = static_cast<uint8_t>(ch - 64);
-      }
-      seq.push_back(ch);
+    if (first != 0) {
+      for (const CommandRow& row : table)
+        if (row.Keys[0] == first && row.Keys[1] != 0 && SecondKey(row.Keys[1]) == SecondKey(code))
+          return row.Command;
+      return 0;
     }
-
     bool prefix = false;
-    for (const uint8_t* e = table; *e != 0; e += *e + 1) {
-      size_t keys = static_cast<size_t>(*e - 1);
-      if (keys < seq.size()) continue;  // shorter entries matched (or failed) at an earlier key
-      bool match = true;
-      for (size_t i = 0; i < seq.size() && match; ++i) match = e[1 + i] == seq[i];
-      if (!match) continue;
-      if (keys == seq.size()) return e[*e];
+    for (const CommandRow& row : table) {
+      if (row.Keys[0] != code) continue;
+      if (row.Keys[1] == 0) return row.Command;
       prefix = true;
       break;
     }
-    if (prefix && c != Cycle::Closed) continue;
-    if (seq.size() == 1 && seq[0] >= 32 && seq[0] != 127) return 1;
+    if (prefix && c != Cycle::Closed) {
+      first = code;
+      continue;
+    }
+    if (code >= 32 && code != 127 && code < 128) return 1;
     return 0;
   }
 }

@@ -2,7 +2,9 @@
 // and the key wait that carries all idle work (clock, function-key bar, screen saver).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/key_names.hpp"
@@ -52,12 +54,19 @@ uint8_t WaitKey(Session& s, bool updateBar);
 // True when a key is waiting (stuffed or from the console).
 bool KeyPressed(Session& s);
 void UpdateClock(Session& s, bool noDisplay);
-// Matches multi-key command sequences (the editor); table entries: length byte n, n-1 key
-// bytes, one command byte; a length byte 0 ends the table. An extended key is the bytes 0
-// and its scan code. Returns the command byte, 1 for an ordinary character (in the low byte
-// of keyWord), 0 for no command. keyWord is the last key as character (low) and scan code
+// One row of a command key table (the editor's): one key, or two keys typed one after the
+// other, and the command they give. The second key of a pair is read without regard to
+// case or Ctrl: {CtrlK, 'B'} is Ctrl+K followed by B, b or Ctrl+B.
+struct CommandRow {
+  std::array<uint8_t, 2> Keys;  // a second key of 0: a one-key row
+  uint8_t Command;
+};
+
+// Reads keys, doing the idle work, until they form a row of the table (searched in
+// order). Returns the row's command, 1 for an ordinary character (in the low byte of
+// keyWord), 0 for no command. keyWord is the last key as character (low) and scan code
 // (high; codes of 128 and more count as extended keys). When the console is closed the key
 // read is Esc, with Cancelled set.
-uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord);
+uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& keyWord);
 
 }  // namespace pellmar::ui
