@@ -197,7 +197,7 @@ void UpdateClock(Session& s, bool noDisplay) {
   // In network mode a log changed since the user last read it shows as a check mark in
   // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
-  if (s.network.NetworkMode && !s.screen.SetupMenuMode && in.EditorWindowKind == 0 &&
+  if (s.network.NetworkMode && !s.screen.SetupMenuMode && !in.EditorWindow &&
       s.network.CurrentLogStamp > s.settings.LastLogStamp)
     separator = "\xFB";
   if (!s.settings.ShowClock) return;
@@ -211,7 +211,7 @@ void UpdateClock(Session& s, bool noDisplay) {
   s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::Clock);
   // With the left panel off, column 1 is the DOS screen: a clock written there would stay
   // behind as a stale time when the panels come down, so it goes on the right panel's frame.
-  int column = in.EditorWindowKind > 0 ? 76 : s.panel[1].Visible ? 1 : 41;
+  int column = in.EditorWindow ? 76 : s.panel[1].Visible ? 1 : 41;
   PutMarkedText(s, clock, 1, column, s.screen.MarkAttrs);
   s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
@@ -237,7 +237,7 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
     platform::KeyPress k;
     Cycle c;
     do {
-      c = IdleCycle(s, in.EditorWindowKind < 3, false, k);
+      c = IdleCycle(s, !OverTheBar(in.EditorWindow), false, k);
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;

@@ -201,7 +201,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
       line = (prefix + line).substr(0, MaxMenuLine);
     }
 
-  if (hideBar && s.input.EditorWindowKind != 5) FKeyBar(s, -1);
+  if (hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, -1);
 
   for (int i = 1; i <= m.n; ++i) m.maxW = std::max(m.maxW, static_cast<int>(m.Item(i).size()));
 
@@ -385,7 +385,7 @@ void PromptBox(Session& s, std::string_view title, std::string& text, int width,
                bool secondSlot, bool upperCase, bool emptyCancels, int placement, Help helpTopic) {
   ScreenState& st = s.screen;
   BoxHandle& handle = secondSlot ? st.PromptBox2 : st.MenuBox;
-  if (!(s.input.EditorWindowKind > 2 || s.input.PasswordPromptActive)) FKeyBar(s, -1);
+  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, -1);
 
   SavedCursor cursor = SaveCursor(s);
   int w = std::min(std::max(static_cast<int>(title.size()), width), 72);

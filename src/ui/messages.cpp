@@ -68,7 +68,7 @@ std::string Phrase(const Session& s, Msg number, bool& known) {
   }
 }
 
-bool InEditorWindow(const Session& s) { return s.input.EditorWindowKind != 0; }
+bool InEditorWindow(const Session& s) { return s.input.EditorWindow.has_value(); }
 
 }  // namespace
 

@@ -195,14 +195,14 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(Text(1, 3, 1), ":");
   s->settings.LastLogStamp = 0;
 
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   UpdateClock(*s, false);
   EXPECT_EQ(Text(1, 76, 2), time.substr(0, 2));
   EXPECT_EQ(Text(1, 78, 1), ":");
   s->network.NetworkMode = false;
 
   // Not drawn: clock off, full DOS screen, password prompt, or asked not to.
-  s->input.EditorWindowKind = 0;
+  s->input.EditorWindow.reset();
   FillPattern();
   std::string before = Row(1);
   s->settings.ShowClock = false;

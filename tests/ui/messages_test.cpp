@@ -37,7 +37,7 @@ TEST_F(UiMessagesTest, TextsOfTheNumbers) {
   }
   s->screen.MessageDetail = std::string(100, 'n');
   EXPECT_EQ(MessageText(*s, Msg::RunDetail).size(), 80u);
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   s->screen.MessageDetail = "Line too long";
   EXPECT_EQ(MessageText(*s, Msg::EditorDetail), "Line too long");
 }
@@ -93,7 +93,7 @@ TEST_F(UiMessagesTest, TypedAheadKeyDoesNotCloseTheBox) {
 }
 
 TEST_F(UiMessagesTest, EmptyEditorMessageShowsNothing) {
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   console.Push('x');
   ShowMessage(*s, Msg::EditorDetail);
   EXPECT_TRUE(console.Sounds().empty());
