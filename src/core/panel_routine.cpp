@@ -24,6 +24,7 @@
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
+#include "platform/names.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -174,7 +175,7 @@ void QuickSearch(Session& s, int n, uint8_t key) {
     if (!text.empty()) text.pop_back();
   } else {
     char c = key == ' ' ? '.' : static_cast<char>(key);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(c)));
     if (text.size() < 12) text += c;
   }
   auto& p = PanelOf(s, n);

@@ -9,6 +9,7 @@
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
 #include "platform/host.hpp"
+#include "platform/names.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -220,7 +221,7 @@ namespace {
 
 // The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
 uint8_t SecondKey(uint8_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  code = platform::DosUpper(code);
   if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
   return code;
 }

@@ -12,6 +12,7 @@
 #include "editor/help_viewer.hpp"
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
+#include "platform/names.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -224,7 +225,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       key = key::Esc;
       break;
     }
-    if (upperCase && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    if (upperCase) key = platform::DosUpper(key);
     bool ctrlShiftKey = (in.LastShift & platform::ShiftCtrl) &&
                         (in.LastShift & (platform::ShiftLeft | platform::ShiftRight));
 

@@ -8,6 +8,7 @@
 
 #include "core/session.hpp"
 #include "editor/help_viewer.hpp"
+#include "platform/names.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -22,7 +23,7 @@ constexpr int MaxMenuLines = 1000;
 constexpr size_t MaxMenuLine = 79;
 constexpr int MaxVisible = 16;
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t Upper(uint8_t c) { return platform::DosUpper(c); }
 
 // One open choice menu: its items, layout and position.
 struct Menu {
