@@ -157,8 +157,9 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', ui::Help::Xcopy)
-                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', ui::Help::Ymove);
+  uint8_t answer = xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
+                         : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
+                                     ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
   s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {

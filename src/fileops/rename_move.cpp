@@ -167,7 +167,7 @@ void RenMovCommand(Session& s) {
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
   std::string answer, title;
-  int width = 30, maxLength = 80;
+  int width = 30, maxLength = static_cast<int>(platform::MaxPathLength);
   bool dirForm = !tagged && cur && panels::IsDirectory(*cur);
   if (dirForm) {
     title = " Rename dir ";
