@@ -62,14 +62,13 @@ void CopyCommand(Session& s) {
   }
   std::string answer = DefaultTarget(s);
   std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
-  s.input.CtrlEnterAsEnter = true;
-  s.input.CtrlEnterUsed = false;
-  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, 41);
-  s.input.CtrlEnterAsEnter = false;
+  ui::PromptResult asked = ui::PromptBox(s, title, answer,
+                                         {.width = 30, .maxLength = 80, .emptyCancels = true,
+                                          .ctrlEnterAsEnter = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel), .help = 41});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
-  flags.newerOnly = s.input.CtrlEnterUsed;
-  s.input.CtrlEnterUsed = false;
+  if (asked.cancelled || answer.empty()) return;
+  flags.newerOnly = asked.ctrlEnter;
 
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string absolute = s.dos.FullPath(answer);
@@ -110,9 +109,11 @@ void CopyCommand(Session& s) {
 
 void MkDirCommand(Session& s) {
   std::string answer = s.fileops.LastMkDirName;
-  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, 51);
+  ui::PromptResult asked = ui::PromptBox(
+      s, " Make dir ", answer,
+      {.width = 12, .emptyCancels = true, .placement = ui::OverPanel(s.prog.ActivePanel), .help = 51});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
+  if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
@@ -163,8 +164,8 @@ void StructureCommand(Session& s, StructureKind kind) {
   s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
-    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, 66) ||
-        s.input.Cancelled)
+    if (!ui::AskYesNo(s, "Directory exists; continue?",
+                      {.placement = ui::OverPanel(s.prog.ActivePanel), .help = 66}))
       return;
   }
   s.fileops.walk.walkOk = true;
