@@ -26,7 +26,8 @@ CommandLineKey ReadCommandLine(Session& s, bool quickSearch) {
                                          .maxLength = MaxCommandLine,
                                          .attr = s.screen.Video.CurrentAttr,
                                          .updateBar = !s.input.FullDosScreen,
-                                         .quickSearch = quickSearch});
+                                         .quickSearch = quickSearch,
+                                         .help = ui::Help::Main});
   if (r.quit) QuitProgram(s);
   return {.key = r.endKey, .cancelled = r.cancelled, .altKey = r.altKey};
 }

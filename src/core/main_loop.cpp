@@ -44,7 +44,7 @@ void OpenPanel(Session& s, int n) {
 void ShowPanels(Session& s) {
   for (int n = 1; n <= 2; ++n)
     s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
-  bool otherPending = s.loop.CommandCode == code::ShowOtherPanel;
+  bool otherPending = s.loop.CommandCode == key::ShowOtherPanel;
   OpenPanel(s, s.prog.ActivePanel);
   if (!otherPending) OpenPanel(s, s.prog.OtherPanel);
   s.loop.PanelsUp = true;
@@ -110,7 +110,7 @@ void DosScreen(Session& s) {
         exec::RunCommand(s, line, true, false);
       }
     }
-    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF1 + 1) break;
+    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
   s.dos.GetCurDir(0, dir);
@@ -176,7 +176,7 @@ void ChangeDrive(Session& s) {
   p.Current = 0;
   p.SavedCurrent = 0;
   if (!p.Visible) {
-    s.loop.CommandCode = code::ShowOtherPanel;
+    s.loop.CommandCode = key::ShowOtherPanel;
     return;
   }
   s.loop.FirstLoad = false;
@@ -206,7 +206,7 @@ void ReloadPanels(Session& s) {
 
 void AfterDosScreen(Session& s) {
   uint8_t k = s.input.LastKey;
-  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF1 + 1) return;
+  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF2) return;
   int shown = k == ui::key::CtrlF1 ? 1 : 2;
   int hidden = 3 - shown;
   s.panel[static_cast<size_t>(shown)].Visible = true;
@@ -234,8 +234,8 @@ void MainLoop(Session& s) {
   while (!s.prog.Ending) {
     s.loop.FirstLoad = false;
     panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
-    if (s.loop.CommandCode == code::ShowOtherPanel) {
-      s.loop.CommandCode = code::OtherPanelToggle;
+    if (s.loop.CommandCode == key::ShowOtherPanel) {
+      s.loop.CommandCode = key::OtherPanelToggle;
       s.loop.PanelToggleRequest = s.prog.OtherPanel;
     } else {
       s.loop.Interactive = true;
@@ -245,20 +245,20 @@ void MainLoop(Session& s) {
     if (s.prog.Ending) break;
 
     switch (s.loop.CommandCode) {
-      case code::OtherPanelToggle:
+      case key::OtherPanelToggle:
         for (int n = 1; n <= 2; ++n)
           s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
         TakeDownPanels(s);
         ReshowPanels(s);
         break;
-      case code::SwapPanels:
+      case key::SwapPanels:
         TakeDownPanels(s);
         SwapPanels(s);
         s.loop.FirstLoad = false;
         s.loop.Interactive = false;
         ShowPanels(s);
         break;
-      case ui::key::ShiftF1 + 8:  // Shift+F9, Height
+      case ui::key::ShiftF9:  // Height
         TakeDownPanels(s);
         s.settings.FullHeightPanels = !s.settings.FullHeightPanels;
         if (s.settings.FullHeightPanels)
@@ -267,19 +267,19 @@ void MainLoop(Session& s) {
             ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
         ReshowPanels(s);
         break;
-      case ui::key::AltF1 + 8:  // Alt+F9, Lines
+      case ui::key::AltF9:  // Lines
         TakeDownPanels(s);
         SwitchLines(s);
         ReshowPanels(s);
         break;
-      case code::Panels:
+      case key::PanelsCommand:
         TakeDownPanels(s);
         DosScreen(s);
         if (s.prog.Ending) break;
         AfterDosScreen(s);
         ReshowPanels(s);
         break;
-      case code::ColorsChanged:
+      case key::ColorsChanged:
         TakeDownPanels(s);
         if (s.input.ResizePending) ApplyResize(s);
         ui::SelectAttributeMap(s);

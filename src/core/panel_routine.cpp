@@ -51,8 +51,8 @@ bool ForPanel(Session& s, int target, uint8_t key) {
     ui::Click(s);
     return false;
   }
-  std::string keys{static_cast<char>(code::SwitchPanels), static_cast<char>(key),
-                   static_cast<char>(code::SwitchPanels)};
+  std::string keys{static_cast<char>(k::SwitchPanels), static_cast<char>(key),
+                   static_cast<char>(k::SwitchPanels)};
   ui::StuffKeys(s, keys);
   return false;
 }
@@ -105,7 +105,7 @@ void GoToRoot(Session& s, int n) {
 void SwitchPanels(Session& s) {
   if (s.panels.ViewerMode || s.panels.StatusMode || s.panels.BrowseMode) return;
   if (!s.OtherP().Visible) {
-    s.loop.CommandCode = code::SwapPanels;
+    s.loop.CommandCode = k::SwapPanels;
     s.loop.EndRequest = true;
     return;
   }
@@ -134,7 +134,7 @@ void TogglePanelSide(Session& s, int target) {
     keys = std::string(1, static_cast<char>(k::CtrlO));
   else if (PanelOf(s, target).Visible && PanelOf(s, otherSide).Visible &&
            target == s.prog.ActivePanel)
-    keys = std::string{static_cast<char>(code::SwitchPanels), static_cast<char>(k::CtrlP)};
+    keys = std::string{static_cast<char>(k::SwitchPanels), static_cast<char>(k::CtrlP)};
   else
     keys = std::string(1, static_cast<char>(k::CtrlP));
   ui::StuffKeys(s, keys);
@@ -149,7 +149,7 @@ void SwapCommand(Session& s) {
   }
   // The cursor goes with the active panel's directory to the other side.
   if (OtherShowsList(s)) std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
-  s.loop.CommandCode = code::SwapPanels;
+  s.loop.CommandCode = k::SwapPanels;
   s.loop.EndRequest = true;
 }
 
@@ -246,7 +246,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
     case k::Tab:
       if (s.panels.BrowseMode) {
         ui::StuffKeys(
-            s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(code::SwitchPanels)});
+            s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(k::SwitchPanels)});
       } else if (s.panels.ViewerMode) {
         if (s.OtherP().Visible)
           ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
@@ -258,54 +258,54 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
         SwitchPanels(s);
       }
       break;
-    case code::SwitchPanels:
+    case k::SwitchPanels:
       SwitchPanels(s);
       break;
-    case code::OtherPanelToggle:
+    case k::OtherPanelToggle:
       s.loop.PanelToggleRequest = s.prog.OtherPanel;
-      ExitWith(s, code::OtherPanelToggle);
+      ExitWith(s, k::OtherPanelToggle);
       break;
     case k::CtrlF1:
       TogglePanelSide(s, 1);
       break;
-    case k::CtrlF1 + 1:
+    case k::CtrlF2:
       TogglePanelSide(s, 2);
       break;
     case k::CtrlU:
       SwapCommand(s);
       break;
     case k::CtrlQ:
-    case k::ShiftF1 + 8:
-      ExitWith(s, k::ShiftF1 + 8);
+    case k::ShiftF9:
+      ExitWith(s, k::ShiftF9);
       break;
-    case k::AltF1 + 8:
+    case k::AltF9:
       if (s.console.Rows() < 43)
         ui::Click(s);
       else
-        ExitWith(s, k::AltF1 + 8);
+        ExitWith(s, k::AltF9);
       break;
-    case code::Panels:
-      ExitWith(s, code::Panels);
+    case k::PanelsCommand:
+      ExitWith(s, k::PanelsCommand);
       break;
-    case code::ColorsChanged:
-      ExitWith(s, code::ColorsChanged);
+    case k::ColorsChanged:
+      ExitWith(s, k::ColorsChanged);
       break;
 
     // Panel modes.
     case k::CtrlB:
-    case k::CtrlF1 + 5:
+    case k::CtrlF6:
       panels::ToggleBrowse(s);
       break;
     case k::CtrlL:
-    case k::CtrlF1 + 6:
+    case k::CtrlF7:
       panels::ToggleStatus(s);
       break;
     case k::CtrlV:
-    case k::CtrlF1 + 2:
+    case k::CtrlF3:
       panels::ToggleViewer(s);
       break;
     case k::CtrlW:
-    case k::CtrlF1 + 8:
+    case k::CtrlF9:
       panels::ToggleWidth(s, n);
       break;
     case 157:
@@ -315,7 +315,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       if (ForPanel(s, 2, key)) panels::ToggleWidth(s, n);
       break;
     case k::CtrlD:
-    case k::CtrlF1 + 7:
+    case k::CtrlF8:
       panels::ToggleData(s, n);
       break;
     case 169:
@@ -362,7 +362,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
     case k::CtrlC:
     case k::CtrlK:
       if (!OtherShowsList(s))
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         panels::ComparePanels(s, key == k::CtrlK);
       break;
@@ -372,7 +372,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       panels::SortDialog(s, n);
       break;
     case k::ShiftF1:
-    case k::ShiftF1 + 1: {
+    case k::ShiftF2: {
       int target = key == k::ShiftF1 ? 1 : 2;
       if (!PanelOf(s, target).Visible || (s.panels.BrowseMode && target != s.prog.ActivePanel)) {
         ui::Click(s);
@@ -401,24 +401,24 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       fileops::DeleteCommand(s);
       break;
     case k::CtrlA:
-    case k::ShiftF1 + 4:
+    case k::ShiftF5:
       fileops::AttribCommand(s);
       break;
-    case k::ShiftF1 + 5:
+    case k::ShiftF6:
       fileops::TouchCommand(s);
       break;
-    case k::ShiftF1 + 7:
+    case k::ShiftF8:
       fileops::TotalCommand(s);
       break;
-    case k::AltF1 + 4:
+    case k::AltF5:
       if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         fileops::XcopyCommand(s);
       break;
-    case k::AltF1 + 5:
+    case k::AltF6:
       if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
+        ui::ShowMessage(s, ui::Msg::OtherPanelState);
       else
         fileops::YmoveCommand(s);
       break;
@@ -453,7 +453,7 @@ void PanelRoutine(Session& s, int n) {
         s,
         panels::FormatEntry(s, n, p.Current,
                             p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '),
-        2, p.TextColumn, panels::PanelSlot(s, n, 1));
+        2, p.TextColumn, panels::PanelSlot(s, n, ui::Slot::PanelText));
   }
 
   s.loop.EndRequest = false;
@@ -469,7 +469,7 @@ void PanelRoutine(Session& s, int n) {
           dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, 0) | 0x80));
+      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;
@@ -533,7 +533,7 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
-  if (c == k::Enter || c == k::AltF1 || c == k::AltF1 + 1) {
+  if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {
       s.panels.GoToFound = false;

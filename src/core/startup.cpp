@@ -151,15 +151,16 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
 }
 
 void AskNetworkUserName(Session& s) {
-  const auto& c = s.screen.Colors;
+  const uint8_t text = ui::SlotColor(s.screen, ui::Slot::HelpText);
+  const uint8_t frame = ui::SlotColor(s.screen, ui::Slot::HelpFrame);
   s.input.BarSuppressed = true;
-  ui::Box box(s, {7, 14, 74, 20}, {.title = " Pellmar Network User Name ", .fill = c[19], .frame = c[17]});
+  ui::Box box(s, {7, 14, 74, 20}, {.title = " Pellmar Network User Name ", .fill = text, .frame = frame});
   ui::LoadHelpQuartet(s);
-  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, c[19]);
-  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, c[19]);
+  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, text);
+  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, text);
   ui::PutMarkedText(s, "network users.  (We recommend you enter your \x02network logon ID\x02)", 17,
                     9, s.screen.MarkAttrs);
-  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, c[19]);
+  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, text);
   ui::LoadNormalQuartet(s);
   std::string name;
   while (name.empty()) {

@@ -86,7 +86,7 @@ bool ValidDosName(std::string_view name) {
 }
 
 uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, int helpTopic) {
+                 uint8_t defaultKey, ui::Help helpTopic) {
   return ui::AskChoice(s, title, items,
                        {.defaultKey = defaultKey, .hideBar = false,
                         .placement = ui::OverPanel(s.prog.ActivePanel), .help = helpTopic});

@@ -23,7 +23,7 @@ namespace pellmar::fileops {
 namespace dos = platform;
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, int helpTopic) {
+                  uint8_t defaultKey, int placement, ui::Help helpTopic) {
   return ui::AskChoice(s, title, items,
                        {.defaultKey = defaultKey, .hideBar = false,
                         .placement = ui::OverPanel(placement), .help = helpTopic});
@@ -35,7 +35,7 @@ bool AskStopProcess(Session& s) {
   ui::FlushKeys(s);
   ui::Click(s);
   if (k != ui::key::Esc) return false;
-  bool yes = ui::AskYesNo(s, "Stop process?", {.help = 59});
+  bool yes = ui::AskYesNo(s, "Stop process?", {.help = ui::Help::StopProcess});
   s.input.Cancelled = false;
   return yes;
 }
@@ -49,12 +49,12 @@ bool ConfirmReadOnlyAttr(Session& s, int panel, std::string_view path, uint8_t a
   bool yes;
   if (s.settings.ExpertMode && !silent) {
     ui::Click(s);
-    yes = ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = 56});
+    yes = ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
   } else if (s.settings.ExpertMode) {
     yes = true;
   } else {
     yes = false;
-    ui::ShowMessage(s, MsgNonExpert);
+    ui::ShowMessage(s, ui::Msg::NonExpert);
   }
   if (!yes) return true;
   s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
@@ -164,7 +164,7 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
     s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
     if (!s.fileops.CopyBuffer) {
       flags.keepGoing = false;
-      ui::ShowMessage(s, MsgInsufficientMemory);
+      ui::ShowMessage(s, ui::Msg::InsufficientMemory);
       return false;
     }
   }
@@ -214,7 +214,7 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
 uint8_t AskOverwrite(Session& s) {
   return AskChoice(s, "File exists!",
                    {"Overwrite this file", "Skip this file", "All files processed"}, 'O',
-                   s.prog.OtherPanel, 61);
+                   s.prog.OtherPanel, ui::Help::FileExists);
 }
 
 bool RenameFile(Session& s, std::string_view source, std::string_view target,
@@ -271,7 +271,7 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {
-    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
     return false;
   }
   if (exists && !flags.overwriteAll && !flags.newerOnly) {
@@ -292,7 +292,7 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
     return true;
   }
   if (!s.input.Cancelled) {
-    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
   } else if (!isCopy) {
     // Stopped inside the file: the move command ends as after Esc in "File exists!".
     flags.moveContinue = false;

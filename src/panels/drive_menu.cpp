@@ -56,7 +56,7 @@ std::string DriveLabel(Session& s, char drive) {
   return label.substr(0, 11);
 }
 
-DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, int help) {
+DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help) {
   DriveChoice choice;
   ui::AllocMenuLines(s, DriveLines);
   BuildDriveMenu(s);

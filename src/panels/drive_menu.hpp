@@ -22,6 +22,6 @@ void BuildDriveMenu(Session& s);
 // The volume label of a drive, without its dot; empty when it has none.
 std::string DriveLabel(Session& s, char drive);
 // Shows the drive menu with the cursor on the given drive.
-DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, int help);
+DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help);
 
 }  // namespace pellmar::panels

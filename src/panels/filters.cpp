@@ -161,7 +161,7 @@ void FilterDialog(Session& s, int panel) {
       return;
     ext = ui::Trim(ext);
     if (!NormaliseFilterExt(ext)) {
-      ui::ShowMessage(s, 23);
+      ui::ShowMessage(s, ui::Msg::FilterWildcardNotLast);
       return;
     }
     p.FilterExt = ext;
@@ -177,8 +177,8 @@ void FilterDialog(Session& s, int panel) {
     s.loop.ReloadActive = true;
     core::RequestEnd(s);
   } else {
-    const char keys[] = {static_cast<char>(core::code::SwitchPanels), static_cast<char>(ui::key::CtrlR),
-                         static_cast<char>(core::code::SwitchPanels)};
+    const char keys[] = {static_cast<char>(ui::key::SwitchPanels), static_cast<char>(ui::key::CtrlR),
+                         static_cast<char>(ui::key::SwitchPanels)};
     ui::StuffKeys(s, std::string_view(keys, 3));
   }
 }

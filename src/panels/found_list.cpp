@@ -8,8 +8,7 @@
 
 namespace pellmar::panels {
 
-FoundChoice FoundFilesMenu(Session& s, int help) {
-  constexpr uint8_t AltF3 = ui::key::AltF1 + 2;  // Alt+F4 is the one left
+FoundChoice FoundFilesMenu(Session& s, ui::Help help) {
   const bool browse = s.panels.BrowseMode;
   const std::string& text = s.panels.FoundSearchText;
   FoundChoice choice;
@@ -33,7 +32,7 @@ FoundChoice FoundFilesMenu(Session& s, int help) {
       if (key == ui::key::F2) return ui::MenuAction::Click;
       choice.request = key == ui::key::F3   ? FoundRequest::View
                        : key == ui::key::F4 ? FoundRequest::Edit
-                       : key == AltF3       ? FoundRequest::AltView
+                       : key == ui::key::AltF3       ? FoundRequest::AltView
                                             : FoundRequest::AltEdit;
       return ui::MenuAction::Choose;
     };

@@ -22,7 +22,7 @@ struct FoundChoice {
 
 // Shows the menu lines (filled by the caller, lettered) as the found-files list, starting
 // on RememberedItem, and rewrites the list file on leaving.
-FoundChoice FoundFilesMenu(Session& s, int help);
+FoundChoice FoundFilesMenu(Session& s, ui::Help help);
 // Rewrites the list file: the remembered position, then one line per item (without the
 // two-character letter prefix the lettered menu gave it).
 void WriteFoundList(Session& s);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -74,7 +73,7 @@ void SortEntries(Session&, PanelState& p) {
 
 void SortDialog(Session& s, int panel) {
   uint8_t code = s.loop.CommandCode;
-  SortDialog(s, panel, code == ui::key::ShiftF1 || code == ui::key::ShiftF1 + 1);
+  SortDialog(s, panel, code == ui::key::ShiftF1 || code == ui::key::ShiftF2);
 }
 
 void SortDialog(Session& s, int panel, bool ask) {
@@ -113,8 +112,8 @@ void SortDialog(Session& s, int panel, bool ask) {
     ui::StuffKeys(s, std::string_view(&follow, 1));
     p.FullRedraw = true;
   } else {
-    const char keys[] = {static_cast<char>(core::code::SwitchPanels), follow,
-                         static_cast<char>(core::code::SwitchPanels)};
+    const char keys[] = {static_cast<char>(ui::key::SwitchPanels), follow,
+                         static_cast<char>(ui::key::SwitchPanels)};
     ui::StuffKeys(s, std::string_view(keys, 3));
   }
 }

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
@@ -24,7 +23,7 @@ int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<i
 void ShowMatchCount(Session& s, int count) {
   bool onlyLeft = s.prog.ActivePanel == 1 && !s.panel[2].Visible;
   ui::PutText(s, ui::PadLeft(std::to_string(count), 5), s.prog.PanelBottomRow, onlyLeft ? 35 : 75,
-              ui::Slot(s.screen, 7));
+              ui::SlotColor(s.screen, ui::Slot::MenuItem));
 }
 
 }  // namespace
@@ -137,8 +136,8 @@ void InvertTags(Session& s, int n) {
     InvertPanelTags(PanelOf(s, n));
     return;
   }
-  const char keys[] = {static_cast<char>(core::code::SwitchPanels), '*',
-                       static_cast<char>(core::code::SwitchPanels)};
+  const char keys[] = {static_cast<char>(ui::key::SwitchPanels), '*',
+                       static_cast<char>(ui::key::SwitchPanels)};
   ui::StuffKeys(s, std::string_view(keys, 3));
 }
 

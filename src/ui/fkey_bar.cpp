@@ -238,11 +238,11 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 
   std::string line = " " + FitLeft(message, width) + " ";
   if (state == 0) {
-    PutText(s, line, row, column, Slot(s.screen, 7));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::MenuItem));
   } else if (state > 0 && (s.settings.ShowFunctionKeys || editor)) {
     DrawKeys(s, state, longStyle, row, column);
   } else if (editor) {
-    PutText(s, line, row, column, Slot(s.screen, 4));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::ActiveFrame));
   } else {
     DrawBottomFrames(s);
   }
@@ -251,14 +251,14 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 void FollowShiftKeys(Session& s) {
   s.input.CtrlShiftBar = false;
   int state = 1;
-  if (ShiftState(s, 6)) {
+  if (ShiftState(s, ShiftQuery::CtrlShift)) {
     state = 9;
     s.input.CtrlShiftBar = true;
-  } else if (ShiftState(s, 0)) {
+  } else if (ShiftState(s, ShiftQuery::Ctrl)) {
     state = 4;
-  } else if (ShiftState(s, 2)) {
+  } else if (ShiftState(s, ShiftQuery::Shift)) {
     state = 3;
-  } else if (ShiftState(s, 1)) {
+  } else if (ShiftState(s, ShiftQuery::Alt)) {
     state = 2;
   }
   ShowBarState(s, state);

@@ -26,7 +26,7 @@ struct LetterRow {
   const char* Letters;
   uint8_t FirstCode;
 };
-constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", 144}, {"ASDFGHJKL", 158}, {"ZXCVBNM", 172}};
+constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", key::AltQ}, {"ASDFGHJKL", key::AltA}, {"ZXCVBNM", key::AltZ}};
 
 // Takes a key that is already there: stuffed first, then one read ahead from the console.
 bool TakeWaitingKey(Session& s, platform::KeyPress& k) {
@@ -61,7 +61,7 @@ enum class Cycle { Nothing, Key, Closed, Resized };
 Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::KeyPress& k) {
   auto& in = s.input;
   if (s.prog.Ending) return Cycle::Closed;
-  if (ShiftState(s, 5)) {
+  if (ShiftState(s, ShiftQuery::CtrlAlt)) {
     in.SaverRequested = true;
   } else if (!in.FullDosScreen && followBar) {
     FollowShiftKeys(s);
@@ -137,37 +137,36 @@ uint8_t GetKey(Session& s) {
   return k.Code;
 }
 
-bool ShiftState(Session& s, int query) {
+bool ShiftState(Session& s, ShiftQuery query) {
   uint8_t f = s.console.ShiftFlags();
   bool ctrl = (f & platform::ShiftCtrl) != 0;
   bool alt = (f & platform::ShiftAlt) != 0;
   bool shift = (f & (platform::ShiftLeft | platform::ShiftRight)) != 0;
   switch (query) {
-    case 0:
+    case ShiftQuery::Ctrl:
       return ctrl;
-    case 1:
+    case ShiftQuery::Alt:
       return alt;
-    case 2:
+    case ShiftQuery::Shift:
       return shift;
-    case 3:
+    case ShiftQuery::RightShift:
       return (f & platform::ShiftRight) != 0;
-    case 4:
+    case ShiftQuery::LeftShift:
       return (f & platform::ShiftLeft) != 0;
-    case 5:
+    case ShiftQuery::CtrlAlt:
       return ctrl && alt;
-    case 6:
+    case ShiftQuery::CtrlShift:
       return ctrl && shift;
-    case 7:
+    case ShiftQuery::AltShift:
       return alt && shift;
-    case 8:
+    case ShiftQuery::CapsLock:
       return (f & platform::ShiftCapsLock) != 0;
-    case 9:
+    case ShiftQuery::NumLock:
       return (f & platform::ShiftNumLock) != 0;
-    case 10:
+    case ShiftQuery::ScrollLock:
       return (f & platform::ShiftScrollLock) != 0;
-    default:
-      return false;
   }
+  return false;
 }
 
 void StuffKeys(Session& s, std::string_view codes) {
@@ -234,12 +233,12 @@ void UpdateClock(Session& s, bool noDisplay) {
     clock += separator;
   }
   clock += TwoDigits(t.Minute);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 5);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::Clock);
   // With the left panel off, column 1 is the DOS screen: a clock written there would stay
   // behind as a stale time when the panels come down, so it goes on the right panel's frame.
   int column = in.EditorWindowKind > 0 ? 76 : s.panel[1].Visible ? 1 : 41;
   PutMarkedText(s, clock, 1, column, s.screen.MarkAttrs);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 0);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
 
 uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {

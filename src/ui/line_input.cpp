@@ -32,10 +32,12 @@ bool InRange(uint8_t k, int lo, int hi) { return k >= lo && k <= hi; }
 // Codes that end the panels' command line when no earlier rule took them: they are panel
 // commands (F11, F12 and their forms give the hotkey codes 133..142 directly).
 bool EndsPanelCommandLine(uint8_t k) {
-  return InRange(k, 1, 26) || k == 131 || k == 132 || InRange(k, 133, 142) ||
-         InRange(k, 154, 157) || InRange(k, 167, 169) || InRange(k, 179, 186) ||
-         InRange(k, 187, 196) || k == 197 || k == 198 || k == 201 || k == 209 ||
-         InRange(k, 212, 241) || k == 246;
+  using namespace key;
+  return InRange(k, CtrlA, CtrlZ) || k == AltEquals || k == CtrlPgUp ||
+         InRange(k, CtrlShiftF1, CtrlShiftF10) || InRange(k, AltLeftBracket, WidthLeft) ||
+         InRange(k, AltSemicolon, AltBacktick) || InRange(k, OtherPanelToggle, RescanRight) ||
+         InRange(k, F1, F10) || k == WidthRight || k == SwapPanels || k == PgUp || k == PgDn ||
+         InRange(k, ShiftF1, AltF10) || k == CtrlPgDn;
 }
 
 struct Field {
@@ -69,7 +71,7 @@ struct Field {
       int pos = scroll + i;
       bool inText = pos <= Len();
       char ch = inText ? (password ? '*' : text[static_cast<size_t>(pos - 1)]) : ' ';
-      uint8_t a = inText && marked ? Slot(s.screen, 0) : attr;
+      uint8_t a = inText && marked ? SlotColor(s.screen, Slot::CursorBar) : attr;
       PutText(s, std::string_view(&ch, 1), row, col + i - 1, a);
     }
   }
@@ -244,7 +246,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = static_cast<uint8_t>(AltCodeChar(key));
       r.altKey = true;
       done = true;
-    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, 6)) || ctrlShiftKey)) {
+    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
       if (InRange(key, key::CtrlF1, key::CtrlF10)) {
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
@@ -404,7 +406,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       }
     } else if (key == key::Up || key == key::Down) {
       if (cmdLine || form) {
-        bool ctrl = ShiftState(s, 0) || (in.LastShift & platform::ShiftCtrl);
+        bool ctrl = ShiftState(s, ShiftQuery::Ctrl) || (in.LastShift & platform::ShiftCtrl);
         if (in.FullDosScreen || ctrl) {
           f.Recall(key == key::Up);
         } else {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/help_topics.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -34,7 +36,7 @@ struct LineInputOptions {
   bool quickSearch = false;    // a quick search is typed: characters and Backspace go back
   bool anyKeyTyped = false;    // every key but Enter, Backspace and F1 is typed as a character
   int startCursor = 1;         // 1-based cursor position at the start
-  int help = 0;
+  Help help = Help::None;
 };
 
 struct LineInputResult {

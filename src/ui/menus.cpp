@@ -23,7 +23,6 @@ namespace {
 constexpr int MaxMenuLines = 1000;
 constexpr size_t MaxMenuLine = 79;
 constexpr int MaxVisible = 16;
-constexpr uint8_t AltF3 = key::AltF1 + 2, AltF4 = key::AltF1 + 3;
 
 uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -61,8 +60,8 @@ struct Menu {
     } else {
       text = " " + FitLeft(Item(style == MenuStyle::Drive ? r + offset : r), maxW + 1);
     }
-    PutText(s, text, y1 + r, x1 + 2, Slot(st, 7));
-    PaintAttr(s, 1, y1 + r, x1 + 3, Slot(st, 14));
+    PutText(s, text, y1 + r, x1 + 2, SlotColor(st, Slot::MenuItem));
+    PaintAttr(s, 1, y1 + r, x1 + 3, SlotColor(st, Slot::HotLetter));
   }
 
   void DrawRows() {
@@ -73,11 +72,11 @@ struct Menu {
   void Highlight() {
     const ScreenState& st = s.screen;
     if (shownRow >= 1 && shownRow <= visible && shownRow != row) {
-      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, Slot(st, 7));
-      PaintAttr(s, 1, y1 + shownRow, x1 + 3, Slot(st, 14));
+      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, SlotColor(st, Slot::MenuItem));
+      PaintAttr(s, 1, y1 + shownRow, x1 + 3, SlotColor(st, Slot::HotLetter));
     }
-    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, Slot(st, 15));
-    PaintAttr(s, 1, y1 + row, x1 + 3, Slot(st, 16));
+    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, SlotColor(st, Slot::MenuBar));
+    PaintAttr(s, 1, y1 + row, x1 + 3, SlotColor(st, Slot::MenuBarHot));
     shownRow = row;
   }
 
@@ -104,7 +103,7 @@ struct Menu {
   }
 
   void Marks() {
-    uint8_t attr = Slot(s.screen, 13);
+    uint8_t attr = SlotColor(s.screen, Slot::DialogFill);
     int column = x1 + w - 1;
     PutText(s, std::string(1, static_cast<char>(offset > 0 ? 0x1E : 0xB3)), y1 + 1, column, attr);
     PutText(s, std::string(1, static_cast<char>(offset + visible < n ? 0x1F : 0xB3)), y1 + visible,
@@ -114,7 +113,7 @@ struct Menu {
   void ItemNumber() {
     std::string number = IntText(row + offset);
     std::string field = RepeatChar('\xC4', 4 - static_cast<int>(number.size())) + number;
-    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), Slot(s.screen, 5));
+    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), SlotColor(s.screen, Slot::DialogFrame));
   }
 
   // Chooses visible row r: the key is its hot letter.
@@ -210,9 +209,9 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
   const int x2 = m.x1 + m.w, y2 = m.y1 + m.visible + 1;
 
   Box box(s, st.MenuBox, {m.x1, m.y1, x2, y2},
-          {.title = boxTitle, .fill = Slot(st, 13), .frame = Slot(st, 5)});
+          {.title = boxTitle, .fill = SlotColor(st, Slot::DialogFill), .frame = SlotColor(st, Slot::DialogFrame)});
   if (o.showCount && style != MenuStyle::Plain)
-    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, Slot(st, 5));
+    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, SlotColor(st, Slot::DialogFrame));
   FooterLabels(s, m, o.labels);
   m.DrawRows();
 
@@ -244,8 +243,8 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
       case key::F2:
       case key::F3:
       case key::F4:
-      case AltF3:
-      case AltF4: {
+      case key::AltF3:
+      case key::AltF4: {
         MenuAction action = o.onKey ? o.onKey(key, m.row + m.offset) : MenuAction::Click;
         if (action == MenuAction::Choose) {
           key = m.Choose(m.row);
@@ -365,9 +364,9 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
   int x2 = x1 + w + 5, y2 = y1 + 2;
   LineInputResult r;
   {
-    Box box(s, handle, {x1, y1, x2, y2}, {.title = title, .fill = Slot(st, 13), .frame = Slot(st, 5)});
+    Box box(s, handle, {x1, y1, x2, y2}, {.title = title, .fill = SlotColor(st, Slot::DialogFill), .frame = SlotColor(st, Slot::DialogFrame)});
     if (s.input.PasswordPromptActive && s.network.NetworkMode && !s.settings.NetworkUserName.empty())
-      PutText(s, s.settings.NetworkUserName, y2, x1 + 3, Slot(st, 13));
+      PutText(s, s.settings.NetworkUserName, y2, x1 + 3, SlotColor(st, Slot::DialogFill));
     if (o.ctrlEnterAsEnter)
       PutMarkedText(s, "\x03^Enter\x03\x01" "Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
 
@@ -375,7 +374,7 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
                   {.mode = FieldMode::Prompt,
                    .width = width,
                    .maxLength = o.maxLength,
-                   .attr = Slot(st, 3),
+                   .attr = SlotColor(st, Slot::Entry),
                    .upperCase = o.upperCase,
                    .overwrite = o.overwrite,
                    .ctrlEnterAsEnter = o.ctrlEnterAsEnter,

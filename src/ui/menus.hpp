@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/help_topics.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -50,7 +52,7 @@ struct ChoiceMenuOptions {
   bool hideBar = false;
   MenuStyle style = MenuStyle::Plain;
   Placement placement = Placement::Middle;
-  int help = 0;
+  Help help = Help::None;
   int minWidth = 0;               // the least width of the items' column
   bool startOnRemembered = false;  // the cursor starts on RememberedItem
   bool showCount = false;          // the number of items and the current item's on the top frame
@@ -77,7 +79,7 @@ struct AskOptions {
   uint8_t defaultKey = 0;  // for AskChoice: the hot letter the cursor starts on
   bool hideBar = true;     // the function-key bar goes while the question is up
   Placement placement = Placement::Middle;
-  int help = 0;
+  Help help = Help::None;
 };
 // A Yes/No question: true for Yes.
 bool AskYesNo(Session& s, std::string_view title, const AskOptions& options = {});
@@ -94,7 +96,7 @@ struct PromptOptions {
   bool ctrlEnterAsEnter = false;  // Ctrl+Enter ends as Enter, with its hint on the frame
   bool overwrite = false;         // the field starts in overwrite mode (dates and times)
   Placement placement = Placement::Middle;
-  int help = 0;
+  Help help = Help::None;
 };
 
 struct PromptResult {

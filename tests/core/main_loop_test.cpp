@@ -222,7 +222,7 @@ TEST_F(CoreTest, A24RowTerminalHoldsTheFullHeightLayout) {
 
 TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
   WriteConfig();
-  Key(k::AltF1 + 8);
+  Key(k::AltF9);
   Run();
   EXPECT_TRUE(Clicked());
   EXPECT_EQ(s->video.Rows, 25);

@@ -100,7 +100,7 @@ class PanelsTest : public ::testing::Test {
     return r;
   }
   uint8_t Attr(int row, int column) const { return s->video.At(row, column).Attr; }
-  uint8_t Slot(int k) const { return config::BuiltInColorSet(2)[static_cast<size_t>(k)]; }
+  uint8_t Slot(ui::Slot k) const { return config::BuiltInColorSet(2)[static_cast<size_t>(k)]; }
   bool Beeped(platform::Sound what) const {
     for (auto snd : console.Sounds())
       if (snd == what) return true;

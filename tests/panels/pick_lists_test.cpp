@@ -40,7 +40,7 @@ TEST_F(PickListsTest, DriveMenuSwitchesWhatItShowsAndChoosesTheRoot) {
   s->panels.ExistingDrives = "C";
   console.Push(key::F3);
   console.Push(key::F2);
-  DriveChoice choice = DriveMenu(*s, 'C', ui::Placement::LeftHalf, 1);
+  DriveChoice choice = DriveMenu(*s, 'C', ui::Placement::LeftHalf, ui::Help::None);
   EXPECT_EQ(choice.drive, 'C');
   EXPECT_TRUE(choice.rootChosen);
   EXPECT_TRUE(s->panels.ShowCurrentDirs);
@@ -55,11 +55,11 @@ TEST_F(PickListsTest, DriveMenuSwitchesWhatItShowsAndChoosesTheRoot) {
   EXPECT_EQ(ShotText(0, row + 1, x1 + 8, 12), "F2RootF3Show");
 
   console.Push(key::Enter);  // Enter: the drive's current directory
-  choice = DriveMenu(*s, 'C', ui::Placement::LeftHalf, 1);
+  choice = DriveMenu(*s, 'C', ui::Placement::LeftHalf, ui::Help::None);
   EXPECT_EQ(choice.drive, 'C');
   EXPECT_FALSE(choice.rootChosen);
   console.Push(key::Esc);
-  EXPECT_EQ(DriveMenu(*s, 'C', ui::Placement::LeftHalf, 1).drive, 0);
+  EXPECT_EQ(DriveMenu(*s, 'C', ui::Placement::LeftHalf, ui::Help::None).drive, 0);
 }
 
 TEST_F(PickListsTest, FoundFilesListShowsTheSearchAndWritesTheListFile) {
@@ -70,8 +70,8 @@ TEST_F(PickListsTest, FoundFilesListShowsTheSearchAndWritesTheListFile) {
   s->panels.FoundSearchText = "abc";
   s->screen.RememberedItem = 18;
   console.Push(key::Down);
-  console.Push(key::AltF1 + 3);  // Alt+F4: edit with the other editor
-  FoundChoice choice = FoundFilesMenu(*s, 1);
+  console.Push(key::AltF4);  // Alt+F4: edit with the other editor
+  FoundChoice choice = FoundFilesMenu(*s, ui::Help::None);
   EXPECT_EQ(choice.item, 19);
   EXPECT_EQ(choice.request, FoundRequest::AltEdit);
   ASSERT_FALSE(console.shots.empty());
@@ -100,7 +100,7 @@ TEST_F(PickListsTest, FoundFilesListShowsTheSearchAndWritesTheListFile) {
   console.ClearSounds();
   console.Push(key::F3);
   console.Push(key::Enter);
-  choice = FoundFilesMenu(*s, 1);
+  choice = FoundFilesMenu(*s, ui::Help::None);
   EXPECT_EQ(choice.request, FoundRequest::Go);
   EXPECT_EQ(choice.item, 19);
   EXPECT_EQ(console.Sounds(), std::vector<platform::Sound>{platform::Sound::Click});

@@ -73,27 +73,30 @@ TEST_F(UiKeyboardTest, TheWaitRedrawsTheBarForTheShiftKeysHeld) {
 }
 
 TEST_F(UiKeyboardTest, ShiftStateQueries) {
+  using Q = ShiftQuery;
   struct Case {
     uint8_t flags;
-    std::vector<int> trueQueries;
+    std::vector<Q> trueQueries;
   };
   const Case cases[] = {
       {0, {}},
-      {ShiftCtrl, {0}},
-      {ShiftAlt, {1}},
-      {ShiftRight, {2, 3}},
-      {ShiftLeft, {2, 4}},
-      {ShiftCtrl | ShiftAlt, {0, 1, 5}},
-      {ShiftCtrl | ShiftLeft, {0, 2, 4, 6}},
-      {ShiftAlt | ShiftRight, {1, 2, 3, 7}},
-      {platform::ShiftCapsLock | platform::ShiftNumLock | platform::ShiftScrollLock, {8, 9, 10}},
+      {ShiftCtrl, {Q::Ctrl}},
+      {ShiftAlt, {Q::Alt}},
+      {ShiftRight, {Q::Shift, Q::RightShift}},
+      {ShiftLeft, {Q::Shift, Q::LeftShift}},
+      {ShiftCtrl | ShiftAlt, {Q::Ctrl, Q::Alt, Q::CtrlAlt}},
+      {ShiftCtrl | ShiftLeft, {Q::Ctrl, Q::Shift, Q::LeftShift, Q::CtrlShift}},
+      {ShiftAlt | ShiftRight, {Q::Alt, Q::Shift, Q::RightShift, Q::AltShift}},
+      {platform::ShiftCapsLock | platform::ShiftNumLock | platform::ShiftScrollLock,
+       {Q::CapsLock, Q::NumLock, Q::ScrollLock}},
   };
   for (const auto& c : cases) {
     console.HoldShift(c.flags);
-    for (int q = 0; q <= 10; ++q) {
+    for (int i = 0; i <= static_cast<int>(Q::ScrollLock); ++i) {
+      Q q = static_cast<Q>(i);
       bool expected =
           std::find(c.trueQueries.begin(), c.trueQueries.end(), q) != c.trueQueries.end();
-      EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << q;
+      EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << i;
     }
   }
 }
@@ -174,11 +177,11 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(time[2], ':');
   EXPECT_EQ(Text(1, 1, 2), time.substr(0, 2));
   EXPECT_EQ(Text(1, 4, 2), time.substr(3, 2));
-  EXPECT_EQ(Attr(1, 1), SlotAttr(7));
-  EXPECT_EQ(Attr(1, 5), SlotAttr(7));
+  EXPECT_EQ(Attr(1, 1), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(Attr(1, 5), SlotAttr(Slot::MenuItem));
   uint8_t sep = Attr(1, 3);
-  EXPECT_TRUE(sep == SlotAttr(5) || sep == SlotAttr(7));
-  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));
+  EXPECT_TRUE(sep == SlotAttr(Slot::DialogFrame) || sep == SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(Slot::CursorBar));
 
   // A network log newer than the one last read: a check mark separates hour and minute,
   // except while an editor window is open.

@@ -31,7 +31,7 @@ class UiLineInputTest : public testing::ScreenTest {
                                                          : FieldMode::Plain;
     if (o.maxLength == 0) o.maxLength = 60;
     o.attr = FieldAttr;
-    o.help = 7;
+    o.help = Help::MainSecond;
     s->input.FullDosScreen = kind == DosPrompt;
     r = LineInput(*s, FieldRow, FieldCol, text, o);
     s->input.FullDosScreen = false;
@@ -81,7 +81,7 @@ TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
 TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
   Keys({'n', key::Enter});
   EXPECT_EQ(Run(Prompt, "old"), "n");
-  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(0));  // the default is marked
+  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(Slot::CursorBar));  // the default is marked
   EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol + 3), FieldAttr);
   EXPECT_EQ(ShotAttr(1, FieldRow, FieldCol), FieldAttr);
 

@@ -19,7 +19,7 @@ class UiMenusTest : public testing::ScreenTest {
       s->screen.MenuLines[static_cast<size_t>(i - 1)] = stem + (i < 10 ? "0" : "") + std::to_string(i);
   }
   bool Highlighted(size_t shot, int row, int column) const {
-    return ShotAttr(shot, row, column) == SlotAttr(15) && ShotAttr(shot, row, column + 1) == SlotAttr(16);
+    return ShotAttr(shot, row, column) == SlotAttr(Slot::MenuBar) && ShotAttr(shot, row, column + 1) == SlotAttr(Slot::MenuBarHot);
   }
 };
 
@@ -28,17 +28,17 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   FillPattern();
   auto before = s->video.Cells;
   console.Push(key::Enter);
-  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = 1}));
+  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = Help::Main}));
   EXPECT_FALSE(s->input.Cancelled);
   ASSERT_EQ(console.shots.size(), 1u);
   EXPECT_NE(ShotRow(0, 8).find(" Quit Pellmar? "), std::string::npos);
   EXPECT_EQ(ShotText(0, 9, 33, 5), " Yes ");
   EXPECT_EQ(ShotText(0, 10, 33, 4), " No ");
-  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(7));
-  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(14));
+  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(Slot::HotLetter));
   EXPECT_TRUE(Highlighted(0, 10, 33));  // the default "N" starts on "No"
-  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(15));  // maxW + 2 columns
-  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(Slot::MenuBar));  // maxW + 2 columns
+  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(Slot::DialogFill));
   // Everything comes back but the panels' bottom frame row, where the hidden key bar was.
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
@@ -47,18 +47,18 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_EQ(s->screen.MenuLineCount, 0);
 
   console.Push('y');  // a hot letter chooses at once
-  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = 1}));
+  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = Help::Main}));
   EXPECT_EQ(s->input.LastKey, 'Y');  // the key that ended the menu
 
   console.Push(key::Up);
   console.Push(key::Enter);
-  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = 1}));
+  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", {.defaultYes = false, .help = Help::Main}));
   EXPECT_EQ(s->input.LastKey, key::Enter);
 
   console.Push('Q');  // not in the menu
   console.Push(key::Esc);
   console.ClearSounds();
-  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", {.help = 1}));
+  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", {.help = Help::Main}));
   EXPECT_TRUE(s->input.Cancelled);
   EXPECT_EQ(s->screen.ChosenItem, 0);
   EXPECT_EQ(s->input.LastKey, key::Esc);
@@ -197,8 +197,8 @@ TEST_F(UiMenusTest, ListStartsOnTheRememberedItemWithCountsAndLabels) {
   EXPECT_EQ(ShotText(0, 4, 52, 4), "\xC4\xC4" "18");        // the item under the cursor
   EXPECT_EQ(ShotText(0, 21, 27, 6), "F1Help");
   EXPECT_EQ(ShotText(0, 21, 48, 7), "F10Done");  // counted back from the right edge
-  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(14));  // key in slot 3 of the bar quartet
-  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(7));   // word in slot 1
+  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(Slot::HotLetter));  // key in slot 3 of the bar quartet
+  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(Slot::MenuItem));   // word in slot 1
   EXPECT_TRUE(Highlighted(0, 20, 27));
   EXPECT_EQ(ShotText(0, 20, 27, 16), " P C:\\DIR\\FILE18");
   FreeMenuLines(*s);
@@ -214,7 +214,7 @@ TEST_F(UiMenusTest, FunctionKeysGoToTheHook) {
   } cases[] = {
       {key::F2, MenuAction::Choose, 2, false},
       {key::F4, MenuAction::Leave, 0, false},
-      {key::AltF1 + 3, MenuAction::Cancel, 0, true},
+      {key::AltF4, MenuAction::Cancel, 0, true},
   };
   for (const Case& c : cases) {
     Fill(3);
@@ -270,10 +270,10 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   EXPECT_EQ(ShotText(last, 9, 26, 30).find(" A long prompt title here "), 2u);
   EXPECT_EQ(console.shots[last].At(9, 26).Ch, 0xDA);
   EXPECT_EQ(console.shots[last].At(11, 55).Ch, 0xD9);
-  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(Slot::DialogFill));
   EXPECT_EQ(ShotAttr(last, 10, 57), 8);  // shadow
   EXPECT_EQ(ShotText(last, 10, 28, 3), "abc");
-  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(3));
+  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(Slot::Entry));
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
       ASSERT_EQ(s->video.Cells[i], before[i]) << "row " << i / 80 + 1 << " column " << i % 80 + 1;
@@ -314,8 +314,8 @@ TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
   ASSERT_FALSE(console.shots.empty());
   // The key name and its words touch, told apart by colour only, as on the key bar.
   EXPECT_EQ(ShotText(0, 11, x1 + 2, 27), "^EnterCopy only newer files");
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(14));
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(7));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(Slot::MenuItem));
 }
 
 }  // namespace
