@@ -30,10 +30,10 @@ FoundChoice FoundFilesMenu(Session& s, ui::Help help) {
          "Edit", 20});
     options.onKey = [&](uint8_t key, int) {
       if (key == ui::key::F2) return ui::MenuAction::Click;
-      choice.request = key == ui::key::F3   ? FoundRequest::View
-                       : key == ui::key::F4 ? FoundRequest::Edit
-                       : key == ui::key::AltF3       ? FoundRequest::AltView
-                                            : FoundRequest::AltEdit;
+      choice.request = key == ui::key::F3      ? FoundRequest::View
+                       : key == ui::key::F4    ? FoundRequest::Edit
+                       : key == ui::key::AltF3 ? FoundRequest::AltView
+                                               : FoundRequest::AltEdit;
       return ui::MenuAction::Choose;
     };
   }
