@@ -177,9 +177,7 @@ void FilterDialog(Session& s, int panel) {
     s.loop.ReloadActive = true;
     core::RequestEnd(s);
   } else {
-    const char keys[] = {static_cast<char>(ui::key::SwitchPanels), static_cast<char>(ui::key::CtrlR),
-                         static_cast<char>(ui::key::SwitchPanels)};
-    ui::StuffKeys(s, std::string_view(keys, 3));
+    ui::StuffForOtherPanel(s, ui::key::CtrlR);
   }
 }
 

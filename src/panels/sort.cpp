@@ -112,9 +112,7 @@ void SortDialog(Session& s, int panel, bool ask) {
     ui::StuffKeys(s, std::string_view(&follow, 1));
     p.FullRedraw = true;
   } else {
-    const char keys[] = {static_cast<char>(ui::key::SwitchPanels), follow,
-                         static_cast<char>(ui::key::SwitchPanels)};
-    ui::StuffKeys(s, std::string_view(keys, 3));
+    ui::StuffForOtherPanel(s, static_cast<uint8_t>(follow));
   }
 }
 

@@ -136,9 +136,7 @@ void InvertTags(Session& s, int n) {
     InvertPanelTags(PanelOf(s, n));
     return;
   }
-  const char keys[] = {static_cast<char>(ui::key::SwitchPanels), '*',
-                       static_cast<char>(ui::key::SwitchPanels)};
-  ui::StuffKeys(s, std::string_view(keys, 3));
+  ui::StuffForOtherPanel(s, '*');
 }
 
 }  // namespace pellmar::panels

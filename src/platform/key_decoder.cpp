@@ -11,6 +11,7 @@
 #include <array>
 
 #include "platform/cp437.hpp"
+#include "platform/key_names.hpp"
 #include "platform/keys.hpp"
 
 namespace pellmar::platform {
@@ -98,16 +99,9 @@ Decoded NavKey(Nav key, int mods, size_t length) { return MakeKey(NavCode(key, m
 
 // The Alt form of a character key, 0 when the key has none.
 uint8_t AltCode(char32_t c) {
-  static constexpr char kRow1[] = "qwertyuiop";  // Alt+Q ..
-  static constexpr char kRow2[] = "asdfghjkl";   // Alt+A ..
-  static constexpr char kRow3[] = "zxcvbnm";     // Alt+Z ..
-  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-  for (int i = 0; kRow1[i]; ++i)
-    if (c == static_cast<char32_t>(kRow1[i])) return static_cast<uint8_t>(key::AltQ + i);
-  for (int i = 0; kRow2[i]; ++i)
-    if (c == static_cast<char32_t>(kRow2[i])) return static_cast<uint8_t>(key::AltA + i);
-  for (int i = 0; kRow3[i]; ++i)
-    if (c == static_cast<char32_t>(kRow3[i])) return static_cast<uint8_t>(key::AltZ + i);
+  if (c < 0x80) {
+    if (uint8_t code = AltLetterCode(static_cast<char>(c))) return code;
+  }
   if (c >= '1' && c <= '8') return static_cast<uint8_t>(key::Alt1 + (c - '1'));
   switch (c) {
     case '9': return key::Alt9;

@@ -15,8 +15,8 @@ constexpr uint8_t CtrlA = 1, CtrlB = 2, CtrlC = 3, CtrlD = 4, CtrlE = 5, CtrlF =
                   Backspace = 8, Tab = 9, CtrlEnter = 10, CtrlK = 11, CtrlL = 12, Enter = 13,
                   CtrlN = 14, CtrlO = 15, CtrlP = 16, CtrlQ = 17, CtrlR = 18, CtrlS = 19,
                   CtrlT = 20, CtrlU = 21, CtrlV = 22, CtrlW = 23, CtrlX = 24, CtrlY = 25,
-                  CtrlZ = 26, Esc = 27, CtrlBackslash = 28, CtrlRightBracket = 29,
-                  CtrlCaret = 30, CtrlUnderscore = 31, Space = 32, CtrlBackspace = 127;
+                  CtrlZ = 26, Esc = 27, CtrlBackslash = 28, CtrlRightBracket = 29, CtrlCaret = 30,
+                  CtrlUnderscore = 31, Space = 32, CtrlBackspace = 127;
 constexpr uint8_t CtrlJ = CtrlEnter, CtrlH = Backspace, CtrlI = Tab, CtrlM = Enter,
                   CtrlLeftBracket = Esc;
 
@@ -24,9 +24,8 @@ constexpr uint8_t CtrlJ = CtrlEnter, CtrlH = Backspace, CtrlI = Tab, CtrlM = Ent
 constexpr uint8_t Alt9 = 128, Alt0 = 129, AltMinus = 130, AltEquals = 131;
 constexpr uint8_t Alt1 = 248, Alt2 = 249, Alt3 = 250, Alt4 = 251, Alt5 = 252, Alt6 = 253,
                   Alt7 = 254, Alt8 = 255;
-constexpr uint8_t AltLeftBracket = 154, AltRightBracket = 155, AltEnter = 156,
-                  AltSemicolon = 167, AltQuote = 168, AltBacktick = 169, AltStar = 183,
-                  AltSpace = 185;
+constexpr uint8_t AltLeftBracket = 154, AltRightBracket = 155, AltEnter = 156, AltSemicolon = 167,
+                  AltQuote = 168, AltBacktick = 169, AltStar = 183, AltSpace = 185;
 // Scan codes that no key of a PC keyboard sends with Alt on every layout; the panel key
 // table gives them meanings of their own (below).
 constexpr uint8_t Scan157 = 157, Scan184 = 184, Scan186 = 186, Scan197 = 197;
@@ -40,14 +39,14 @@ constexpr uint8_t AltZ = 172, AltX = 173, AltC = 174, AltV = 175, AltB = 176, Al
                   AltM = 178;
 
 // Function keys: F1 .. F10 and their Shift, Ctrl and Alt forms are runs of ten codes.
-constexpr uint8_t F1 = 187, F2 = 188, F3 = 189, F4 = 190, F5 = 191, F6 = 192, F7 = 193,
-                  F8 = 194, F9 = 195, F10 = 196;
+constexpr uint8_t F1 = 187, F2 = 188, F3 = 189, F4 = 190, F5 = 191, F6 = 192, F7 = 193, F8 = 194,
+                  F9 = 195, F10 = 196;
 constexpr uint8_t ShiftF1 = 212, ShiftF2 = 213, ShiftF3 = 214, ShiftF4 = 215, ShiftF5 = 216,
                   ShiftF6 = 217, ShiftF7 = 218, ShiftF8 = 219, ShiftF9 = 220, ShiftF10 = 221;
 constexpr uint8_t CtrlF1 = 222, CtrlF2 = 223, CtrlF3 = 224, CtrlF4 = 225, CtrlF5 = 226,
                   CtrlF6 = 227, CtrlF7 = 228, CtrlF8 = 229, CtrlF9 = 230, CtrlF10 = 231;
-constexpr uint8_t AltF1 = 232, AltF2 = 233, AltF3 = 234, AltF4 = 235, AltF5 = 236,
-                  AltF6 = 237, AltF7 = 238, AltF8 = 239, AltF9 = 240, AltF10 = 241;
+constexpr uint8_t AltF1 = 232, AltF2 = 233, AltF3 = 234, AltF4 = 235, AltF5 = 236, AltF6 = 237,
+                  AltF7 = 238, AltF8 = 239, AltF9 = 240, AltF10 = 241;
 // F11 and F12 with their Shift, Ctrl and Alt forms: 133 .. 140 (the hotkey codes).
 constexpr uint8_t F11 = 133, F12 = 134, ShiftF11 = 135, ShiftF12 = 136, CtrlF11 = 137,
                   CtrlF12 = 138, AltF11 = 139, AltF12 = 140;
@@ -58,8 +57,8 @@ constexpr uint8_t CtrlShiftF1 = 133, CtrlShiftF10 = 142;
 // Cursor and editing keys.
 constexpr uint8_t Home = 199, Up = 200, PgUp = 201, GreyMinus = 202, Left = 203, Right = 205,
                   End = 207, Down = 208, PgDn = 209, Ins = 210, Del = 211;
-constexpr uint8_t CtrlPgUp = 132, ShiftTab = 143, CtrlLeft = 243, CtrlRight = 244,
-                  CtrlEnd = 245, CtrlPgDn = 246, CtrlHome = 247;
+constexpr uint8_t CtrlPgUp = 132, ShiftTab = 143, CtrlLeft = 243, CtrlRight = 244, CtrlEnd = 245,
+                  CtrlPgDn = 246, CtrlHome = 247;
 
 // The Alt codes of the panel key table by what they do there: the panel's display width
 // and attribute column, a rescan, the tag inversion for the left or the right panel, and

@@ -5,7 +5,6 @@
 // spinning the processor.
 #include "ui/keyboard.hpp"
 
-#include <vector>
 
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
@@ -20,13 +19,6 @@ namespace {
 
 constexpr int WaitSliceMs = 200;  // one idle cycle while no key comes
 constexpr size_t StuffLimit = 15;
-
-// Letters in keyboard order with the scan code of the first of each row.
-struct LetterRow {
-  const char* Letters;
-  uint8_t FirstCode;
-};
-constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", key::AltQ}, {"ASDFGHJKL", key::AltA}, {"ZXCVBNM", key::AltZ}};
 
 // Takes a key that is already there: stuffed first, then one read ahead from the console.
 bool TakeWaitingKey(Session& s, platform::KeyPress& k) {
@@ -100,29 +92,6 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
 
 }  // namespace
 
-uint8_t AltLetterCode(char letter) {
-  char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.Letters[i] == up) return static_cast<uint8_t>(row.FirstCode + i);
-    }
-  }
-  return 0;
-}
-
-char AltCodeChar(uint8_t code) {
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.FirstCode + i == code) return row.Letters[i];
-    }
-  }
-  if (code >= key::Alt1 && code <= key::Alt8) return static_cast<char>('1' + (code - key::Alt1));
-  if (code == key::Alt9) return '9';
-  if (code == key::Alt0) return '0';
-  if (code == key::AltMinus) return '-';
-  return 0;
-}
-
 uint8_t GetKey(Session& s) {
   platform::KeyPress k;
   if (s.prog.Ending) return ClosedKey(s);
@@ -177,6 +146,12 @@ void StuffKeys(Session& s, std::string_view codes) {
   }
 }
 
+void StuffForOtherPanel(Session& s, uint8_t key) {
+  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
+                       static_cast<char>(key::SwitchPanels)};
+  StuffKeys(s, std::string_view(keys, sizeof keys));
+}
+
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();
   s.input.HavePeeked = false;
@@ -222,7 +197,7 @@ void UpdateClock(Session& s, bool noDisplay) {
   // In network mode a log changed since the user last read it shows as a check mark in
   // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
-  if (s.network.NetworkMode && !s.screen.SetupMenuMode && in.EditorWindowKind == 0 &&
+  if (s.network.NetworkMode && !s.screen.SetupMenuMode && !in.EditorWindow &&
       s.network.CurrentLogStamp > s.settings.LastLogStamp)
     separator = "\xFB";
   if (!s.settings.ShowClock) return;
@@ -236,14 +211,25 @@ void UpdateClock(Session& s, bool noDisplay) {
   s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::Clock);
   // With the left panel off, column 1 is the DOS screen: a clock written there would stay
   // behind as a stale time when the panels come down, so it goes on the right panel's frame.
-  int column = in.EditorWindowKind > 0 ? 76 : s.panel[1].Visible ? 1 : 41;
+  int column = in.EditorWindow ? 76 : s.panel[1].Visible ? 1 : 41;
   PutMarkedText(s, clock, 1, column, s.screen.MarkAttrs);
   s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
 
-uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
+namespace {
+
+// The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
+uint8_t SecondKey(uint8_t code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
+  return code;
+}
+
+}  // namespace
+
+uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& keyWord) {
   auto& in = s.input;
-  std::vector<uint8_t> seq;
+  uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
   in.BarStateShown = 0;
   in.LastActivity = TimeOfDayMs(s);
@@ -251,38 +237,30 @@ uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
     platform::KeyPress k;
     Cycle c;
     do {
-      c = IdleCycle(s, in.EditorWindowKind < 3, false, k);
+      c = IdleCycle(s, !OverTheBar(in.EditorWindow), false, k);
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
+    keyWord = code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
 
-    if (code >= 128) {
-      keyWord = static_cast<uint16_t>((code - 128) << 8);
-      seq.push_back(0);
-      seq.push_back(static_cast<uint8_t>(code - 128));
-    } else {
-      keyWord = code;
-      uint8_t ch = code;
-      if (!seq.empty()) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
-        if (ch >= 'A' && ch <= '_') ch = static_cast<uint8_t>(ch - 64);
-      }
-      seq.push_back(ch);
+    if (first != 0) {
+      for (const CommandRow& row : table)
+        if (row.Keys[0] == first && row.Keys[1] != 0 && SecondKey(row.Keys[1]) == SecondKey(code))
+          return row.Command;
+      return 0;
     }
-
     bool prefix = false;
-    for (const uint8_t* e = table; *e != 0; e += *e + 1) {
-      size_t keys = static_cast<size_t>(*e - 1);
-      if (keys < seq.size()) continue;  // shorter entries matched (or failed) at an earlier key
-      bool match = true;
-      for (size_t i = 0; i < seq.size() && match; ++i) match = e[1 + i] == seq[i];
-      if (!match) continue;
-      if (keys == seq.size()) return e[*e];
+    for (const CommandRow& row : table) {
+      if (row.Keys[0] != code) continue;
+      if (row.Keys[1] == 0) return row.Command;
       prefix = true;
       break;
     }
-    if (prefix && c != Cycle::Closed) continue;
-    if (seq.size() == 1 && seq[0] >= 32 && seq[0] != 127) return 1;
+    if (prefix && c != Cycle::Closed) {
+      first = code;
+      continue;
+    }
+    if (code >= 32 && code != 127 && code < 128) return 1;
     return 0;
   }
 }

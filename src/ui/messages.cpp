@@ -68,7 +68,7 @@ std::string Phrase(const Session& s, Msg number, std::string_view detailText, bo
   }
 }
 
-bool InEditorWindow(const Session& s) { return s.input.EditorWindowKind != 0; }
+bool InEditorWindow(const Session& s) { return s.input.EditorWindow.has_value(); }
 
 }  // namespace
 

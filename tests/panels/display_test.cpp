@@ -303,18 +303,14 @@ TEST_F(PanelsDisplay, ModesNeedTheOtherPanelAndLeaveBrowseFirst) {
   P(2).Visible = false;
   panels::ToggleViewer(*s);
   EXPECT_FALSE(s->panels.ViewerMode);
-  ASSERT_EQ(s->input.Stuffed.size(), 2u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::CtrlP);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::CtrlV);
+  EXPECT_EQ(StuffedKeys(), "<c-p><c-v>");
   s->input.Stuffed.clear();
 
   P(2).Visible = true;
   s->panels.BrowseMode = true;
   panels::ToggleStatus(*s);
   EXPECT_FALSE(s->panels.StatusMode);
-  ASSERT_EQ(s->input.Stuffed.size(), 2u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::CtrlB);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::CtrlL);
+  EXPECT_EQ(StuffedKeys(), "<c-b><c-l>");
 }
 
 TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {

@@ -226,7 +226,7 @@ TEST_F(UiFKeyBarTest, NothingWhileSuppressedOrOnTheDosScreen) {
 
 TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   const int last = s->video.Rows;
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   s->settings.ShowFunctionKeys = false;  // the editor shows its keys anyway
   FKeyBar(*s, 1);
   EXPECT_EQ(Row(last),
@@ -249,7 +249,7 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   FKeyBar(*s, 4);
   EXPECT_EQ(LongLabel(10, last), "IndTg");
 
-  s->input.EditorWindowKind = 2;
+  s->input.EditorWindow = EditorKind::View;
   FKeyBar(*s, 3);
   EXPECT_EQ(Row(last),
             "F1Help  F2      F3      F4      F5      F6      F7      F8      F9      F10Quit ");
@@ -259,7 +259,7 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   EXPECT_EQ(Attr(last, 1), SlotAttr(Slot::ActiveFrame));
 
   // A tree or menu window leaves the panels' bar where it is.
-  s->input.EditorWindowKind = 3;
+  s->input.EditorWindow = EditorKind::TreeList;
   s->settings.ShowFunctionKeys = true;
   FKeyBar(*s, 1);
   EXPECT_EQ(LongLabel(2), "Panels");

@@ -38,9 +38,7 @@ class UiLineInputTest : public testing::ScreenTest {
     return text;
   }
   LineInputResult r;
-  void Keys(std::initializer_list<uint8_t> keys) {
-    for (uint8_t k : keys) console.Push(k);
-  }
+  void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
   void Type(std::string_view text) { console.PushText(text); }
   int Clicks() const {
     return static_cast<int>(
@@ -65,12 +63,12 @@ class UiLineInputTest : public testing::ScreenTest {
 };
 
 TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
-  Keys({'x', key::Esc, key::Enter});
+  Keys("x<esc><enter>");
   EXPECT_EQ(Run(Prompt, "abc"), "abc");
   EXPECT_FALSE(r.cancelled);
   EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "abc");  // shown again before Enter
 
-  Keys({'x', key::Esc, key::Esc, 'q'});
+  Keys("x<esc><esc>q");
   EXPECT_EQ(Run(Prompt, "abc"), "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.endKey, key::Esc);
@@ -79,36 +77,36 @@ TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
 }
 
 TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
-  Keys({'n', key::Enter});
+  Keys("n<enter>");
   EXPECT_EQ(Run(Prompt, "old"), "n");
   EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(Slot::CursorBar));  // the default is marked
   EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol + 3), FieldAttr);
   EXPECT_EQ(ShotAttr(1, FieldRow, FieldCol), FieldAttr);
 
-  Keys({key::End, 'n', key::Enter});  // a movement keeps the answer
+  Keys("<end>n<enter>");  // a movement keeps the answer
   EXPECT_EQ(Run(Prompt, "old"), "oldn");
-  Keys({key::F1, 'n', key::Enter});  // so does help
+  Keys("<f1>n<enter>");  // so does help
   EXPECT_EQ(Run(Prompt, "old"), "n");
-  Keys({key::Del, key::Enter});
+  Keys("<del><enter>");
   EXPECT_EQ(Run(Prompt, "old"), "");
 }
 
 TEST_F(UiLineInputTest, FullFieldRefusesWithAClick) {
   Type("abcdefghi");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(Prompt, "", {.width = 8, .maxLength = 8}), "abcdefgh");
   EXPECT_EQ(Clicks(), 1);
 
   console.ClearSounds();  // overwrite mode: the same limit
   Type("123456789");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(Form, "", {.width = 8, .maxLength = 8, .overwrite = true}), "12345678");
   EXPECT_EQ(Clicks(), 1);
 }
 
 TEST_F(UiLineInputTest, ScrollsToKeepTheCursorOneBehindTheLastVisibleCharacter) {
   Type("abcdefg");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(Prompt, "", {.width = 5, .maxLength = 20}), "abcdefg");
   const auto& shot = console.shots[7];  // the screen as Enter was read
   EXPECT_EQ(ShotText(7, FieldRow, FieldCol, 5), "cdefg");
@@ -117,7 +115,7 @@ TEST_F(UiLineInputTest, ScrollsToKeepTheCursorOneBehindTheLastVisibleCharacter) 
   // Afterwards the field shows the start of the result again.
   EXPECT_EQ(Text(FieldRow, FieldCol, 5), "abcde");
 
-  Keys({key::End, key::Backspace, key::Backspace, key::Enter});
+  Keys("<end><backspace><backspace><enter>");
   EXPECT_EQ(Run(Prompt, "abcdefg", {.width = 5, .maxLength = 20}), "abcde");
   EXPECT_EQ(ShotText(11, FieldRow, FieldCol, 5), "abcde");  // scrolled back as the text shrank
 }
@@ -146,29 +144,29 @@ TEST_F(UiLineInputTest, EditingKeysInAPromptBox) {
     console.Push(key::Enter);
     EXPECT_EQ(Run(Prompt, c.start), c.result) << c.start;
   }
-  Keys({key::End, key::Enter});
+  Keys("<end><enter>");
   EXPECT_EQ(Run(Prompt, " x ", {.keepSpaces = true}), " x ");
 }
 
 TEST_F(UiLineInputTest, PanelCommandCharactersEndOnlyOnAnEmptyLine) {
-  Keys({'+'});
+  Keys("+");
   EXPECT_EQ(Run(PanelCommand), "");
   EXPECT_EQ(r.endKey, '+');
   EXPECT_FALSE(r.cancelled);
 
   Type("a+");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(PanelCommand), "a+");
   EXPECT_EQ(r.endKey, key::Enter);
   EXPECT_TRUE(r.commandEntered);
 
   // The backquote opens the history (empty here: a click); after text it is a character.
-  Keys({'`', 'd', '`', key::Enter});
+  Keys("`d`<enter>");
   EXPECT_EQ(Run(PanelCommand), "d`");
   EXPECT_EQ(Clicks(), 1);
 
   // A quick search takes every character back to the panel.
-  Keys({'r'});
+  Keys("r");
   EXPECT_EQ(Run(PanelCommand, "dir", {.quickSearch = true}), "dir");
   EXPECT_EQ(r.endKey, 'r');
 }
@@ -217,23 +215,24 @@ TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
 }
 
 TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
-  Keys({key::Left, 'X', key::F5, key::CtrlA, key::CtrlBackslash, key::Tab, key::Up, key::Enter});
+  Keys("<left>X<f5><c-a><c-\\><tab><up><enter>");
   EXPECT_EQ(Run(Prompt, "ab"), "Xab");
   EXPECT_EQ(Clicks(), 0);
-  Keys({158, key::Enter});  // Alt+A means nothing here
+  Keys("<a-a><enter>");  // Alt+A means nothing here
   EXPECT_EQ(Run(Prompt, "ab"), "ab");
   EXPECT_EQ(Clicks(), 1);
 
   // A form hands the moving keys back; F10 ends it without cancelling.
-  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, 250};
+  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, key::Alt3};
   for (uint8_t k : formKeys) {
-    Keys({k, '!'});
+    console.Push(k);
+    console.Push('!');
     EXPECT_EQ(Run(Form, "v"), "v");
     EXPECT_EQ(r.endKey, k);
     EXPECT_FALSE(r.cancelled);
     GetKey(*s);
   }
-  Keys({key::F10});
+  Keys("<f10>");
   Run(Prompt, "v");
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.endKey, key::F10);
@@ -241,37 +240,36 @@ TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
 
 TEST_F(UiLineInputTest, CtrlShiftHeldTurnsCtrlFunctionKeysIntoHotkeys) {
   console.HoldShift(ShiftCtrl | ShiftLeft);
-  Keys(
-      {'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
+  Keys("a<f5><c-f3>!");  // other keys are ignored while the hotkey bar shows
   EXPECT_EQ(Run(PanelCommand, "x", {.updateBar = true}), "x");
   EXPECT_TRUE(s->input.CtrlShiftBar);
-  EXPECT_EQ(r.endKey, 135);
+  EXPECT_EQ(r.endKey, key::CtrlShiftF1 + 2);
   EXPECT_EQ(console.Pending(), 1u);
 }
 
 TEST_F(UiLineInputTest, HistoryRecallWrapsBothWays) {
   for (const char* c : {"one", "two", "three"}) lists::AddToHistory(*s, c);
-  Keys({key::Up, key::Enter});
+  Keys("<up><enter>");
   EXPECT_EQ(Run(DosPrompt), "three");
-  Keys({key::Up, key::Up, key::Up, key::Up, key::Enter});
+  Keys("<up><up><up><up><enter>");
   EXPECT_EQ(Run(DosPrompt), "three");  // past the oldest: the newest again
-  Keys({key::Down, key::Enter});
+  Keys("<down><enter>");
   EXPECT_EQ(Run(DosPrompt), "one");
-  Keys({key::CtrlE, key::CtrlE, key::CtrlX, key::Enter});
+  Keys("<c-e><c-e><c-x><enter>");
   EXPECT_EQ(Run(PanelCommand), "three");
   console.Push(key::Up, ShiftCtrl);  // Ctrl+Up recalls in the panels' command line
-  Keys({'!', key::Enter});
+  Keys("!<enter>");
   EXPECT_EQ(Run(PanelCommand), "three!");  // the cursor went behind the recalled text
 
   // Esc after a recall leaves the line; after editing the recalled line it restores it.
-  Keys({key::Up, 'x', key::Esc, key::Enter});
+  Keys("<up>x<esc><enter>");
   EXPECT_EQ(Run(DosPrompt, "typed"), "three");
-  Keys({key::Up, key::Esc});
+  Keys("<up><esc>");
   EXPECT_EQ(Run(DosPrompt, "typed"), "");
   EXPECT_TRUE(r.cancelled);
 
   lists::ClearHistory(*s);
-  Keys({key::CtrlE, key::Enter});
+  Keys("<c-e><enter>");
   EXPECT_EQ(Run(PanelCommand, "keep"), "keep");
 }
 
@@ -279,34 +277,34 @@ TEST_F(UiLineInputTest, NameInsertion) {
   Panel({Dir("..          "), Dir("SUBDIR      "), File("README   TXT"), File("REPORT   DOC")}, 3);
 
   Type("type");
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(PanelCommand), "type readme.txt");
   console.Push(key::Enter, ShiftLeft);
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(PanelCommand, "x "), "x c:\\work\\readme.txt");
 
   s->panel[2].Current = 2;  // a directory keeps its case
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(PanelCommand), "SUBDIR");
 
   s->panel[2].Entries[2].Tagged = s->panel[2].Entries[3].Tagged = true;
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(Prompt, "zip", {.nameList = true}), "zip readme.txt report.doc");
 
   // Names that would not fit are refused.
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(PanelCommand, "", {.maxLength = 20}), "");
   EXPECT_EQ(Clicks(), 1);
 
   // Where Ctrl+Enter is a variant of Enter it ends the input as Enter.
-  Keys({key::CtrlEnter});
+  Keys("<c-enter>");
   EXPECT_EQ(Run(Prompt, "C:\\", {.ctrlEnterAsEnter = true}), "C:\\");
   EXPECT_EQ(r.endKey, key::Enter);
   EXPECT_TRUE(r.ctrlEnter);
 }
 
 TEST_F(UiLineInputTest, QuitQuestionOnF10) {
-  Keys({key::F10, 'N', 'a', key::Enter});  // "No": editing goes on
+  Keys("<f10>Na<enter>");  // "No": editing goes on
   EXPECT_EQ(Run(PanelCommand), "a");
   EXPECT_NE(ShotFindRow(1, "Quit Pellmar?"), 0);
   EXPECT_FALSE(r.cancelled);
@@ -314,7 +312,7 @@ TEST_F(UiLineInputTest, QuitQuestionOnF10) {
   EXPECT_EQ(r.endKey, key::Enter);
 
   // "Yes" hands the request back; the field itself ends nothing.
-  Keys({key::F10, 'Y', 'x'});
+  Keys("<f10>Yx");
   EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
   EXPECT_TRUE(r.quit);
   EXPECT_FALSE(s->prog.Ending);
@@ -325,17 +323,17 @@ TEST_F(UiLineInputTest, QuitQuestionOnF10) {
 // typed as they come (the printer's control codes).
 TEST_F(UiLineInputTest, KeysAreTypedAsCharactersOnlyWhenAsked) {
   for (int width : {18, 19, 20}) {
-    Keys({key::Esc});
+    Keys("<esc>");
     Run(PanelCommand, "", {.width = width});
     EXPECT_TRUE(r.cancelled) << width;
-    Keys({key::Tab});
+    Keys("<tab>");
     Run(PanelCommand, "", {.width = width});
     EXPECT_EQ(r.endKey, key::Tab) << width;
-    Keys({key::F10, 'N', key::F5});
+    Keys("<f10>N<f5>");
     Run(PanelCommand, "", {.width = width});
     EXPECT_EQ(r.endKey, key::F5) << width;
   }
-  Keys({key::Esc, key::Tab, key::F10, key::Enter});
+  Keys("<esc><tab><f10><enter>");
   EXPECT_EQ(Run(Prompt, "", {.width = 19, .anyKeyTyped = true}),
             (std::string{'\x1b', '\t', static_cast<char>(key::F10)}));
   EXPECT_EQ(r.endKey, key::Enter);
@@ -344,7 +342,7 @@ TEST_F(UiLineInputTest, KeysAreTypedAsCharactersOnlyWhenAsked) {
 TEST_F(UiLineInputTest, PasswordShowsStars) {
   s->input.PasswordPromptActive = true;
   Type("se");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(Prompt, "", {.width = 8, .maxLength = 8}), "se");
   s->input.PasswordPromptActive = false;
   EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "** ");
@@ -354,7 +352,7 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   // Esc on the command line clears the rest of the screen line from the entry cursor.
   PutText(*s, std::string(80, '#'), FieldRow, 1, 7);
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Esc});
+  Keys("<esc>");
   EXPECT_EQ(Run(PanelCommand), "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(Text(FieldRow, 1, 4), "####");
@@ -363,7 +361,7 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
 
   // On the DOS screen an empty Enter only moves to a new line.
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Tab, key::Enter});
+  Keys("<tab><enter>");
   EXPECT_EQ(Run(DosPrompt), "");
   EXPECT_FALSE(r.commandEntered);
   EXPECT_EQ(s->video.CursorRow, FieldRow + 1);
@@ -372,25 +370,25 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   // Any other ending key leaves the cursor where the line began, so that the next call
   // edits the pending text in the same place.
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Down});
+  Keys("<down>");
   std::string pending = Run(PanelCommand, "copy a");
   EXPECT_EQ(pending, "copy a");
   EXPECT_EQ(r.endKey, key::Down);
   EXPECT_EQ(s->video.CursorColumn, FieldCol);
-  Keys({'b', key::Enter});
+  Keys("b<enter>");
   EXPECT_EQ(Run(PanelCommand, pending), "copy ab");
   EXPECT_EQ(Text(FieldRow, FieldCol, 8), "copy ab ");
 
   // A resize ends the panels' command line with the code 182.
   console.SetRows(25);
-  Keys({'a'});
+  Keys("a");
   EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
   EXPECT_EQ(r.endKey, key::Resized);
   EXPECT_TRUE(s->input.ResizePending);
   GetKey(*s);
 
   // A console that closes while the field waits ends it as cancelled.
-  Keys({'a', 'b'});
+  Keys("ab");
   EXPECT_EQ(Run(Prompt, "x"), "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_TRUE(s->input.InputClosed);

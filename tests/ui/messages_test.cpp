@@ -35,7 +35,7 @@ TEST_F(UiMessagesTest, TextsOfTheNumbers) {
     EXPECT_EQ(MessageText(*s, c.number, c.detail), c.want) << static_cast<int>(c.number);
   }
   EXPECT_EQ(MessageText(*s, Msg::RunDetail, std::string(100, 'n')).size(), 80u);
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   EXPECT_EQ(MessageText(*s, Msg::EditorDetail, "Line too long"), "Line too long");
 }
 
@@ -88,7 +88,7 @@ TEST_F(UiMessagesTest, TypedAheadKeyDoesNotCloseTheBox) {
 }
 
 TEST_F(UiMessagesTest, EmptyEditorMessageShowsNothing) {
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   console.Push('x');
   ShowMessage(*s, Msg::EditorDetail);
   EXPECT_TRUE(console.Sounds().empty());
