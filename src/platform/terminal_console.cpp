@@ -65,6 +65,7 @@ bool LinuxShiftState(int fd, uint8_t& flags) {
 
 constexpr int kShiftPollMs = 50;
 constexpr uint8_t kF10 = 196;  // the DOS key code of F10
+constexpr uint8_t kHeldKeys = ShiftLeft | ShiftRight | ShiftCtrl | ShiftAlt;
 
 }  // namespace
 
@@ -226,7 +227,7 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
         lastShift_ = d.Key.Shift;
         lastShiftMs_ = NowMs();
         // Nothing can be seen: keys are dropped, but F10 still quits.
-        if (TooSmall() && !(d.Key.Code == kF10 && d.Key.Shift == 0)) break;
+        if (TooSmall() && !(d.Key.Code == kF10 && (d.Key.Shift & kHeldKeys) == 0)) break;
         if (TooSmall()) quitAnswerDue_ = true;
         key = d.Key;
         return true;
