@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,7 @@ void TerminalModes::SetExitText(std::string_view text) {
   size_t n = std::min(text.size(), sizeof g.exitText[0]);
   std::memcpy(g.exitText[next], text.data(), n);
   g.exitLength[next] = n;
+  std::atomic_signal_fence(std::memory_order_release);  // the text is whole before it counts
   g.exitCurrent = next;
 }
 
