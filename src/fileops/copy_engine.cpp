@@ -24,15 +24,9 @@ namespace dos = platform;
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
                   uint8_t defaultKey, int placement, ui::Help helpTopic) {
-  ui::AllocMenuLines(s, static_cast<int>(items.size()));
-  if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
-  size_t i = 0;
-  for (auto item : items) s.screen.MenuLines[i++] = std::string(item);
-  s.input.Cancelled = false;
-  uint8_t key = ui::ChoiceMenu(s, title, defaultKey, false, ui::MenuPlain, placement, helpTopic);
-  ui::FreeMenuLines(s);
-  if (s.input.Cancelled) return 0;
-  return key;
+  return ui::AskChoice(s, title, items,
+                       {.defaultKey = defaultKey, .hideBar = false,
+                        .placement = ui::OverPanel(placement), .help = helpTopic});
 }
 
 bool AskStopProcess(Session& s) {
@@ -41,7 +35,7 @@ bool AskStopProcess(Session& s) {
   ui::FlushKeys(s);
   ui::Click(s);
   if (k != ui::key::Esc) return false;
-  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, ui::Help::StopProcess);
+  bool yes = ui::AskYesNo(s, "Stop process?", {.help = ui::Help::StopProcess});
   s.input.Cancelled = false;
   return yes;
 }
@@ -55,7 +49,7 @@ bool ConfirmReadOnlyAttr(Session& s, int panel, std::string_view path, uint8_t a
   bool yes;
   if (s.settings.ExpertMode && !silent) {
     ui::Click(s);
-    yes = ui::AskYesNo(s, "Readonly! Continue?", true, panel, ui::Help::ReadOnly);
+    yes = ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
   } else if (s.settings.ExpertMode) {
     yes = true;
   } else {
