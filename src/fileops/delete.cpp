@@ -67,7 +67,7 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     f.walk.walkOk = true;
     f.walk.removeDirs = true;
     if (!WalkTree(s, path, {}, WalkMode::Wipe)) return false;
-    ui::FKeyBar(s, 1);
+    ui::FKeyBar(s, ui::BarState::Plain);
     // A walk cut short (a level too deep to enter) has not removed the directory.
     return f.walk.walkOk;
   }
@@ -135,7 +135,7 @@ void TotalCommand(Session& s) {
   walk.totalRunning = true;
   walk.walkOk = true;
   bool ok = WalkTree(s, EntryPath(s, p.Current), {}, WalkMode::TotalSize);
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   if (!ok || !walk.totalRunning) {
     walk.totalRunning = false;
     return;
