@@ -25,6 +25,19 @@ inline constexpr size_t kMaxDosPath = 80;  // longest expanded DOS path ("C:\...
 inline constexpr int kFirstHandle = 5;     // 0-4 are the standard handles in DOS
 inline constexpr int kMaxHandles = 250;
 
+// A file being written to the side: the temporary in its held directory and the name it
+// is to take.
+struct SideFile {
+  int dirFd = -1;
+  std::string cacheDir;  // the directory's path for the name map cache
+  std::string temp;      // host name of the temporary
+  std::string target;    // host name it takes at commit
+  std::string dos;       // DOS name it answers to afterwards
+  bool replace = false;
+  bool sync = false;
+  int slot = -1;  // its place among the temporaries removed on a signal
+};
+
 // One open handle.
 struct OpenFile {
   int fd = -1;
@@ -32,6 +45,7 @@ struct OpenFile {
   bool timePending = false;  // a time stamp was set; set it again at close after writes
   bool writtenSince = false;
   struct timespec mtime {};
+  std::shared_ptr<SideFile> side;  // written to the side (dos_side.cpp)
 };
 
 // A DOS path resolved on the host.
@@ -87,6 +101,13 @@ struct Dos::Impl {
   int OpenPrinter(int port, int& handle);
   int CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool exclusive, int& handle);
   int MoveAcross(const Resolved& from, const Resolved& to, const std::string& newHost);
+
+  // Writing to the side and walks (dos_side.cpp, dir_walk.cpp).
+  const MoveProgress* moveProgress = nullptr;  // of the RenameWithProgress running
+  // Opens a temporary in dirFd (taken over) for a file to be named target.
+  int OpenSide(int dirFd, std::string cacheDir, std::string target, std::string dos,
+               SideOptions options, int& handle);
+  int FinishSide(int handle, uint8_t attr, bool commit);
 };
 
 std::string JoinHost(const std::string& dir, std::string_view name);

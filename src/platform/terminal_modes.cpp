@@ -5,6 +5,8 @@
 // terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
 
+#include "platform/side_file.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -88,6 +90,7 @@ void Wake() {
 }
 
 void OnExitSignal(int sig) {
+  RemoveTemporaries();  // files half written to the side
   if (g.active) {
     g.active = 0;
     GiveBack();
@@ -137,6 +140,7 @@ void OnContinue(int) {
 }
 
 void AtExit() {
+  RemoveTemporaries();
   if (g.active) {
     g.active = 0;
     GiveBack();

@@ -8,52 +8,17 @@
 #include <sys/wait.h>
 
 #include "platform/dos_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 
 using namespace pellmar::platform;
 using dostest::TempTree;
+using dostest::WithSmallFileSystem;
 
 namespace {
 
 bool SameFileSystem(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
-}
-
-// Runs body in a child process with its own mount namespace in which a small file
-// system (a 1 MiB tmpfs unless told) is mounted on dir. Returns the child's report:
-// "skip: <reason>" or the body's result.
-template <class Body>
-std::string WithSmallFileSystem(const std::string& dir, Body body, const char* type = "tmpfs",
-                                const char* options = "size=1m") {
-  int fds[2];
-  if (pipe(fds) != 0) return "skip: no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    auto report = [&](const std::string& s) {
-      (void)!write(fds[1], s.data(), s.size());
-      _exit(0);
-    };
-    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      report(std::string("skip: cannot make a mount namespace: ") + strerror(errno));
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      report(std::string("skip: cannot make mounts private: ") + strerror(errno));
-    }
-    if (mount(type, dir.c_str(), type, 0, options) != 0) {
-      report(std::string("skip: cannot mount a small ") + type + ": " + strerror(errno));
-    }
-    report(body());
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out.empty() ? "child died" : out;
 }
 
 }  // namespace
