@@ -108,6 +108,11 @@ struct Dos::Impl {
   int OpenSide(int dirFd, std::string cacheDir, std::string target, std::string dos,
                SideOptions options, int& handle);
   int FinishSide(int handle, uint8_t attr, bool commit);
+  // The entry of a held directory by DOS or host name, with details.
+  DosError WalkFindIn(WalkDir& dir, bool byHost, std::string_view name, WalkEntry& entry);
+  // The host name a copy of like takes in map (empty when none is free); exact tells
+  // that like's own host name is there already.
+  std::string WalkNameFor(DirMap& map, const WalkEntry& like, bool& exact);
 };
 
 std::string JoinHost(const std::string& dir, std::string_view name);
