@@ -123,3 +123,41 @@ TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
   if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, "hidden=5 attr=32 clear=0 delete=0 createHidden=5 left=0");
 }
+
+TEST(DosMove, AcrossFileSystemsReportsProgressAndStopsCleanly) {
+  TempTree c;
+  TempTree shm("/dev/shm");
+  if (shm.Root().empty() || SameFileSystem(c.Root(), shm.Root())) {
+    GTEST_SKIP() << "/dev/shm is not a second host file system here";
+  }
+  ASSERT_EQ(symlink(shm.Root().c_str(), c.Path("shm").c_str()), 0);
+  std::string big(5 << 20, 'm');
+  c.Write("big.dat", big);
+  Dos dos(c.DriveMap());
+  std::vector<int64_t> seen;
+  auto stopAtTwo = [&](int64_t done, int64_t total) {
+    EXPECT_EQ(total, int64_t(big.size()));
+    seen.push_back(done);
+    return seen.size() < 3;
+  };
+  EXPECT_EQ(dos.RenameWithProgress("C:\\BIG.DAT", "C:\\SHM\\BIG.DAT", stopAtTwo), ErrStopped);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_TRUE(shm.List().empty()) << "nothing of the target is left";
+  EXPECT_EQ(c.Read("big.dat"), big);
+
+  seen.clear();
+  auto all = [&](int64_t done, int64_t) {
+    seen.push_back(done);
+    return true;
+  };
+  ASSERT_EQ(dos.RenameWithProgress("C:\\BIG.DAT", "C:\\SHM\\BIG.DAT", all), DosOk);
+  EXPECT_EQ(seen.back(), int64_t(big.size()));
+  EXPECT_EQ(shm.Read("big.dat"), big);
+  EXPECT_FALSE(c.Exists("big.dat"));
+  // Inside one file system a rename is one step and reports nothing.
+  seen.clear();
+  c.Write("small.txt", "s");
+  ASSERT_EQ(dos.RenameWithProgress("C:\\SMALL.TXT", "C:\\MOVED.TXT", all), DosOk);
+  EXPECT_TRUE(seen.empty());
+}
