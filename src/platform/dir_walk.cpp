@@ -115,6 +115,26 @@ std::string WalkDirState::MapPath() const {
   return {};
 }
 
+DirMap* Dos::Impl::HeldMap(WalkDirState& dir) {
+  if (dir.map == nullptr) {
+    std::string path = dir.MapPath();
+    int err = 0;
+    if (!path.empty()) dir.map = cache.Get(path, err);
+  }
+  return dir.map.get();
+}
+
+void Dos::Impl::HeldAdded(WalkDirState& dir, std::string host, std::string dos, uint8_t type) {
+  // A name the map cannot take makes it read again at its next use.
+  if (dir.map != nullptr && (dos.empty() || !dir.map->Add(std::move(host), std::move(dos), type))) {
+    dir.map.reset();
+  }
+}
+
+void Dos::Impl::HeldRemoved(WalkDirState& dir, std::string_view host) {
+  if (dir.map != nullptr) dir.map->Remove(host);
+}
+
 bool IsPseudoFileSystem(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return false;
@@ -169,6 +189,7 @@ DosError Dos::WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entri
     int err = 0;
     auto map = impl_->cache.Get(mapPath, err);
     if (map == nullptr) return err == EACCES ? int(ErrAccessDenied) : int(ErrPathNotFound);
+    dir.State->map = map;  // checked just now: the walk's next calls here use it as it is
     size_t n = map->Size();
     entries.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -211,8 +232,7 @@ DosError Dos::Impl::WalkFindIn(WalkDir& dir, bool byHost, std::string_view name,
   Impl& m = *this;
   if (!dir.State) return ErrInvalidHandle;
   std::string mapPath = dir.State->MapPath();
-  int err = 0;
-  auto map = mapPath.empty() ? nullptr : m.cache.Get(mapPath, err);
+  DirMap* map = mapPath.empty() ? nullptr : m.HeldMap(*dir.State);
   if (map == nullptr) return ErrPathNotFound;
   int64_t k = byHost ? map->FindHost(name) : map->FindDos(DosUpper(std::string(name)));
   if (k < 0 || map->At(size_t(k)).removed) return ErrFileNotFound;
@@ -226,9 +246,16 @@ DosError Dos::Impl::WalkFindIn(WalkDir& dir, bool byHost, std::string_view name,
 // The host name a copy of like takes in dir: like's own when no name of dir differs
 // from it only in case, else the usual new name of its DOS name. Empty when neither is
 // free. exact tells that like's own host name is present.
-std::string Dos::Impl::WalkNameFor(DirMap& map, const WalkEntry& like, bool& exact) {
+std::string Dos::Impl::WalkNameFor(WalkDirState& dir, DirMap& map, const WalkEntry& like,
+                                   bool& exact) {
   int64_t k = map.FindHost(like.Host);
   exact = k >= 0 && !map.At(size_t(k)).removed;
+  struct stat st;
+  if (exact && fstatat(dir.fd, like.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+      errno == ENOENT) {
+    map.Remove(like.Host);  // gone since the map was read
+    exact = false;
+  }
   if (exact || !map.HostNameTaken(like.Host)) return like.Host;
   return NewHostName(map, like.Name);
 }
@@ -247,17 +274,15 @@ DosError Dos::WalkMkDir(WalkDir& parent, const WalkEntry& like, WalkDir& child) 
     if (!parent.State) return int(ErrInvalidHandle);
     std::string path = ChildPath(parent, like.Name);
     if (path.empty() || like.Name.empty()) return int(ErrPathNotFound);
-    std::string mapPath = parent.State->MapPath();
-    int err = 0;
-    auto map = mapPath.empty() ? nullptr : impl_->cache.Get(mapPath, err);
+    DirMap* map = impl_->HeldMap(*parent.State);
     if (map == nullptr) return int(ErrPathNotFound);
     bool exact = false;
-    std::string name = impl_->WalkNameFor(*map, like, exact);
+    std::string name = impl_->WalkNameFor(*parent.State, *map, like, exact);
     if (name.empty() || exact) return int(ErrAccessDenied);
     if (mkdirat(parent.State->fd, name.c_str(), 0777) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(mapPath, name, like.Name, DT_DIR);
+    impl_->HeldAdded(*parent.State, name, like.Name, DT_DIR);
     int fd =
         openat(parent.State->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return DosErrorOf(errno, ErrPathNotFound);
@@ -272,8 +297,7 @@ DosError Dos::WalkRemove(WalkDir& dir, const WalkEntry& entry) {
     if (unlinkat(dir.State->fd, entry.Host.c_str(), 0) != 0) {
       return errno == EISDIR || errno == EPERM ? int(ErrAccessDenied) : DosErrorOf(errno);
     }
-    std::string mapPath = dir.State->MapPath();
-    if (!mapPath.empty()) impl_->cache.NoteRemoved(mapPath, entry.Host);
+    impl_->HeldRemoved(*dir.State, entry.Host);
     return int(DosOk);
   }));
 }
@@ -295,8 +319,7 @@ DosError Dos::WalkRmDir(WalkDir& dir, const WalkEntry& entry) {
       }
       if (err != 0) return DosErrorOf(err, ErrPathNotFound);
     }
-    std::string mapPath = dir.State->MapPath();
-    if (!mapPath.empty()) impl_->cache.NoteRemoved(mapPath, entry.Host);
+    impl_->HeldRemoved(*dir.State, entry.Host);
     return int(DosOk);
   }));
 }
@@ -315,7 +338,7 @@ DosError Dos::WalkOpenFile(WalkDir& dir, const WalkEntry& entry, int& handle) {
       close(fd);
       return int(ErrAccessDenied);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it means nothing for a regular file.
     return impl_->AddHandle(fd, -1, handle);
   }));
 }
@@ -326,21 +349,15 @@ DosError Dos::WalkCreateSide(WalkDir& dir, const WalkEntry& like, SideOptions op
     handle = -1;
     if (!dir.State) return int(ErrInvalidHandle);
     if (like.Name.empty() || ChildPath(dir, like.Name).empty()) return int(ErrPathNotFound);
-    std::string mapPath = dir.State->MapPath();
-    int err = 0;
-    auto map = mapPath.empty() ? nullptr : impl_->cache.Get(mapPath, err);
+    DirMap* map = impl_->HeldMap(*dir.State);
     if (map == nullptr) return int(ErrPathNotFound);
     bool exact = false;
-    std::string name = impl_->WalkNameFor(*map, like, exact);
+    std::string name = impl_->WalkNameFor(*dir.State, *map, like, exact);
     if (name.empty()) return int(ErrAccessDenied);
-    int dirFd = fcntl(dir.State->fd, F_DUPFD_CLOEXEC, 0);
-    if (dirFd < 0) return DosErrorOf(errno);
+    if (exact && !options.Replace) return int(ErrFileExists);
     std::string dos = like.Name;
-    if (exact) {
-      int64_t k = map->FindHost(name);
-      dos = map->At(size_t(k)).dos;
-    }
-    return impl_->OpenSide(dirFd, mapPath, name, dos, options, handle);
+    if (exact) dos = map->At(size_t(map->FindHost(name))).dos;
+    return impl_->OpenSide(dir.State, std::string(), name, dos, options, handle);
   }));
 }
 
@@ -353,17 +370,15 @@ DosError Dos::WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
     if (n < 0) return errno == EINVAL ? int(ErrAccessDenied) : DosErrorOf(errno);
     if (size_t(n) >= buf.size()) return int(ErrAccessDenied);
     std::string text(buf.data(), size_t(n));
-    std::string mapPath = to.State->MapPath();
-    int err = 0;
-    auto map = mapPath.empty() ? nullptr : impl_->cache.Get(mapPath, err);
+    DirMap* map = impl_->HeldMap(*to.State);
     if (map == nullptr) return int(ErrPathNotFound);
     bool exact = false;
-    std::string name = impl_->WalkNameFor(*map, entry, exact);
+    std::string name = impl_->WalkNameFor(*to.State, *map, entry, exact);
     if (name.empty() || exact) return int(ErrAccessDenied);
     if (symlinkat(text.c_str(), to.State->fd, name.c_str()) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(mapPath, name, entry.Name, DT_LNK);
+    impl_->HeldAdded(*to.State, name, entry.Name, DT_LNK);
     return int(DosOk);
   }));
 }
@@ -373,12 +388,10 @@ DosError Dos::WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
     if (!from.State || !to.State) return int(ErrInvalidHandle);
     if (from.State->drive != to.State->drive) return int(ErrNotSameDevice);
     if (entry.Name.empty() || ChildPath(to, entry.Name).empty()) return int(ErrPathNotFound);
-    std::string fromMap = from.State->MapPath(), toMap = to.State->MapPath();
-    int err = 0;
-    auto map = toMap.empty() ? nullptr : impl_->cache.Get(toMap, err);
+    DirMap* map = impl_->HeldMap(*to.State);
     if (map == nullptr) return int(ErrPathNotFound);
     bool exact = false;
-    std::string name = impl_->WalkNameFor(*map, entry, exact);
+    std::string name = impl_->WalkNameFor(*to.State, *map, entry, exact);
     if (name.empty() || exact) return int(ErrAccessDenied);
     if (renameat2(from.State->fd, entry.Host.c_str(), to.State->fd, name.c_str(),
                   RENAME_NOREPLACE) != 0) {
@@ -388,8 +401,8 @@ DosError Dos::WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
       return e == ENOENT ? int(ErrFileNotFound) : int(ErrAccessDenied);
     }
     uint8_t type = entry.IsLink ? DT_LNK : entry.IsDir() ? DT_DIR : DT_REG;
-    if (!fromMap.empty()) impl_->cache.NoteRemoved(fromMap, entry.Host);
-    impl_->cache.NoteAdded(toMap, name, entry.Name, type);
+    impl_->HeldRemoved(*from.State, entry.Host);
+    impl_->HeldAdded(*to.State, name, entry.Name, type);
     return int(DosOk);
   }));
 }

@@ -9,9 +9,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/dos.hpp"
+#include "platform/dos_dirmap.hpp"
 
 namespace pellmar::platform {
 
@@ -20,7 +22,8 @@ struct WalkDirState {
   dev_t dev = 0;
   ino_t ino = 0;
   char drive = 'C';
-  std::string host;  // host path when it was entered (for the fallback and messages)
+  std::string host;             // host path when it was entered (for the fallback and messages)
+  std::shared_ptr<DirMap> map;  // its name map while the walk uses it
   WalkDirState() = default;
   WalkDirState(const WalkDirState&) = delete;
   WalkDirState& operator=(const WalkDirState&) = delete;

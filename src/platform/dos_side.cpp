@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/dir_walk.hpp"
 #include "platform/dos.hpp"
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
@@ -26,9 +27,12 @@ namespace pellmar::platform {
 namespace {
 
 mode_t CurrentUmask() {
-  mode_t u = umask(022);
-  umask(u);
-  return u;
+  static const mode_t mask = [] {
+    mode_t u = umask(022);
+    umask(u);
+    return u;
+  }();
+  return mask;
 }
 
 // renameat2 with RENAME_NOREPLACE, checked by hand where the file system lacks the flag.
@@ -53,37 +57,36 @@ std::string DirName(const std::string& path) {
 
 }  // namespace
 
-int Dos::Impl::OpenSide(int dirFd, std::string cacheDir, std::string target, std::string dos,
-                        SideOptions options, int& handle) {
+int Dos::Impl::OpenSide(std::shared_ptr<WalkDirState> dir, std::string cacheDir, std::string target,
+                        std::string dos, SideOptions options, int& handle) {
   handle = -1;
+  int dirFd = dir->fd;
   struct stat st;
-  if (fstatat(dirFd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!options.Replace) {
-      close(dirFd);
-      return ErrFileExists;
-    }
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-      close(dirFd);
-      return ErrAccessDenied;
-    }
+  if (options.Replace && fstatat(dirFd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+    return ErrAccessDenied;
   }
+  // A replacement stays private until it takes over the old file's permissions; a new
+  // file gets the usual ones at once.
+  mode_t mode = options.Replace ? 0600 : 0666;
   int fd = -1;
   std::string temp;
+  // A new file is best made without a name at all: it gets one only by the link at the
+  // commit, and nothing of it can be left behind, not even by SIGKILL. Where the file
+  // system or /proc cannot do that, a named temporary serves.
+  static const bool procFd = access("/proc/self/fd", X_OK) == 0;
+  if (!options.Replace && procFd) {
+    fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
+  }
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = NewSideName();
     fd = openat(dirFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                0600);
-    if (fd < 0 && errno != EEXIST) {
-      int err = errno;
-      close(dirFd);
-      return DosErrorOf(err, ErrPathNotFound);
-    }
+                mode);
+    if (fd < 0 && errno != EEXIST) return DosErrorOf(errno, ErrPathNotFound);
   }
-  if (fd < 0) {
-    close(dirFd);
-    return ErrAccessDenied;
-  }
+  if (fd < 0) return ErrAccessDenied;
   auto side = std::make_shared<SideFile>();
+  side->dir = std::move(dir);
   side->dirFd = dirFd;
   side->cacheDir = std::move(cacheDir);
   side->temp = std::move(temp);
@@ -91,12 +94,11 @@ int Dos::Impl::OpenSide(int dirFd, std::string cacheDir, std::string target, std
   side->dos = std::move(dos);
   side->replace = options.Replace;
   side->sync = options.Sync;
-  side->slot = RememberTemporary(dirFd, side->temp);
+  if (!side->temp.empty()) side->slot = RememberTemporary(dirFd, side->temp);
   int e = AddHandle(fd, -1, handle);
   if (e != DosOk) {
-    unlinkat(dirFd, side->temp.c_str(), 0);
+    if (!side->temp.empty()) unlinkat(dirFd, side->temp.c_str(), 0);
     ForgetTemporary(side->slot);
-    close(dirFd);
     return e;
   }
   files[size_t(handle - kFirstHandle)].side = std::move(side);
@@ -113,20 +115,21 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
   *f = OpenFile{};
   const char* temp = side->temp.c_str();
   int err = 0;
-  bool renamed = false;
+  bool renamed = false, replacing = false;
   if (commit) {
     if (timePending) {
       struct timespec ts[2] = {{0, UTIME_OMIT}, mtime};
       futimens(fd, ts);
     }
-    // Permissions: those of the file replaced, else the usual ones of a new file.
+    // Permissions: those of the file replaced, else the usual ones of a new file (which
+    // it was made with).
+    bool setMode = side->replace || (attr & AttrReadOnly);
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat old;
-    bool replacing = fstatat(side->dirFd, side->target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    replacing =
+        side->replace && fstatat(side->dirFd, side->target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing) {
-      if (!side->replace) {
-        err = EEXIST;
-      } else if (!S_ISREG(old.st_mode)) {
+      if (!S_ISREG(old.st_mode)) {
         err = EACCES;
       } else {
         mode = old.st_mode & 07777;
@@ -150,11 +153,21 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
         err = errno;
       }
     }
-    if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+    if (err == 0 && setMode && fchmod(fd, mode) != 0) err = errno;
     if (err == 0 && side->sync && fsync(fd) != 0) err = errno;
+    if (err == 0 && side->temp.empty()) {
+      // The unnamed file takes its name; a name taken meanwhile is EEXIST.
+      std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (linkat(AT_FDCWD, self.c_str(), side->dirFd, side->target.c_str(), AT_SYMLINK_FOLLOW) !=
+          0) {
+        err = errno;
+      } else {
+        renamed = true;
+      }
+    }
     if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
     fd = -1;
-    if (err == 0) {
+    if (err == 0 && !side->temp.empty()) {
       if (side->replace) {
         if (renameat(side->dirFd, temp, side->dirFd, side->target.c_str()) != 0) err = errno;
       } else if (!RenameAtNoReplace(side->dirFd, temp, side->dirFd, side->target.c_str(), err)) {
@@ -165,16 +178,19 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
     if (renamed && side->sync) fsync(side->dirFd);
   }
   if (fd >= 0) close(fd);
-  if (!renamed) unlinkat(side->dirFd, temp, 0);
+  if (!renamed && !side->temp.empty()) unlinkat(side->dirFd, temp, 0);
   ForgetTemporary(side->slot);
-  close(side->dirFd);
   if (renamed) {
     // A replaced entry is the same name with a new file: removed and added again keeps
     // its DOS name and spares the next look-up a new read of the directory.
-    if (side->dos.empty()) {
+    if (side->cacheDir.empty()) {
+      // Written by a walk: into the map the walk holds.
+      if (replacing) HeldRemoved(*side->dir, side->target);
+      HeldAdded(*side->dir, side->target, side->dos, DT_REG);
+    } else if (side->dos.empty()) {
       cache.Invalidate(side->cacheDir);
     } else {
-      cache.NoteRemoved(side->cacheDir, side->target);
+      if (replacing) cache.NoteRemoved(side->cacheDir, side->target);
       cache.NoteAdded(side->cacheDir, side->target, side->dos, DT_REG);
     }
   }
@@ -215,11 +231,12 @@ DosError Dos::CreateSide(std::string_view path, SideOptions options, int& handle
       name = impl_->NewHostName(*r.map, r.Last());
       if (name.empty()) return int(ErrAccessDenied);
     }
-    int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return DosErrorOf(errno, ErrPathNotFound);
+    auto held = std::make_shared<WalkDirState>();
+    held->fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held->fd < 0) return DosErrorOf(errno, ErrPathNotFound);
     // A link's target keeps the DOS name it already has in its own directory.
     std::string dos = dir == r.hostDir ? r.Last() : std::string();
-    return impl_->OpenSide(dirFd, dir, name, dos, options, handle);
+    return impl_->OpenSide(std::move(held), dir, name, dos, options, handle);
   }));
 }
 

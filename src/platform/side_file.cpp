@@ -42,12 +42,15 @@ static_assert(std::atomic<int>::is_always_lock_free, "slots are read from signal
 }  // namespace
 
 std::string NewSideName() {
-  unsigned random = 0;
-  if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random)
-    random = unsigned(time(nullptr));
+  // One random part per process keeps apart the names of processes that share a pid.
+  static const unsigned random = [] {
+    unsigned r = 0;
+    if (getrandom(&r, sizeof r, GRND_NONBLOCK) != sizeof r) r = unsigned(time(nullptr));
+    return r & 0xFFFF;
+  }();
   char buf[48];
   std::snprintf(buf, sizeof buf, ".pellmar-%d-%x%04x.tmp", int(getpid()),
-                g_counter.fetch_add(1) + 1, random & 0xFFFF);
+                g_counter.fetch_add(1) + 1, random);
   return buf;
 }
 

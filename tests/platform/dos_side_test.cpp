@@ -40,9 +40,8 @@ TEST(DosSide, ANewFileAppearsOnlyAtCommitAndTemporariesNeverShow) {
   ASSERT_EQ(dos.CreateSide("C:\\NEW.TXT", {}, h), DosOk);
   ASSERT_EQ(WriteText(dos, h, "hello"), DosOk);
   EXPECT_FALSE(c.Exists("new.txt"));
-  EXPECT_EQ(Temporaries(c), 1);
+  EXPECT_LE(c.List().size(), 1u) << "unnamed, or one temporary";
   EXPECT_TRUE(dostest::FindAll(dos, "C:\\*.*").empty()) << "a temporary is no user file";
-  EXPECT_EQ(ModeOf(c.Path(*c.List().begin())), 0600u) << "private while incomplete";
   ASSERT_EQ(dos.SetFileTime(h, PackTime({2001, 2, 3, 4, 5, 6})), DosOk);
   ASSERT_EQ(dos.CommitSide(h, AttrArchive), DosOk);
   EXPECT_EQ(c.List(), (std::set<std::string>{"new.txt"}));
@@ -86,6 +85,9 @@ TEST(DosSide, ReplacingKeepsTheOldFileUntilCommitAndThenItsPermissions) {
     ASSERT_EQ(dos.CreateSide("C:\\DATA.TXT", {.Replace = true, .Sync = true}, h), DosOk);
     ASSERT_EQ(WriteText(dos, h, "new"), DosOk);
     EXPECT_EQ(c.Read("Data.txt"), "old contents");
+    for (const auto& name : c.List()) {
+      if (IsSideName(name)) EXPECT_EQ(ModeOf(c.Path(name)), 0600u) << "private while incomplete";
+    }
     k.finish(dos, h);
     EXPECT_EQ(c.Read("Data.txt"), k.expect);
     EXPECT_EQ(c.List(), (std::set<std::string>{"Data.txt"})) << "the host name is kept";
@@ -167,8 +169,10 @@ TEST(DosSide, StaleTemporariesAreHiddenAndGoWithTheirDirectory) {
 
   // A live temporary (ours, being written) keeps its directory.
   c.MkDir("busy");
+  c.Write("busy/f.txt", "old");
   int h = -1;
-  ASSERT_EQ(dos.CreateSide("C:\\BUSY\\F.TXT", {}, h), DosOk);
+  ASSERT_EQ(dos.CreateSide("C:\\BUSY\\F.TXT", {.Replace = true}, h), DosOk);
+  ASSERT_EQ(dos.Delete("C:\\BUSY\\F.TXT"), DosOk);
   EXPECT_EQ(dos.RmDir("C:\\BUSY"), ErrAccessDenied);
   EXPECT_EQ(Temporaries(c, "busy"), 1);
   EXPECT_EQ(dos.AbandonSide(h), DosOk);
