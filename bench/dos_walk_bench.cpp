@@ -49,11 +49,15 @@ bool Copy(Dos& dos, WalkDir& from, WalkDir& to, std::vector<char>& buf) {
     int in = -1, out = -1;
     if (dos.WalkOpenFile(from, e, in) != DosOk) return false;
     if (dos.WalkCreateSide(to, e, {}, out) != DosOk) return false;
-    size_t n = 0, done = 0;
-    do {
-      if (dos.Read(in, buf.data(), buf.size(), n) != DosOk) return false;
-      if (n > 0 && dos.Write(out, buf.data(), n, done) != DosOk) return false;
-    } while (n == buf.size());
+    // The size is known from the listing: reads stop there, as the copy engine's do.
+    for (int64_t left = e.Size; left > 0;) {
+      size_t n = 0, done = 0;
+      size_t want = size_t(std::min<int64_t>(left, int64_t(buf.size())));
+      if (dos.Read(in, buf.data(), want, n) != DosOk) return false;
+      if (n == 0) break;
+      if (dos.Write(out, buf.data(), n, done) != DosOk) return false;
+      left -= int64_t(n);
+    }
     (void)dos.SetFileTime(out, e.Time);
     (void)dos.Close(in);
     if (dos.CommitSide(out, e.Attr) != DosOk) return false;

@@ -237,3 +237,14 @@ TEST(DosWalk, CopiesKeepHostNamesAndFindTheirTargetByHostName) {
   int h = -1;
   EXPECT_EQ(dos.WalkOpenFile(src, b, h), ErrAccessDenied);
 }
+
+TEST(DosWalk, PseudoFileSystemsAreMarkedSoScansStayOut) {
+  Dos proc("C:/proc");
+  WalkDir root;
+  if (proc.WalkOpen("C:\\", root) != DosOk) GTEST_SKIP() << "no /proc here";
+  EXPECT_TRUE(root.PseudoFs);
+  TempTree c;
+  Dos dos(c.DriveMap());
+  ASSERT_EQ(dos.WalkOpen("C:\\", root), DosOk);
+  EXPECT_FALSE(root.PseudoFs);
+}
