@@ -30,6 +30,7 @@ enum : int { SlotFree = 0, SlotClaimed = 1, SlotLive = 2 };
 struct TempSlot {
   std::atomic<int> state{SlotFree};
   int dirFd = -1;
+  pid_t owner = 0;  // a forked child never removes its parent's temporaries
   char name[48] = {};
 };
 
@@ -71,6 +72,7 @@ int RememberTemporary(int dirFd, const std::string& name) {
     int expected = SlotFree;
     if (!g_slots[i].state.compare_exchange_strong(expected, SlotClaimed)) continue;
     g_slots[i].dirFd = dirFd;
+    g_slots[i].owner = getpid();
     std::memcpy(g_slots[i].name, name.c_str(), name.size() + 1);
     g_slots[i].state.store(SlotLive);
     return i;
@@ -83,9 +85,10 @@ void ForgetTemporary(int slot) {
 }
 
 void RemoveTemporaries() {
+  pid_t self = getpid();
   for (TempSlot& s : g_slots) {
     int expected = SlotLive;
-    if (s.state.compare_exchange_strong(expected, SlotClaimed)) {
+    if (s.owner == self && s.state.compare_exchange_strong(expected, SlotClaimed)) {
       unlinkat(s.dirFd, s.name, 0);
       s.state.store(SlotFree);
     }
@@ -99,7 +102,7 @@ bool IsStaleSide(int dirFd, const char* name) {
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) return false;
   // Ours and still being written?
   for (TempSlot& s : g_slots) {
-    if (s.state.load() == SlotLive && n == s.name) {
+    if (s.state.load() == SlotLive && s.owner == getpid() && n == s.name) {
       struct stat mine;
       if (fstatat(s.dirFd, s.name, &mine, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_dev == st.st_dev &&
           mine.st_ino == st.st_ino) {

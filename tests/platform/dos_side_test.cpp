@@ -205,6 +205,24 @@ TEST(DosSide, ATerminatingSignalRemovesTemporariesAndKeepsTheOldFile) {
   }
 }
 
+TEST(DosSide, AForkedChildLeavesItsParentsTemporariesAlone) {
+  TempTree c;
+  c.Write("keep.txt", "old");
+  Dos dos(c.DriveMap());
+  int h = -1;
+  ASSERT_EQ(dos.CreateSide("C:\\KEEP.TXT", {.Replace = true}, h), DosOk);
+  pid_t pid = fork();
+  if (pid == 0) {
+    RemoveTemporaries();  // what a child's exit or signal path would run
+    _exit(0);
+  }
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(Temporaries(c), 1);
+  ASSERT_EQ(WriteText(dos, h, "new"), DosOk);
+  EXPECT_EQ(dos.CommitSide(h, AttrArchive), DosOk);
+  EXPECT_EQ(c.Read("keep.txt"), "new");
+}
+
 TEST(DosSide, ReadOnlyAndHiddenWorkForAnOrdinaryUser) {
   std::string result = dostest::AsOrdinaryUser([] {
     TempTree c;
