@@ -1,12 +1,14 @@
 // Writing to the side: a file written as a whole goes to a temporary in its target's
 // directory and takes its name only once complete.
 //
-// The temporary is made with O_CREAT|O_EXCL|O_NOFOLLOW under a fresh name, mode 0600
-// while it is incomplete, in a directory held open from the start, so the rename at the
-// end happens in the directory the target was found in. The commit writes the DOS
-// attributes while the file is still writable by its owner, then gives it its final
-// permissions: those of the file it replaces (owner and group too, where allowed), or
-// 0666 less the umask for a new one; read-only clears every write bit.
+// The target's directory is held open from the start, so the file ends up in the
+// directory the target was found in. A new file is made unnamed (O_TMPFILE) and linked
+// in at the commit; a replacement, and a new file where that cannot be done, is a named
+// temporary made with O_CREAT|O_EXCL|O_NOFOLLOW (mode 0600 while incomplete) and renamed
+// into place. The commit writes the DOS attributes while the file is still writable by
+// its owner, then gives it its final permissions: the read, write and execute bits of the
+// file it replaces (owner and group too, where allowed; set-id bits never carry over to
+// new contents), or 0666 less the umask for a new one; read-only clears every write bit.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -132,7 +134,7 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
       if (!S_ISREG(old.st_mode)) {
         err = EACCES;
       } else {
-        mode = old.st_mode & 07777;
+        mode = old.st_mode & 0777;
         struct stat self;
         if (fstat(fd, &self) == 0 && (self.st_uid != old.st_uid || self.st_gid != old.st_gid) &&
             fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -165,7 +167,12 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
         renamed = true;
       }
     }
-    if (close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (close(fd) != 0 && err == 0 && errno != EINTR) {
+      // The last of the data may not have reached the disk: the new name goes again.
+      err = errno;
+      if (renamed) unlinkat(side->dirFd, side->target.c_str(), 0);
+      renamed = false;
+    }
     fd = -1;
     if (err == 0 && !side->temp.empty()) {
       if (side->replace) {
