@@ -4,6 +4,7 @@
 #pragma once
 
 #include <errno.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <string.h>
@@ -14,6 +15,14 @@
 #include <string>
 
 namespace dostest {
+
+inline bool WriteProc(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  close(fd);
+  return ok;
+}
 
 // Runs body in a child and returns what it reported ("child died" when it reported nothing).
 template <class Setup, class Body>
@@ -48,8 +57,21 @@ std::string WithSmallFileSystem(const std::string& dir, Body body, const char* t
                                 const char* options = "size=1m") {
   return InChild(
       [&]() -> std::string {
-        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-          return std::string("cannot make a mount namespace: ") + strerror(errno);
+        if (unshare(CLONE_NEWNS) != 0) {
+          // Not root: a user namespace of our own, in which we keep our ids (unmapped ids
+          // would make our own files look foreign).
+          uid_t uid = getuid();
+          gid_t gid = getgid();
+          if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return std::string("cannot make a mount namespace: ") + strerror(errno);
+          }
+          if (!WriteProc("/proc/self/setgroups", "deny") ||
+              !WriteProc("/proc/self/uid_map",
+                         std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+              !WriteProc("/proc/self/gid_map",
+                         std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            return std::string("cannot map our ids in a user namespace: ") + strerror(errno);
+          }
         }
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
           return std::string("cannot make mounts private: ") + strerror(errno);
