@@ -524,31 +524,21 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   std::string text = FormatConfigText(s.settings, withPanelStates);
   s.settings.SavedFlagsLine = text.substr(0, FlagsLineLength);
 
-  // The new text goes to a scratch file first, so that a failed write (a full disk)
-  // never leaves a cut-off configuration behind.
+  // The new text is written to the side and takes the file's name only when complete, so
+  // a failed write (a full disk) never leaves a cut-off configuration behind, and the old
+  // one keeps its attributes.
   std::string path = s.prog.UserFileStem + ".INI";
-  std::string scratch = s.prog.UserFileStem + ".$NI";
-  uint8_t attr = 0;
+  uint8_t attr = platform::AttrArchive;
   if (s.dos.GetAttr(path, attr) == platform::DosOk && (attr & platform::AttrReadOnly)) return false;
   int handle = -1;
-  if (s.dos.Create(scratch, 0, handle) != platform::DosOk) return false;
+  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk) return false;
   size_t done = 0;
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
-  int cerr = s.dos.Close(handle);
-  if (werr != platform::DosOk || cerr != platform::DosOk || done != text.size()) {
-    s.dos.Delete(scratch);
+  if (werr != platform::DosOk || done != text.size()) {
+    (void)s.dos.AbandonSide(handle);
     return false;
   }
-  int derr = s.dos.Delete(path);
-  if (derr != platform::DosOk && derr != platform::ErrFileNotFound) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  if (s.dos.Rename(scratch, path) != platform::DosOk) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  return true;
+  return s.dos.CommitSide(handle, attr) == platform::DosOk;
 }
 
 }  // namespace pellmar::config

@@ -91,8 +91,11 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       return result;
     }
     if (CopyPanelEntry(s, i, target, false)) {
+      uint8_t attr = 0;
+      bool known = s.dos.GetAttr(source, attr) == platform::DosOk;
       s.dos.SetAttr(source, 0);
-      s.dos.Delete(source);
+      // A source that cannot go keeps its attributes.
+      if (s.dos.Delete(source) != platform::DosOk && known) s.dos.SetAttr(source, attr);
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
       result.Done = true;
