@@ -36,7 +36,7 @@ std::string ChildPath(const WalkDir& dir, std::string_view name) {
   std::string p = dir.Path;
   if (p.empty() || p.back() != '\\') p += '\\';
   p += name;
-  return p.size() <= kMaxDosPath ? p : std::string();
+  return p.size() <= MaxPathLength ? p : std::string();
 }
 
 // Wraps a directory descriptor (taken over) as a held directory.
