@@ -124,7 +124,6 @@ TEST_F(StableNamesTest, CopyAsksAboutTheFileOfTheSameHostNameAndOnlyAboutIt) {
   CopyCommand(*s);
   EXPECT_TRUE(Saw("File exists!")) << ShotsText();
   EXPECT_EQ(Contents("D:\\DST"), (Files{{"LongNameA.txt", "A"}, {"LongNameB.txt", "new B"}}));
-
 }
 
 TEST_F(StableNamesTest, CopyMakesANewFileBesideAnUnrelatedFileHoldingTheSameAlias) {

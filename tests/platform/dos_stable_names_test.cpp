@@ -380,3 +380,24 @@ TEST(DosStableNames, ABindMountDoesNotHideThatATargetLiesInside) {
   if (out.rfind("skip:", 0) == 0) GTEST_SKIP() << out;
   EXPECT_EQ(out, "inside");
 }
+
+TEST(DosStableNames, AFileWrittenToTheSideReplacesTheFileOfItsHostName) {
+  TempTree t;
+  t.MkDir("src");
+  t.MkDir("dst");
+  t.Write("src/LongNameB.txt", "new B");
+  t.Write("dst/LongNameA.txt", "A");      // ~1 in dst
+  t.Write("dst/LongNameB.txt", "old B");  // ~2 in dst
+  Dos dos(t.DriveMap());
+  FindAll(dos, "C:\\DST\\*.*");
+  FindAll(dos, "C:\\SRC\\*.*");
+  int h = -1;
+  SideOptions options;
+  options.Replace = true;
+  ASSERT_EQ(dos.CreateSide("C:\\DST\\LONGNA~1.TXT", options, h), DosOk);
+  size_t done = 0;
+  ASSERT_EQ(dos.Write(h, "new B", 5, done), DosOk);
+  ASSERT_EQ(dos.CommitSide(h, AttrArchive), DosOk);
+  EXPECT_EQ(Contents(t, "dst"), (std::map<std::string, std::string>{{"LongNameA.txt", "A"},
+                                                                    {"LongNameB.txt", "new B"}}));
+}
