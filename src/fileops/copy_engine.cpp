@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/session.hpp"
+#include "fileops/command_helpers.hpp"
 #include "fileops/progress_window.hpp"
 #include "panels/scan.hpp"
 #include "platform/dos.hpp"
@@ -270,10 +271,8 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
   std::string source = EntryPath(s, index);
   // The entry must still name the file it was read from; its host name is then the one
   // the target is decided by.
-  const dos::FileId& id = p.Entries[static_cast<size_t>(index - 1)].Id;
-  if (!id.Host.empty() && s.dos.Check(source, id) != dos::DosOk) {
+  if (!EntryStillThere(s, source, p.Entries[static_cast<size_t>(index - 1)])) {
     ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
-    s.loop.ReloadActive = true;
     return false;
   }
   bool exists = TargetExists(s, target);

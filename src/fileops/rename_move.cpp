@@ -83,6 +83,10 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
   const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
+  if (!EntryStillThere(s, source, e)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
