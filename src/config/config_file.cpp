@@ -446,7 +446,7 @@ int ReadTextFile(Session& s, const std::string& path, std::string& text) {
     if (s.dos.Read(handle, buffer, want, done) != platform::DosOk || done == 0) break;
     text.append(buffer, done);
   }
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only: the text is complete
   return platform::DosOk;
 }
 
@@ -545,16 +545,16 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
   int cerr = s.dos.Close(handle);
   if (werr != platform::DosOk || cerr != platform::DosOk || done != text.size()) {
-    s.dos.Delete(scratch);
+    (void)s.dos.Delete(scratch);  // best effort: the old file is untouched
     return false;
   }
   int derr = s.dos.Delete(path);
   if (derr != platform::DosOk && derr != platform::ErrFileNotFound) {
-    s.dos.Delete(scratch);
+    (void)s.dos.Delete(scratch);  // best effort: the old file is still there
     return false;
   }
   if (s.dos.Rename(scratch, path) != platform::DosOk) {
-    s.dos.Delete(scratch);
+    (void)s.dos.Delete(scratch);  // best effort: the failure is reported
     return false;
   }
   return true;

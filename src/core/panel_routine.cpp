@@ -527,7 +527,7 @@ void PanelRoutine(Session& s, int n) {
     if (key != k::Esc) s.loop.CommandCode = key;
 
     std::string dir;
-    s.dos.GetCurDir(0, dir);
+    (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
     if (ui::AddBackslash(dir) != ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(p.Path))))
       p.SavedCurrent = 0;
 

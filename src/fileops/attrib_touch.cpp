@@ -31,8 +31,9 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
     s.input.Cancelled = true;
     return;
   }
-  s.dos.SetAttr(path, 0);
-  if (hide) s.dos.SetAttr(path, platform::AttrHidden);
+  // Whether it worked is read back from the directory below.
+  (void)s.dos.SetAttr(path, 0);
+  if (hide) (void)s.dos.SetAttr(path, platform::AttrHidden);
   platform::SearchRec rec;
   uint8_t after = before;
   if (s.dos.FindFirst(path, 0x37, rec) == platform::DosOk) after = rec.Attr;
@@ -169,8 +170,8 @@ void TouchCommand(Session& s) {
     int h = -1;
     uint32_t stamp = cur->Time;
     if (s.dos.Open(dir + NameOf(*cur), s.prog.ReadShareMode, h) == platform::DosOk) {
-      s.dos.GetFileTime(h, stamp);
-      s.dos.Close(h);
+      if (s.dos.GetFileTime(h, stamp) != platform::DosOk) stamp = cur->Time;
+      (void)s.dos.Close(h);  // read only
     }
     shown = platform::UnpackTime(stamp);
   }
@@ -207,7 +208,7 @@ void TouchCommand(Session& s) {
       stamp = platform::PackTime(t);
       if (ok && s.dos.SetFileTime(h, stamp) != platform::DosOk)
         ok = s.dos.SetPathTime(path, stamp) == platform::DosOk;
-      s.dos.Close(h);
+      if (s.dos.Close(h) != platform::DosOk) ok = false;
     }
     if (ok) {
       e.Time = stamp;

@@ -63,7 +63,8 @@ bool ConfirmReadOnlyAttr(Session& s, int panel, std::string_view path, uint8_t a
     ui::ShowMessage(s, MsgNonExpert);
   }
   if (!yes) return true;
-  s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
+  // A bit that stays makes the write that follows fail, and that is reported.
+  (void)s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
   return false;
 }
 
@@ -76,9 +77,9 @@ bool PrepareTargetAttr(Session& s, std::string_view target, uint8_t attr, bool s
   attr = static_cast<uint8_t>(attr & ~dos::AttrReadOnly);
   if (attr & dos::AttrSystem) {
     attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
-    s.dos.SetAttr(target, attr);
+    (void)s.dos.SetAttr(target, attr);  // the copy replaces it with its own bits anyway
   }
-  if (attr & dos::AttrHidden) s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
+  if (attr & dos::AttrHidden) (void)s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
   return false;
 }
 
@@ -186,10 +187,14 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
   int src = -1;
   if (s.dos.Open(source, s.prog.ReadShareMode, src) != dos::DosOk) return false;
   uint32_t time = 0;
-  s.dos.GetFileTime(src, time);
+  bool timed = s.dos.GetFileTime(src, time) == dos::DosOk;
+  // The size only scales the progress bar; the copy must start at the first byte.
   int64_t size = 0, pos = 0;
-  s.dos.Seek(src, 0, dos::SeekEnd, size);
-  s.dos.Seek(src, 0, dos::SeekStart, pos);
+  if (s.dos.Seek(src, 0, dos::SeekEnd, size) != dos::DosOk) size = 0;
+  if (s.dos.Seek(src, 0, dos::SeekStart, pos) != dos::DosOk || pos != 0) {
+    (void)s.dos.Close(src);  // read only
+    return false;
+  }
 
   // The copy is created plain and gets the source's attributes once it is complete: a
   // failed copy can always be deleted, and a file system that cannot store hidden or
@@ -197,23 +202,26 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
   // whatever is there was not touched.
   int dst = -1;
   if (s.dos.Create(target, 0, dst) != dos::DosOk) {
-    s.dos.Close(src);
+    (void)s.dos.Close(src);  // read only
     return false;
   }
   bool ok = CopyBlocks(s, src, dst, size, source, target, isCopy);
-  s.dos.Close(src);
-  // The time stamp is set on the open copy and kept when it is closed.
-  if (ok) s.dos.SetFileTime(dst, time);
+  (void)s.dos.Close(src);  // read only
+  // The time stamp is set on the open copy and kept when it is closed; a copy whose
+  // stamp cannot be set keeps its bytes.
+  if (ok && timed) (void)s.dos.SetFileTime(dst, time);
   if (s.dos.Close(dst) != dos::DosOk) ok = false;
   if (!ok) {
     if (s.dos.Delete(target) != dos::DosOk) {
-      s.dos.SetAttr(target, 0);
-      s.dos.Delete(target);
+      // The last try: what cannot be removed even so is beyond the program's reach.
+      (void)s.dos.SetAttr(target, 0);
+      (void)s.dos.Delete(target);
     }
     return false;
   }
   // A new file carries the archive bit and nothing else.
-  if (attr != dos::AttrArchive) s.dos.SetAttr(target, attr);
+  // A file system that cannot store a bit still holds the bytes.
+  if (attr != dos::AttrArchive) (void)s.dos.SetAttr(target, attr);
   return true;
 }
 
@@ -245,7 +253,7 @@ bool RenameFile(Session& s, std::string_view source, std::string_view target,
       if (c == 'A') flags.overwriteAllMoves = true;
       if (ConfirmReadOnly(s, s.prog.OtherPanel, checkPath, false)) return true;
     }
-    s.dos.Delete(target);
+    (void)s.dos.Delete(target);  // one that stays makes the rename below fail
   }
   // Only the read-only bit can stand in the way of a rename; the others would come back
   // unchanged, so they are left alone.
@@ -256,10 +264,10 @@ bool RenameFile(Session& s, std::string_view source, std::string_view target,
     cleared = s.dos.SetAttr(source, 0) == dos::DosOk;
   }
   if (s.dos.Rename(source, target) != dos::DosOk) {
-    if (cleared) s.dos.SetAttr(source, attr);
+    if (cleared) (void)s.dos.SetAttr(source, attr);  // as it was: it was set a moment ago
     return false;
   }
-  if (cleared) s.dos.SetAttr(target, attr);
+  if (cleared) (void)s.dos.SetAttr(target, attr);  // the name is what was asked for
   return true;
 }
 

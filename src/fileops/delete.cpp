@@ -44,7 +44,8 @@ bool DeleteFile(Session& s, std::string_view path) {
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
   // Of the attributes only read-only stands in the way of a delete; hidden and system
   // are left alone, since clearing them may need what the file system cannot store.
-  if (attr & dos::AttrReadOnly) s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
+  // A bit that stays makes the delete below fail, and that is reported.
+  if (attr & dos::AttrReadOnly) (void)s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
   return s.dos.Delete(path) == dos::DosOk;
 }
 

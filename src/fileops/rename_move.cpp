@@ -91,11 +91,18 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       return result;
     }
     if (CopyPanelEntry(s, i, target, false)) {
-      s.dos.SetAttr(source, 0);
-      s.dos.Delete(source);
+      uint8_t attr = 0;
+      bool known = s.dos.GetAttr(source, attr) == platform::DosOk;
+      (void)s.dos.SetAttr(source, 0);  // a bit that stays makes the delete fail
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
-      result.Done = true;
+      if (s.dos.Delete(source) == platform::DosOk) {
+        result.Done = true;
+      } else {
+        // The copy is complete, but the source stays: the move did not happen.
+        if (known) (void)s.dos.SetAttr(source, attr);  // as it was
+        ui::ShowMessage(s, MsgMoveItem);
+      }
     }
     return result;
   }

@@ -122,7 +122,7 @@ bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::st
         flags.readOnlyDeclined = true;
         return true;
       }
-      s.dos.Delete(to);
+      (void)s.dos.Delete(to);  // one that stays makes the link copy below fail
     }
     if (s.dos.CopyLink(from, to) != dos::DosOk) {
       walk.walkOk = false;
@@ -246,8 +246,9 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
 done:
   {
     std::string parent = Parent(source);
-    if (!parent.empty()) s.dos.ChDir(parent);
-    if (RemovesDirs(mode) && walk.removeDirs) s.dos.RmDir(ui::StripBackslash(source));
+    if (!parent.empty()) (void)s.dos.ChDir(parent);  // the walk came through it
+    // A directory that keeps entries stays; the caller sees it still in the panel.
+    if (RemovesDirs(mode) && walk.removeDirs) (void)s.dos.RmDir(ui::StripBackslash(source));
   }
   return true;
 }
@@ -276,7 +277,7 @@ bool WalkTree(Session& s, std::string_view source, std::string_view target, Walk
   std::string before;
   bool known = s.dos.GetCurDir(0, before) == dos::DosOk;
   bool result = WalkFromTop(s, source, target, mode);
-  if (known) s.dos.ChDir(before);
+  if (known) (void)s.dos.ChDir(before);  // gone: the panel finds its nearest parent
   return result;
 }
 

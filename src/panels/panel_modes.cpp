@@ -124,8 +124,9 @@ void UpdateBrowsePartner(Session& s) {
 
   // The scan changed to the partner's directory; the active panel's is current again.
   if (dir.size() >= 3) {
-    s.dos.SetCurrentDrive(dir[0]);
-    s.dos.ChDir(dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir);
+    // The active panel's own directory, current a moment ago.
+    (void)s.dos.SetCurrentDrive(dir[0]);
+    (void)s.dos.ChDir(dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir);
   }
 }
 

@@ -157,8 +157,9 @@ void WriteListFile(Session& s, const Menu& m) {
     text += (item.size() > 2 ? item.substr(2) : std::string()) + "\r\n";
   }
   size_t done = 0;
-  s.dos.Write(handle, text.data(), text.size(), done);
-  s.dos.Close(handle);
+  // A list that could not be written is read back short next time: nothing is lost.
+  (void)s.dos.Write(handle, text.data(), text.size(), done);
+  (void)s.dos.Close(handle);
 }
 
 }  // namespace

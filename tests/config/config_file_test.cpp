@@ -321,7 +321,7 @@ TEST_F(ConfigFileTest, NetworkSetUpFile) {
     EXPECT_EQ(s->network.NetworkMode, c.network) << c.name;
     EXPECT_EQ(FormUserFileStem(*s), c.stem) << c.name;
     std::string cwd;
-    s->dos.GetCurDir('C', cwd);
+    EXPECT_EQ(s->dos.GetCurDir('C', cwd), platform::DosOk);
     EXPECT_EQ(cwd, "C:\\SHARED") << c.name;
     bool shared = c.text && std::string(c.text).find("SHARED") != std::string::npos;
     EXPECT_EQ(s->network.CurrentLogStamp != 0, shared) << c.name;

@@ -145,7 +145,7 @@ TEST_F(CopyEngineTest, ReadOnlyTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.expert) + std::to_string(c.silent) + std::to_string(c.answer));
     WriteHost(H("SRC.TXT"), "fresh");
-    s->dos.SetAttr("C:\\DST.TXT", 0x20);
+    (void)s->dos.SetAttr("C:\\DST.TXT", 0x20);  // absent the first time round
     WriteHost(H("DST.TXT"), "kept");
     ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", 0x21), 0);
     s->settings.ExpertMode = c.expert;

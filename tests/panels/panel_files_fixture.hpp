@@ -117,7 +117,7 @@ class PanelFilesTest : public ::testing::Test {
   }
   uint8_t AttrOf(const std::string& dosPath) {
     uint8_t a = 0xFF;
-    s->dos.GetAttr(dosPath, a);
+    EXPECT_EQ(s->dos.GetAttr(dosPath, a), platform::DosOk);
     return a;
   }
   bool Exists(const std::string& dosPath) const { return fs::exists(Host(dosPath)); }

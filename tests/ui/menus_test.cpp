@@ -200,8 +200,8 @@ TEST_F(UiMenusTest, FoundFilesListOpensOnTheRememberedItem) {
   ASSERT_EQ(s->dos.Open("C:\\PELLMAR.LST", platform::OpenRead, h), 0);
   std::string text(4096, '\0');
   size_t done = 0;
-  s->dos.Read(h, text.data(), text.size(), done);
-  s->dos.Close(h);
+  EXPECT_EQ(s->dos.Read(h, text.data(), text.size(), done), platform::DosOk);
+  EXPECT_EQ(s->dos.Close(h), platform::DosOk);
   text.resize(done);
   EXPECT_EQ(text.substr(0, 40), "18\r\nC:\\DIR\\FILE01\r\nC:\\DIR\\FILE02\r\nC:\\DIR");
   EXPECT_NE(text.find("\r\nC:\\DIR\\FILE20\r\n"), std::string::npos);
