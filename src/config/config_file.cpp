@@ -16,7 +16,6 @@
 #include "config/network_setup.hpp"
 #include "config/scramble.hpp"
 #include "core/session.hpp"
-#include "fileops/copy_engine.hpp"
 
 namespace pellmar::config {
 
@@ -450,6 +449,30 @@ int ReadTextFile(Session& s, const std::string& path, std::string& text) {
   return platform::DosOk;
 }
 
+// Copies the installation's file to a new user's own: the bytes go to a scratch file
+// that takes the name once complete, so that no cut-off copy is ever read as the user's.
+// The copy is a plain file whatever the original's attributes, so that it can be saved.
+bool InstallCopy(Session& s, const std::string& from, const std::string& to,
+                 const std::string& scratch) {
+  int in = -1, out = -1;
+  if (s.dos.Open(from, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), in) !=
+      platform::DosOk)
+    return false;
+  bool ok = s.dos.Create(scratch, 0, out) == platform::DosOk;
+  char buffer[16384];
+  while (ok) {
+    size_t got = 0, put = 0;
+    if (s.dos.Read(in, buffer, sizeof buffer, got) != platform::DosOk) ok = false;
+    if (!ok || got == 0) break;
+    if (s.dos.Write(out, buffer, got, put) != platform::DosOk || put != got) ok = false;
+  }
+  (void)s.dos.Close(in);  // read only
+  if (out >= 0 && s.dos.Close(out) != platform::DosOk) ok = false;
+  if (ok && s.dos.Rename(scratch, to) == platform::DosOk) return true;
+  if (out >= 0) (void)s.dos.Delete(scratch);  // best effort: the user starts from defaults
+  return false;
+}
+
 std::string WithBackslash(std::string dir) {
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   return dir;
@@ -512,7 +535,7 @@ int LoadSettings(Session& s, int mode) {
     // A new network user starts from the installation's configuration.
     std::string installed = WithBackslash(s.prog.ProgramDirectory) + base + ".INI";
     if (FileExists(s, installed) && !FileExists(s, path))
-      fileops::CopyOneFile(s, installed, path, true, false);
+      (void)InstallCopy(s, installed, path, s.prog.UserFileStem + ".$NI");  // else the defaults
   }
 
   std::string text;

@@ -10,6 +10,7 @@
 #include "fileops/fileops_state.hpp"
 #include "lists/lists_state.hpp"
 #include "panels/panel_state.hpp"
+#include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/dos.hpp"
 #include "platform/video.hpp"
@@ -19,10 +20,12 @@
 namespace pellmar {
 
 struct Session {
-  Session(platform::Console& console, std::string_view driveMap)
-      : console(console), dos(driveMap) {}
+  Session(platform::Console& console, std::string_view driveMap,
+          platform::Clock& clock = platform::HostClock())
+      : console(console), clock(clock), dos(driveMap) {}
 
   platform::Console& console;
+  platform::Clock& clock;
   platform::Dos dos;
   platform::VideoBuffer video;
   ui::ScreenState screen;

@@ -164,7 +164,7 @@ void TouchCommand(Session& s) {
 
   platform::DosDateTime shown;
   if (tagged) {
-    platform::LocalTime now = platform::Now();
+    platform::LocalTime now = s.clock.Local();
     shown = {now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
   } else {
     int h = -1;

@@ -113,7 +113,7 @@ bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view sou
   OpenProgress(s, w, source, target, size, isCopy);
   bool ok = true;
   int64_t total = 0;
-  auto lastPoll = std::chrono::steady_clock::now();
+  auto lastPoll = s.clock.Steady();
   for (;;) {
     size_t got = 0;
     int err = s.dos.Read(src, buffer, CopyBufferSize, got);
@@ -139,7 +139,7 @@ bool CopyBlocks(Session& s, int src, int dst, int64_t size, std::string_view sou
       break;
     }
     // A long file can be stopped between two blocks.
-    auto now = std::chrono::steady_clock::now();
+    auto now = s.clock.Steady();
     if (now - lastPoll >= s.fileops.BlockPollInterval) {
       lastPoll = now;
       if (AskStopProcess(s)) {

@@ -26,7 +26,7 @@ std::string ShortPath(std::string_view path, size_t n) {
 }
 
 void PresentThrottled(Session& s, bool force) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = s.clock.Steady();
   if (!force && now - s.fileops.LastPresent < PresentInterval) return;
   s.fileops.LastPresent = now;
   ui::Present(s);

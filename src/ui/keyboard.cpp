@@ -9,7 +9,6 @@
 
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
-#include "platform/host.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -184,7 +183,7 @@ void FlushKeys(Session& s) {
   s.console.FlushInput();
 }
 
-int32_t TimeOfDayMs(Session&) { return platform::TimeOfDayMs(); }
+int32_t TimeOfDayMs(Session& s) { return s.clock.TimeOfDayMs(); }
 
 bool KeyPressed(Session& s) {
   auto& in = s.input;
@@ -216,7 +215,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
 
 void UpdateClock(Session& s, bool noDisplay) {
   auto& in = s.input;
-  platform::LocalTime t = platform::Now();
+  platform::LocalTime t = s.clock.Local();
   in.DateText = TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "-" + TwoDigits(t.Year % 100);
   in.TimeText = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
   if (in.FullDosScreen || in.PasswordPromptActive || noDisplay) return;

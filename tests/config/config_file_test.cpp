@@ -339,6 +339,7 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
     ASSERT_TRUE(SaveSettings(*s, false));  // the installation's file
   }
   std::string installed = ReadHost("PELLMAR.INI");
+  fs::permissions(HostFile("PELLMAR.INI"), fs::perms::owner_write, fs::perm_options::remove);
 
   auto s = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*s));
@@ -346,8 +347,9 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
   EXPECT_EQ(s->prog.UserFileStem, "C:\\USERS\\ANN\\PELLMAR");
   EXPECT_EQ(ReadHost("users/ann/PELLMAR.INI"), installed);
   EXPECT_FALSE(s->settings.ShowClock);
+  EXPECT_FALSE(fs::exists(HostFile("users/ann/PELLMAR.$NI")));
   s->settings.NetworkUserName = "ANN";
-  ASSERT_TRUE(SaveSettings(*s, false));
+  ASSERT_TRUE(SaveSettings(*s, false));  // the copy is the user's own, not read-only
   EXPECT_EQ(ReadHost("PELLMAR.INI"), installed);  // the installation's copy is only read
   auto again = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*again));

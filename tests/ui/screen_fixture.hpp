@@ -53,7 +53,7 @@ class ScreenTest : public ::testing::Test {
   explicit ScreenTest(int rows = 25) : console(rows) {}
 
   void SetUp() override {
-    s = std::make_unique<Session>(console, "C:" + dir.Path().string());
+    s = std::make_unique<Session>(console, "C:" + dir.Path().string(), clock);
     console.video = &s->video;
     for (int i = 0; i < 21; ++i) s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
     s->screen.Video.ScreenRows = s->video.Rows;
@@ -102,6 +102,7 @@ class ScreenTest : public ::testing::Test {
 
   TempDir dir;
   CapturingConsole console;
+  platform::ManualClock clock;  // 06-01-24 12:00:00 until a test moves it
   std::unique_ptr<Session> s;
 };
 
