@@ -63,21 +63,23 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     }
     if (tagged) f.DeleteAskedOnce = true;
   }
+  DialogUi dialogs(s);
   if (f.DeleteEntryIsDir) {
-    f.walk.askWipe = true;
-    f.walk.walkOk = true;
-    f.walk.removeDirs = true;
-    if (!WalkTree(s, path, {}, WalkMode::Wipe)) return false;
+    Outcome wiped = WalkTree(s, dialogs, path, {}, WalkMode::Wipe, {.askWipe = true});
+    if (wiped == Outcome::Declined) {
+      s.input.Cancelled = true;
+      return false;
+    }
     ui::FKeyBar(s, 1);
     // A walk cut short (a level too deep to enter) has not removed the directory.
-    return f.walk.walkOk;
+    return wiped == Outcome::Done;
   }
   // A link is removed itself: the read-only bit it shows is that of the file it points
   // to, which a delete of the link must neither ask about nor change.
   dos::SearchRec rec;
   bool link = s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
                               rec) == dos::DosOk && rec.IsLink;
-  if (!link && ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
+  if (!link && ConfirmReadOnly(s, dialogs, s.prog.ActivePanel, path, false)) return true;
   return s.dos.Delete(path) == dos::DosOk;
 }
 
@@ -123,8 +125,20 @@ void DeleteCommand(Session& s) {
   }
 }
 
+namespace {
+
+// Adds up the sizes of the files a walk finds.
+struct SizeSum : WalkVisitor {
+  int64_t total = 0;
+  bool File(std::string_view, std::string_view, uint8_t, int64_t size) override {
+    total += size;
+    return true;
+  }
+};
+
+}  // namespace
+
 void TotalCommand(Session& s) {
-  auto& walk = s.fileops.walk;
   auto& p = s.ActiveP();
   panels::FileEntry* cur = CurrentEntry(p);
   if (!cur || !panels::IsDirectory(*cur) || panels::IsParent(*cur) ||
@@ -132,19 +146,17 @@ void TotalCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  walk.walkTotal = 0;
-  walk.totalRunning = true;
-  walk.walkOk = true;
-  bool ok = WalkTree(s, EntryPath(s, p.Current), {}, WalkMode::TotalSize);
+  SizeSum sum;
+  DialogUi dialogs(s);
+  Outcome o = WalkTree(s, dialogs, EntryPath(s, p.Current), {}, WalkMode::TotalSize,
+                       {.visitor = &sum});
   ui::FKeyBar(s, 1);
-  if (!ok || !walk.totalRunning) {
-    walk.totalRunning = false;
-    return;
-  }
-  walk.totalRunning = false;
+  // Only a whole walk gives a total: a part of the tree that could not be read would
+  // make it too small.
+  if (o != Outcome::Done) return;
   // The size field of an entry holds at most 2 GB.
   cur->Size = static_cast<int32_t>(
-      std::min<int64_t>(walk.walkTotal, std::numeric_limits<int32_t>::max()));
+      std::min<int64_t>(sum.total, std::numeric_limits<int32_t>::max()));
   if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, p.Current + 1);
   }

@@ -76,6 +76,7 @@ void CopyCommand(Session& s) {
   const bool intoDir = IsDirectoryPath(s, absolute) || (tagged && p.Count == 1);
   std::vector<int> set = OperationSet(s, tagged);
   std::string lastTarget;
+  DialogUi dialogs(s);
   for (int i : set) {
     if (s.input.Cancelled) break;
     panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
@@ -90,7 +91,7 @@ void CopyCommand(Session& s) {
       // A copy onto itself would destroy the file: refused before any question.
       ui::ShowMessage(s, MsgCopyFile);
     } else {
-      CopyPanelEntry(s, i, target, true);
+      if (CopyPanelEntry(s, dialogs, i, target, true) == Outcome::Stopped) break;
     }
     if (AskStopProcess(s)) break;
   }
@@ -160,19 +161,19 @@ void StructureCommand(Session& s, StructureKind kind) {
   uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', 63)
                          : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', 64);
   if (answer != 'Y' && answer != 'O') return;
-  s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
     if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, 66) ||
         s.input.Cancelled)
       return;
   }
-  s.fileops.walk.walkOk = true;
   WalkMode mode = xcopy ? WalkMode::CopyTree
                         : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
                                                                 : WalkMode::MoveTreeByCopy;
-  WalkTree(s, source, target, mode);
-  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, MsgCompleteOperation);
+  DialogUi dialogs(s);
+  Outcome o = WalkTree(s, dialogs, source, target, mode, {.removeDirs = answer == 'Y'});
+  // A walk stopped by the user has not completed either.
+  if (o != Outcome::Done) ui::ShowMessage(s, MsgCompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
   ui::FKeyBar(s, 1);

@@ -90,7 +90,11 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       ui::ShowMessage(s, MsgMoveItem);
       return result;
     }
-    if (CopyPanelEntry(s, i, target, false)) {
+    DialogUi dialogs(s);
+    Outcome copied = CopyPanelEntry(s, dialogs, i, target, false);
+    // Stopped inside the file or by Esc in "File exists!": the move command ends.
+    if (copied == Outcome::Stopped) flags.moveContinue = false;
+    if (copied == Outcome::Done) {
       uint8_t attr = 0;
       bool known = s.dos.GetAttr(source, attr) == platform::DosOk;
       (void)s.dos.SetAttr(source, 0);  // a bit that stays makes the delete fail
@@ -116,7 +120,14 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
     ui::ShowMessage(s, failure);
     return result;
   }
-  if (RenameFile(s, source, renameTo, target, form != IntoDir, true, false)) {
+  DialogUi dialogs(s);
+  Outcome renamed = RenameFile(s, dialogs, source, renameTo, target, form != IntoDir, true, false);
+  if (renamed == Outcome::Stopped) {
+    flags.moveContinue = false;
+    s.input.Cancelled = true;
+  }
+  // A file skipped or left alone on the user's word counts as handled.
+  if (renamed != Outcome::Failed) {
     e.Tagged = false;
     s.loop.ReloadActive = true;
     MarkOtherIfShows(s, ParentOf(target));
@@ -136,8 +147,9 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   if (SamePath(answer, old)) return;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
+  DialogUi dialogs(s);
   if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
-      !RenameFile(s, from, to, to, true, false, false)) {
+      RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
     ui::ShowMessage(s, MsgRenameItem);
     return;
   }

@@ -22,6 +22,8 @@
 #include "core/session.hpp"
 #include "panels/scan.hpp"
 #include "platform/scripted_console.hpp"
+#include "fileops/operation_ui.hpp"
+#include "scripted_ui.hpp"
 
 namespace pellmar::fileops_test {
 
@@ -110,6 +112,7 @@ class FileOpsTest : public ::testing::Test {
     MakeSession("C:" + root.string());
   }
   void TearDown() override {
+    dialogs.reset();
     s.reset();
     std::error_code ec;
     // Read-only directories left by a test would stop remove_all.
@@ -120,7 +123,9 @@ class FileOpsTest : public ::testing::Test {
     for (auto& extra : extraDirs) fs::remove_all(extra, ec);
   }
   void MakeSession(const std::string& driveMap) {
+    dialogs.reset();
     s = std::make_unique<Session>(console, driveMap);
+    dialogs = std::make_unique<fileops::DialogUi>(*s);
     console.video = &s->video;
     s->settings.ShowClock = false;
     s->prog.ActivePanel = 1;
@@ -208,6 +213,8 @@ class FileOpsTest : public ::testing::Test {
   std::vector<fs::path> extraDirs;
   RecordingConsole console;
   std::unique_ptr<Session> s;
+  std::unique_ptr<fileops::DialogUi> dialogs;  // the program's own dialogs, on the console
+  ScriptedUi script;                           // answers set up by the test
 };
 
 }  // namespace pellmar::fileops_test
