@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
 #include "platform/scripted_console.hpp"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 

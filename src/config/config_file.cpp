@@ -15,7 +15,7 @@
 #include "config/color_sets.hpp"
 #include "config/network_setup.hpp"
 #include "config/scramble.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 

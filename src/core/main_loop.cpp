@@ -6,7 +6,7 @@
 
 #include "config/color_sets.hpp"
 #include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "exec/run_command.hpp"
 #include "lists/history.hpp"

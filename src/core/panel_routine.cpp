@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/main_loop.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"

@@ -9,7 +9,7 @@
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
 #include "core/main_loop.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "lists/history.hpp"
 #include "panels/filters.hpp"
 #include "platform/host.hpp"

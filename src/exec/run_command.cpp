@@ -1,7 +1,7 @@
 // The DOS prompt and the command run.
 #include "exec/run_command.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::exec {

@@ -2,7 +2,7 @@
 // command (a file's date or time of day).
 #include <cstdio>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"

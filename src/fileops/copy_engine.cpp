@@ -8,7 +8,7 @@
 
 #include <new>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"

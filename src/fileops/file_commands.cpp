@@ -5,7 +5,7 @@
 // bare names or relative paths are made absolute with FullPath before use.
 #include "fileops/file_commands.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/progress_window.hpp"

@@ -1,7 +1,7 @@
 // The dialogs of the copy engine and the tree walker.
 #include "fileops/operation_ui.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"

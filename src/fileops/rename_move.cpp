@@ -1,7 +1,7 @@
 // The rename/move command: renaming a directory, renaming or moving one file, moving
 // the tagged files, and "*" renames (*.BAK, NEW.*). Moves inside a drive are renames;
 // moves to another drive copy the file and delete the source after the copy succeeded.
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"

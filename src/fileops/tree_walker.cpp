@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"

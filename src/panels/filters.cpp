@@ -2,8 +2,7 @@
 #include "panels/filters.hpp"
 
 #include "config/settings.hpp"
-#include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -176,7 +175,7 @@ void FilterDialog(Session& s, int panel) {
   s.panels.FilterClass = c;
   if (panel == s.prog.ActivePanel) {
     s.loop.ReloadActive = true;
-    core::RequestEnd(s);
+    s.loop.EndRequest = true;
   } else {
     const char keys[] = {static_cast<char>(core::code::SwitchPanels), static_cast<char>(ui::key::CtrlR),
                          static_cast<char>(core::code::SwitchPanels)};

@@ -4,7 +4,7 @@
 // and the end of the panel routine.
 #include "panels/panel_modes.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"

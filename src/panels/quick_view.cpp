@@ -2,7 +2,7 @@
 #include "panels/quick_view.hpp"
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"

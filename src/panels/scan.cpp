@@ -3,7 +3,7 @@
 // file names follow the lower-case option before their key is built.
 #include "panels/scan.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
 #include "panels/sort.hpp"

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
 #include "ui/screen.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 

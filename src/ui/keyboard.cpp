@@ -7,8 +7,7 @@
 
 #include <vector>
 
-#include "core/session.hpp"
-#include "lists/screen_saver.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -90,7 +89,7 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
       k = {key::Enter, 0};
       result = Cycle::Key;
     } else {
-      lists::RunScreenSaver(s);
+      s.hooks.RunScreenSaver(s);
       in.SaverRequested = false;
     }
   }

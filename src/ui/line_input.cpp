@@ -7,11 +7,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "core/startup.hpp"
-#include "editor/help_viewer.hpp"
-#include "lists/history.hpp"
-#include "panels/scan.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -120,12 +116,12 @@ struct Field {
   }
 
   void Recall(bool older) {
-    int count = lists::HistoryCount(s);
+    int count = static_cast<int>(s.lists.History.size());
     if (count == 0) return;
     historyIndex += older ? -1 : 1;
     if (historyIndex < 1) historyIndex = count;
     if (historyIndex > count) historyIndex = 1;
-    text = lists::HistoryEntry(s, historyIndex).substr(0, MaxFieldText);
+    text = s.lists.History[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
     entryText = text;  // the recalled line counts as the caller's text
     cursor = 1;
     cursorToEnd = true;
@@ -187,7 +183,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
   f.cursor = std::max(1, in.StartCursorPos);
   f.insert = !in.OverwriteField;
   f.StartState();
-  f.historyIndex = lists::HistoryCount(s) + 1;
+  f.historyIndex = static_cast<int>(s.lists.History.size()) + 1;
   SavedCursor entryCursor = SaveCursor(s);
   f.entryText = f.text;
   const bool formOrPrompt = in.FormField || in.InPromptBox || in.FullDosScreen;
@@ -254,13 +250,13 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
                  std::string_view("*+-/=?").find(c) != std::string_view::npos) {
         done = true;
       } else if (cmdLine && f.text.empty() && key == '`') {
-        if (lists::HistoryMenu(s, f.text)) {
+        if (s.hooks.HistoryMenu(s, f.text)) {
           key = key::Enter;
           done = true;
         }
       } else if (cmdLine && f.text.empty() && key == '~') {
         in.LastKey = key;
-        if (lists::CommandsMenu(s, f.text)) {
+        if (s.hooks.CommandsMenu(s, f.text)) {
           key = key::Enter;
         } else if (in.LastKey == key::CtrlY) {
           key = key::CtrlY;  // edit the commands file
@@ -275,7 +271,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
     } else if (key == key::CtrlBackslash) {
       done = !in.InPromptBox;
     } else if (key == key::F1) {
-      editor::ShowHelp(s, helpTopic);
+      s.hooks.ShowHelp(s, helpTopic);
     } else if (key == key::CtrlBackspace) {
       if (f.cursor > 1) {
         f.EraseAt(--f.cursor);
@@ -383,14 +379,14 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       key = key::OtherPanelToggle;
       done = true;
     } else if (key == key::AltF8 && cmdLine) {
-      if (lists::HistoryMenu(s, f.text)) {
+      if (s.hooks.HistoryMenu(s, f.text)) {
         key = key::Enter;
         done = true;
       }
     } else if (key == key::F10) {
       if (cmdLine) {
         if (AskYesNo(s, "Quit Pellmar?", true, 0, helpTopic)) {
-          core::QuitProgram(s);
+          s.hooks.QuitProgram(s);
           done = true;
         } else {
           in.Cancelled = false;

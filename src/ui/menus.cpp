@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "editor/help_viewer.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -267,7 +266,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
     key = pressed = Upper(WaitKey(s, false));
     switch (key) {
       case key::F1:
-        editor::ShowHelp(s, helpTopic);
+        s.hooks.ShowHelp(s, helpTopic);
         break;
       case key::F2:
         if (st.DriveMenuMode) {

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-#include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 
@@ -271,7 +270,7 @@ std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
 }
 
 void SelectAttributeMap(Session& s) {
-  s.screen.Colors = config::BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
+  s.screen.Colors = s.hooks.BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
   LoadNormalQuartet(s);
 }
 void LoadNormalQuartet(Session& s) { s.screen.MarkAttrs = NormalQuartet(s.screen); }

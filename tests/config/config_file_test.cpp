@@ -12,7 +12,7 @@
 
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::config {

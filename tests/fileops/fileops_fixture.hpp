@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "platform/scripted_console.hpp"
 #include "fileops/operation_ui.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
