@@ -248,6 +248,24 @@ TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
   EXPECT_EQ(ReadHost(H("BIG.BIN")), data);
 }
 
+// A long file is polled for a stop only once the poll interval has passed on the
+// session's clock: here every block takes 40 ms, so every third block is followed by a poll.
+TEST_F(CopyEngineTest, StopPollFollowsTheClock) {
+  platform::ManualClock clock;
+  Session t(console, "C:" + root.string(), clock);
+  WriteHost(H("BIG.BIN"), Pattern(9 * CopyBufferSize + 5));
+  script.onProgress = [&] { clock.Advance(std::chrono::milliseconds(40)); };
+  ASSERT_EQ(CopyOneFile(t, script, "C:\\BIG.BIN", "C:\\COPY.BIN", true, true), Outcome::Done);
+  EXPECT_EQ(script.polls, 3);
+  EXPECT_EQ(ReadHost(H("copy.bin")), ReadHost(H("BIG.BIN")));
+  // The poll that answers "stop" ends the copy, and no part of the target stays.
+  script = {};
+  script.onProgress = [&] { clock.Advance(std::chrono::milliseconds(40)); };
+  script.stopAfterPolls = 1;
+  EXPECT_EQ(CopyOneFile(t, script, "C:\\BIG.BIN", "C:\\STOP.BIN", true, true), Outcome::Stopped);
+  EXPECT_FALSE(fs::exists(H("stop.bin")));
+}
+
 // A slow disk: every poll between two blocks takes a few milliseconds, and each poll
 // finds a key typed ahead (thrown away with a click), at which the screen is recorded.
 // The terminal updates are timed.

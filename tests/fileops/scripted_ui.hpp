@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class ScriptedUi : public fileops::OperationUi {
   std::vector<std::string> asked;   // "overwrite", "readonly", "wipe", "notexpert", "memory"
   std::vector<std::string> walked;  // the directories a walk entered
   int polls = 0, copies = 0;
+  std::function<void()> onProgress;  // run at every block of a copy
 
   fileops::OverwriteAnswer AskOverwrite() override {
     asked.push_back("overwrite");
@@ -37,7 +39,9 @@ class ScriptedUi : public fileops::OperationUi {
   }
   void DropTypedKeys() override {}
   void CopyStarted(std::string_view, std::string_view, int64_t, bool) override { ++copies; }
-  void CopyProgress(int64_t, bool) override {}
+  void CopyProgress(int64_t, bool) override {
+    if (onProgress) onProgress();
+  }
   void CopyEnded() override {}
   void WalkEntered(std::string_view dir) override { walked.emplace_back(dir); }
 

@@ -241,6 +241,10 @@ TEST_F(TreeWalkerTest, PathsLongerThan80CharactersStopTheWalk) {
     int depth = static_cast<int>(std::count(path.begin(), path.end(), '/'));
     EXPECT_EQ(content, "at level " + std::to_string(depth - 1)) << path;
   }
+  // A total cannot count what lies too deep: it reports the walk as failed.
+  StartWalk();
+  SizeSum sum;
+  EXPECT_EQ(Walk("C:\\SRC", {}, WalkMode::TotalSize, {.visitor = &sum}), Outcome::Failed);
   // A wipe removes what it can reach and reports the rest.
   StartWalk();
   ASSERT_EQ(Walk("C:\\SRC", {}, WalkMode::Wipe), Outcome::Failed);
