@@ -7,7 +7,6 @@
 #include "config/config_file.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <vector>
@@ -15,7 +14,9 @@
 #include "config/color_sets.hpp"
 #include "config/network_setup.hpp"
 #include "config/scramble.hpp"
+#include "platform/names.hpp"
 #include "session/session.hpp"
+#include "ui/format.hpp"
 
 namespace pellmar::config {
 
@@ -23,18 +24,8 @@ namespace {
 
 // ---------------------------------------------------------------- text helpers
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::DosLower;
+using ui::Trim;
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
@@ -145,7 +136,7 @@ void ApplyFlags(std::string_view line, Settings& st, bool withPanelGroup) {
   auto at = [&](int pos) { return line[static_cast<size_t>(pos - 1)]; };
 
   if (has(2)) {
-    char d = static_cast<char>(std::toupper(static_cast<unsigned char>(at(2))));
+    char d = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(at(2))));
     if (d >= 'C' && d <= 'Z') st.SwapDrive = d;
   }
   if (has(3)) {
@@ -213,7 +204,7 @@ void ApplyTableDefaults(Settings& st, std::string_view baseName, int mode) {
   for (auto& a : st.ProgramAssociations) a = ProgramAssociation{"", "", true, true};
   for (auto& h : st.HotkeyCommands) h = HotkeyCommand{"", "", true};
   std::string base(baseName);
-  std::string lower = Lower(baseName);
+  std::string lower = DosLower(baseName);
 
   if (mode != LoadAfterChild) {
     SetColorRule(st, 1, "COM", 5);
@@ -364,7 +355,7 @@ std::string BuildFlagsLine(const Settings& st, bool withPanelStates) {
   auto put = [&](int pos, char c) { line[static_cast<size_t>(pos - 1)] = c; };
 
   put(1, '\x01');
-  char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(st.SwapDrive)));
+  char drive = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(st.SwapDrive)));
   put(2, drive >= 'A' && drive <= 'Z' ? drive : 'C');
   put(3, static_cast<char>(64 + ClampColorMode(st.ColorMode)));
   put(5, static_cast<char>(64 + std::clamp(st.ScreenSaverMinutes, 0, 9)));

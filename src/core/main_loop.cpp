@@ -44,7 +44,7 @@ void OpenPanel(Session& s, int n) {
 void ShowPanels(Session& s) {
   for (int n = 1; n <= 2; ++n)
     s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
-  bool otherPending = s.loop.CommandCode == code::ShowOtherPanel;
+  bool otherPending = s.loop.CommandCode == key::ShowOtherPanel;
   OpenPanel(s, s.prog.ActivePanel);
   if (!otherPending) OpenPanel(s, s.prog.OtherPanel);
   s.loop.PanelsUp = true;
@@ -106,7 +106,7 @@ void DosScreen(Session& s) {
     int column = s.video.CursorColumn;
     int width = 80 - column;  // the cursor may stand one column behind the field
     ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, false, 0);
+                  s.screen.Video.CurrentAttr, line, false, true, false, ui::Help::Main);
     uint8_t k = s.input.LastKey;
     if (k == ui::key::Enter) {
       s.loop.CommandLine.clear();
@@ -117,7 +117,7 @@ void DosScreen(Session& s) {
     } else {
       s.loop.CommandLine = s.input.PendingCommandText;
     }
-    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF1 + 1) break;
+    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
   (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
@@ -183,7 +183,7 @@ void ChangeDrive(Session& s) {
   p.Current = 0;
   p.SavedCurrent = 0;
   if (!p.Visible) {
-    s.loop.CommandCode = code::ShowOtherPanel;
+    s.loop.CommandCode = key::ShowOtherPanel;
     return;
   }
   s.loop.FirstLoad = false;
@@ -213,7 +213,7 @@ void ReloadPanels(Session& s) {
 
 void AfterDosScreen(Session& s) {
   uint8_t k = s.input.LastKey;
-  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF1 + 1) return;
+  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF2) return;
   int shown = k == ui::key::CtrlF1 ? 1 : 2;
   int hidden = 3 - shown;
   s.panel[static_cast<size_t>(shown)].Visible = true;
@@ -241,8 +241,8 @@ void MainLoop(Session& s) {
   while (!s.prog.Ending) {
     s.loop.FirstLoad = false;
     panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
-    if (s.loop.CommandCode == code::ShowOtherPanel) {
-      s.loop.CommandCode = code::OtherPanelToggle;
+    if (s.loop.CommandCode == key::ShowOtherPanel) {
+      s.loop.CommandCode = key::OtherPanelToggle;
       s.loop.PanelToggleRequest = s.prog.OtherPanel;
     } else {
       s.loop.Interactive = true;
@@ -252,20 +252,20 @@ void MainLoop(Session& s) {
     if (s.prog.Ending) break;
 
     switch (s.loop.CommandCode) {
-      case code::OtherPanelToggle:
+      case key::OtherPanelToggle:
         for (int n = 1; n <= 2; ++n)
           s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
         TakeDownPanels(s);
         ReshowPanels(s);
         break;
-      case code::SwapPanels:
+      case key::SwapPanels:
         TakeDownPanels(s);
         SwapPanels(s);
         s.loop.FirstLoad = false;
         s.loop.Interactive = false;
         ShowPanels(s);
         break;
-      case ui::key::ShiftF1 + 8:  // Shift+F9, Height
+      case ui::key::ShiftF9:  // Height
         TakeDownPanels(s);
         s.settings.FullHeightPanels = !s.settings.FullHeightPanels;
         if (s.settings.FullHeightPanels)
@@ -274,19 +274,19 @@ void MainLoop(Session& s) {
             ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
         ReshowPanels(s);
         break;
-      case ui::key::AltF1 + 8:  // Alt+F9, Lines
+      case ui::key::AltF9:  // Lines
         TakeDownPanels(s);
         SwitchLines(s);
         ReshowPanels(s);
         break;
-      case code::Panels:
+      case key::PanelsCommand:
         TakeDownPanels(s);
         DosScreen(s);
         if (s.prog.Ending) break;
         AfterDosScreen(s);
         ReshowPanels(s);
         break;
-      case code::ColorsChanged:
+      case key::ColorsChanged:
         TakeDownPanels(s);
         if (s.input.ResizePending) ApplyResize(s);
         ui::SelectAttributeMap(s);

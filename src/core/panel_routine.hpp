@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/program_state.hpp"
-
 namespace pellmar {
 struct Session;
 }
 
 namespace pellmar::core {
 
-// The command codes live with the loop state (session/program_state.hpp).
 void PanelRoutine(Session& s, int n);
 void RequestEnd(Session& s);
 // The quick search step: appends (or, for Backspace, removes) one character and moves the

@@ -152,20 +152,21 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
 }
 
 void AskNetworkUserName(Session& s) {
-  const auto& c = s.screen.Colors;
+  const uint8_t text = ui::SlotColor(s.screen, ui::Slot::HelpText);
+  const uint8_t frame = ui::SlotColor(s.screen, ui::Slot::HelpFrame);
   ui::BoxHandle box;
   s.input.BarSuppressed = true;
-  ui::OpenBox(s, box, 7, 14, 74, 20, " Pellmar Network User Name ", c[19], c[17], true, true);
+  ui::OpenBox(s, box, 7, 14, 74, 20, " Pellmar Network User Name ", text, frame, true, true);
   ui::LoadHelpQuartet(s);
-  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, c[19]);
-  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, c[19]);
+  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, text);
+  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, text);
   ui::PutMarkedText(s, "network users.  (We recommend you enter your \x02network logon ID\x02)", 17,
                     9, s.screen.MarkAttrs);
-  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, c[19]);
+  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, text);
   ui::LoadNormalQuartet(s);
   std::string name;
   while (name.empty()) {
-    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, 0);
+    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, ui::Help::None);
     if (s.input.Cancelled || s.prog.Ending) {
       ui::CloseBox(s, box, 7, 14, 74, 20, true);
       s.input.BarSuppressed = false;

@@ -19,14 +19,13 @@ namespace pellmar::fileops {
 
 namespace {
 
-constexpr int MsgChangeFile = 16;
 
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);
-  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?", true, s.prog.ActivePanel, 50) ||
+  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?", true, s.prog.ActivePanel, ui::Help::HideDirectory) ||
       s.input.Cancelled) {
     s.input.Cancelled = true;
     return;
@@ -38,7 +37,7 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
   uint8_t after = before;
   if (s.dos.FindFirst(path, 0x37, rec) == platform::DosOk) after = rec.Attr;
   e.Attr = after;
-  if (after == before) ui::ShowMessage(s, MsgAttributeItem);
+  if (after == before) ui::ShowMessage(s, ui::Msg::AttributeItem);
   if (SameDirectories(s)) s.loop.ReloadOther = true;
   s.ActiveP().FullRedraw = true;
 }
@@ -59,9 +58,9 @@ void AttribCommand(Session& s) {
     HideOrUnhide(s, *cur);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
+  uint8_t choice = AskChoice(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
                             {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
-                            static_cast<uint8_t>(s.fileops.LastAttribChoice), 38);
+                            static_cast<uint8_t>(s.fileops.LastAttribChoice), s.prog.ActivePanel, ui::Help::Attrib);
   if (!choice) return;
   s.fileops.LastAttribChoice = static_cast<char>(choice);
   uint8_t bit = 0;
@@ -86,7 +85,7 @@ void AttribCommand(Session& s) {
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
     } else {
-      ui::ShowMessage(s, MsgAttributeItem);
+      ui::ShowMessage(s, ui::Msg::AttributeItem);
     }
   }
   p.FullRedraw = true;
@@ -155,8 +154,8 @@ void TouchCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
-                            static_cast<uint8_t>(s.fileops.LastTouchChoice), 39);
+  uint8_t choice = AskChoice(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
+                            static_cast<uint8_t>(s.fileops.LastTouchChoice), s.prog.ActivePanel, ui::Help::Touch);
   if (choice != 'D' && choice != 'T') return;
   s.fileops.LastTouchChoice = static_cast<char>(choice);
   bool date = choice == 'D';
@@ -178,14 +177,14 @@ void TouchCommand(Session& s) {
   std::string answer = date ? DateText(shown) : TimeText(shown);
   s.input.OverwriteField = true;
   ui::PromptBox(s, date ? " Date " : " Time ", answer, date ? 10 : 8, date ? 10 : 8, false, false, false,
-                s.prog.ActivePanel, 39);
+                s.prog.ActivePanel, ui::Help::Touch);
   s.input.OverwriteField = false;
   if (s.input.Cancelled) return;
   platform::DosDateTime typed;
   answer = ui::Trim(answer);
   if (!ParseTouchAnswer(answer, date, typed)) {
     // Not a calendar date or a time of day: nothing is changed.
-    ui::ShowMessage(s, MsgChangeFile);
+    ui::ShowMessage(s, ui::Msg::ChangeFile);
     return;
   }
   std::vector<int> set = OperationSet(s, tagged);
@@ -215,7 +214,7 @@ void TouchCommand(Session& s) {
       s.loop.ReloadActive = true;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
     } else {
-      ui::ShowMessage(s, MsgChangeFile);
+      ui::ShowMessage(s, ui::Msg::ChangeFile);
     }
   }
   p.FullRedraw = true;

@@ -22,7 +22,7 @@ namespace pellmar::fileops {
 namespace dos = platform;
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, int helpTopic) {
+                  uint8_t defaultKey, int placement, ui::Help helpTopic) {
   ui::AllocMenuLines(s, static_cast<int>(items.size()));
   if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
   size_t i = 0;
@@ -259,7 +259,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& ui, int index, std::string_view 
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {
-    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
     return Outcome::Failed;
   }
   if (exists && !flags.overwriteAll && !flags.newerOnly) {
@@ -278,7 +278,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& ui, int index, std::string_view 
   // keep its source.
   if (o == Outcome::Done || (o == Outcome::Declined && isCopy))
     p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
-  if (o == Outcome::Failed) ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+  if (o == Outcome::Failed) ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
   return o;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "fileops/operation_ui.hpp"
+#include "platform/dos.hpp"
+#include "ui/help_topics.hpp"
 
 namespace pellmar {
 struct Session;
@@ -22,26 +24,12 @@ namespace pellmar::fileops {
 // One copy block: 64 KB. (A 16-bit DOS count stops one byte short of it; blocks that end
 // mid-page cost a third of the speed of a copy on the host's page cache.)
 constexpr size_t CopyBufferSize = 65536;
-constexpr size_t MaxPathLength = 80;
-
-// Message numbers used by the file operations.
-enum : int {
-  MsgAttributeItem = 4,
-  MsgCopyFile = 5,
-  MsgRenameItem = 6,
-  MsgMoveItem = 7,
-  MsgRemoveItem = 8,
-  MsgMakeDirectory = 9,
-  MsgCompleteOperation = 10,
-  MsgNonExpert = 500,
-  MsgOtherPanelState = 501,
-  MsgInsufficientMemory = 1000,
-};
+using platform::MaxPathLength;
 
 // A choice menu over the given items (their first letters are the hot letters); returns
 // the chosen letter, or 0 with Cancelled set after Esc.
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, int helpTopic);
+                  uint8_t defaultKey, int placement, ui::Help helpTopic);
 
 // True when the file at path is read-only and must be left alone; false when it is not
 // read-only or its read-only bit was cleared. panel is where the question is shown.

@@ -64,7 +64,7 @@ void CopyCommand(Session& s) {
   std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
   s.input.CtrlEnterAsEnter = true;
   s.input.CtrlEnterUsed = false;
-  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, 41);
+  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, ui::Help::CopyTarget);
   s.input.CtrlEnterAsEnter = false;
   answer = ui::Trim(answer);
   if (s.input.Cancelled || answer.empty()) return;
@@ -89,7 +89,7 @@ void CopyCommand(Session& s) {
     if (flags.newerOnly && TargetTime(s, target, targetTime) && targetTime >= e.Time) continue;
     if (s.dos.SameFile(source, target)) {
       // A copy onto itself would destroy the file: refused before any question.
-      ui::ShowMessage(s, MsgCopyFile);
+      ui::ShowMessage(s, ui::Msg::CopyFile);
     } else {
       if (CopyPanelEntry(s, dialogs, i, target, true) == Outcome::Stopped) break;
     }
@@ -111,13 +111,13 @@ void CopyCommand(Session& s) {
 
 void MkDirCommand(Session& s) {
   std::string answer = s.fileops.LastMkDirName;
-  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, 51);
+  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, ui::Help::MkDir);
   answer = ui::Trim(answer);
   if (s.input.Cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
-    ui::ShowMessage(s, MsgMakeDirectory);
+    ui::ShowMessage(s, ui::Msg::MakeDirectory);
     return;
   }
   PlaceCursorOn(s, answer);
@@ -129,12 +129,12 @@ void MkDirCommand(Session& s) {
 
 void StructureCommand(Session& s, StructureKind kind) {
   if (s.panels.ViewerMode || s.panels.StatusMode) {
-    ui::ShowMessage(s, MsgOtherPanelState);
+    ui::ShowMessage(s, ui::Msg::OtherPanelState);
     return;
   }
   s.fileops.flags.keepGoing = true;
   if (!s.settings.ExpertMode) {
-    ui::ShowMessage(s, MsgNonExpert);
+    ui::ShowMessage(s, ui::Msg::NonExpert);
     return;
   }
   panels::PanelState& p = s.ActiveP();
@@ -158,12 +158,13 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', 63)
-                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', 64);
+  uint8_t answer = xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
+                         : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
+                                     ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
-    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, 66) ||
+    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, ui::Help::DirectoryExists) ||
         s.input.Cancelled)
       return;
   }
@@ -173,7 +174,7 @@ void StructureCommand(Session& s, StructureKind kind) {
   DialogUi dialogs(s);
   Outcome o = WalkTree(s, dialogs, source, target, mode, {.removeDirs = answer == 'Y'});
   // A walk stopped by the user has not completed either.
-  if (o != Outcome::Done) ui::ShowMessage(s, MsgCompleteOperation);
+  if (o != Outcome::Done) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
   ui::FKeyBar(s, 1);

@@ -18,7 +18,7 @@ bool AskStopProcess(Session& s) {
   ui::FlushKeys(s);
   ui::Click(s);
   if (k != ui::key::Esc) return false;
-  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, 59);
+  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, ui::Help::StopProcess);
   s.input.Cancelled = false;
   return yes;
 }
@@ -26,7 +26,7 @@ bool AskStopProcess(Session& s) {
 uint8_t AskOverwrite(Session& s) {
   return AskChoice(s, "File exists!",
                    {"Overwrite this file", "Skip this file", "All files processed"}, 'O',
-                   s.prog.OtherPanel, 61);
+                   s.prog.OtherPanel, ui::Help::FileExists);
 }
 
 OverwriteAnswer DialogUi::AskOverwrite() {
@@ -45,12 +45,12 @@ OverwriteAnswer DialogUi::AskOverwrite() {
 bool DialogUi::AskReadOnly(int panel, std::string_view) {
   Session& s = s_;
   ui::Click(s);
-  return ui::AskYesNo(s, "Readonly! Continue?", true, panel, 56);
+  return ui::AskYesNo(s, "Readonly! Continue?", true, panel, ui::Help::ReadOnly);
 }
 
-void DialogUi::NotExpert() { ui::ShowMessage(s_, MsgNonExpert); }
+void DialogUi::NotExpert() { ui::ShowMessage(s_, ui::Msg::NonExpert); }
 
-void DialogUi::OutOfMemory() { ui::ShowMessage(s_, MsgInsufficientMemory); }
+void DialogUi::OutOfMemory() { ui::ShowMessage(s_, ui::Msg::InsufficientMemory); }
 
 bool DialogUi::StopRequested() { return AskStopProcess(s_); }
 
@@ -58,7 +58,7 @@ WipeAnswer DialogUi::AskWipe() {
   Session& s = s_;
   ui::Chime(s);
   uint8_t c = AskChoice(s, "Wipe entire substructure?", {"Yes", "Ok, but keep directories", "No"},
-                        'N', s.prog.ActivePanel, 62);
+                        'N', s.prog.ActivePanel, ui::Help::Wipe);
   if (c == 'Y') return WipeAnswer::Yes;
   if (c == 'O') return WipeAnswer::KeepDirectories;
   return WipeAnswer::No;

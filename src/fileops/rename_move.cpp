@@ -65,7 +65,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
     renameTo = target;
   } else if (answer.find('*') != std::string::npos) {
     if (answer.find('\\') != std::string::npos) {
-      ui::ShowMessage(s, 21);
+      ui::ShowMessage(s, ui::Msg::RenameStarAndBackslash);
       return result;
     }
     std::string newName = StarRename(answer, name, prev);
@@ -82,12 +82,12 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   result.Target = target;
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
-  const int failure = form == IntoDir ? MsgMoveItem : MsgRenameItem;
+  const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
     if (s.dos.SameFile(source, target)) {
-      ui::ShowMessage(s, MsgMoveItem);
+      ui::ShowMessage(s, ui::Msg::MoveItem);
       return result;
     }
     DialogUi dialogs(s);
@@ -105,7 +105,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       } else {
         // The copy is complete, but the source stays: the move did not happen.
         if (known) (void)s.dos.SetAttr(source, attr);  // as it was
-        ui::ShowMessage(s, MsgMoveItem);
+        ui::ShowMessage(s, ui::Msg::MoveItem);
       }
     }
     return result;
@@ -141,7 +141,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
 void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer) {
   const std::string old = NameOf(e);
   if (answer.find('\\') != std::string::npos || answer.find(':') != std::string::npos) {
-    ui::ShowMessage(s, MsgRenameItem);
+    ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
   }
   if (SamePath(answer, old)) return;
@@ -150,7 +150,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   DialogUi dialogs(s);
   if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
       RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
-    ui::ShowMessage(s, MsgRenameItem);
+    ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
   }
   std::string upper = ui::UpperText(answer);
@@ -186,7 +186,7 @@ void RenMovCommand(Session& s) {
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
   std::string answer, title;
-  int width = 30, maxLength = 80;
+  int width = 30, maxLength = static_cast<int>(platform::MaxPathLength);
   bool dirForm = !tagged && cur && panels::IsDirectory(*cur);
   if (dirForm) {
     title = " Rename dir ";
@@ -199,7 +199,7 @@ void RenMovCommand(Session& s) {
     title = " Ren/Move " + NameOf(*cur) + " to where ";
     answer = s.OtherP().Visible ? DefaultTarget(s) : NameOf(*cur);
   }
-  ui::PromptBox(s, title, answer, width, maxLength, false, false, true, s.prog.ActivePanel, 57);
+  ui::PromptBox(s, title, answer, width, maxLength, false, false, true, s.prog.ActivePanel, ui::Help::RenameTarget);
   answer = ui::Trim(answer);
   if (s.input.Cancelled || answer.empty()) return;
 

@@ -2,6 +2,7 @@
 #include "panels/filters.hpp"
 
 #include "config/settings.hpp"
+#include "platform/names.hpp"
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -22,7 +23,7 @@ std::string Cut3(std::string_view t) {
   return ui::Trim(t.substr(0, std::min<size_t>(3, t.size())));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Upper(char c) { return static_cast<char>(platform::DosUpper(static_cast<unsigned char>(c))); }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -149,7 +150,7 @@ void FilterDialog(Session& s, int panel) {
                                  "Other (" + SetText(s, 'O') + ")", "All"};
   for (size_t i = 0; i < 10 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
   uint8_t choice = ui::ChoiceMenu(s, "Filter files?", static_cast<uint8_t>(s.panels.FilterClass), false,
-                                  ui::MenuPlain, panel, 0);
+                                  ui::MenuPlain, panel, ui::Help::None);
   ui::FreeMenuLines(s);
   if (s.input.Cancelled) return;
   char c = static_cast<char>(choice);
@@ -157,11 +158,11 @@ void FilterDialog(Session& s, int panel) {
     p.FilterKind.clear();
   } else if (c == 'F') {
     std::string ext = p.FilterExt;
-    ui::PromptBox(s, " Ext ", ext, 3, 3, false, true, false, panel, 0);
+    ui::PromptBox(s, " Ext ", ext, 3, 3, false, true, false, panel, ui::Help::None);
     if (s.input.Cancelled) return;
     ext = ui::Trim(ext);
     if (!NormaliseFilterExt(ext)) {
-      ui::ShowMessage(s, 23);
+      ui::ShowMessage(s, ui::Msg::FilterWildcardNotLast);
       return;
     }
     p.FilterExt = ext;
@@ -177,9 +178,7 @@ void FilterDialog(Session& s, int panel) {
     s.loop.ReloadActive = true;
     s.loop.EndRequest = true;
   } else {
-    const char keys[] = {static_cast<char>(core::code::SwitchPanels), static_cast<char>(ui::key::CtrlR),
-                         static_cast<char>(core::code::SwitchPanels)};
-    ui::StuffKeys(s, std::string_view(keys, 3));
+    ui::StuffForOtherPanel(s, ui::key::CtrlR);
   }
 }
 

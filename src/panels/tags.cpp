@@ -23,7 +23,7 @@ int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<i
 void ShowMatchCount(Session& s, int count) {
   bool onlyLeft = s.prog.ActivePanel == 1 && !s.panel[2].Visible;
   ui::PutText(s, ui::PadLeft(std::to_string(count), 5), s.prog.PanelBottomRow, onlyLeft ? 35 : 75,
-              ui::Slot(s.screen, 7));
+              ui::SlotColor(s.screen, ui::Slot::MenuItem));
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
   ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern, 12, 12, false, true, false,
-                n, 0);
+                n, ui::Help::None);
   if (s.input.Cancelled) return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";
@@ -135,9 +135,7 @@ void InvertTags(Session& s, int n) {
     InvertPanelTags(PanelOf(s, n));
     return;
   }
-  const char keys[] = {static_cast<char>(core::code::SwitchPanels), '*',
-                       static_cast<char>(core::code::SwitchPanels)};
-  ui::StuffKeys(s, std::string_view(keys, 3));
+  ui::StuffForOtherPanel(s, '*');
 }
 
 }  // namespace pellmar::panels

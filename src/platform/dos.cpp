@@ -199,7 +199,7 @@ int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::strin
     }
     parts.push_back(std::move(c));
   }
-  if (check && JoinDos(drive, parts).size() > kMaxDosPath) return ErrPathNotFound;
+  if (check && JoinDos(drive, parts).size() > MaxPathLength) return ErrPathNotFound;
   return DosOk;
 }
 
@@ -310,7 +310,7 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
       }
       if (ok) {
         std::string dos = JoinDos(best->Letter, parts);
-        return dos.size() <= kMaxDosPath ? dos : std::string();  // out of DOS's reach
+        return dos.size() <= MaxPathLength ? dos : std::string();  // out of DOS's reach
       }
     }
     char real[PATH_MAX];
@@ -338,7 +338,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
   char cwd[PATH_MAX];
   std::string start;
   if (getcwd(cwd, sizeof cwd) != nullptr) start = m.DosPathOf(cwd);
-  if (!start.empty() && start.size() <= kMaxDosPath) {
+  if (!start.empty() && start.size() <= MaxPathLength) {
     m.current = start[0];
     m.curDir[m.current - 'A'] = start.substr(2);
   } else {
@@ -475,7 +475,7 @@ std::string Dos::EnsureDriveFor(std::string_view hostDir) {
     if (realpath(dir.c_str(), real) != nullptr) dir = real;
     std::string dos = impl_->DosPathOf(dir);
     // Held, with room left for a file name below it.
-    if (!dos.empty() && dos.size() + 13 <= kMaxDosPath) return dos;
+    if (!dos.empty() && dos.size() + 13 <= MaxPathLength) return dos;
     for (char letter = 'Z'; letter >= 'C'; --letter) {
       if (impl_->Drive(letter) != nullptr) continue;
       impl_->drives.push_back({letter, dir, ""});

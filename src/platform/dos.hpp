@@ -17,6 +17,9 @@
 
 namespace pellmar::platform {
 
+// The longest full DOS path ("C:\..."), the same for every layer.
+inline constexpr size_t MaxPathLength = 80;
+
 // DOS attribute bits.
 enum : uint8_t {
   AttrReadOnly = 0x01,

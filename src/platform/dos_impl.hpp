@@ -21,7 +21,6 @@
 
 namespace pellmar::platform {
 
-inline constexpr size_t kMaxDosPath = 80;  // longest expanded DOS path ("C:\...")
 inline constexpr int kFirstHandle = 5;     // 0-4 are the standard handles in DOS
 inline constexpr int kMaxHandles = 250;
 

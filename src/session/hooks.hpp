@@ -3,6 +3,7 @@
 // command lists through them without depending on the subsystems that provide them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,9 +13,13 @@ namespace pellmar {
 
 struct Session;
 
+namespace ui {
+enum class Help : uint8_t;  // ui/help_topics.hpp
+}
+
 struct Hooks {
   // F1: the help topic of the current place.
-  std::function<void(Session&, int topic)> ShowHelp;
+  std::function<void(Session&, ui::Help topic)> ShowHelp;
   // The screen saver, until a key ends it.
   std::function<void(Session&)> RunScreenSaver;
   // The command history and the defined commands as menus: true when an entry was chosen

@@ -1,17 +1,10 @@
-// Program identity, data file names, screen geometry, the main loop's flags and the command
-// codes a panel routine leaves for it.
+// Program identity, data file names, screen geometry and the main loop's flags.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace pellmar::core {
-
-// Command codes a panel routine leaves for the main loop (and stuffs for the other panel).
-namespace code {
-constexpr uint8_t OtherPanelToggle = 179, ShowOtherPanel = 180, TreeChosen = 181,
-                  ColorsChanged = 182, Panels = 188, SwapPanels = 198, SwitchPanels = 202;
-}
 
 struct ProgramState {
   std::string BaseName = "PELLMAR";

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/console.hpp"
+#include "ui/editor_kind.hpp"
 
 namespace pellmar::ui {
 
@@ -47,11 +49,12 @@ struct InputState {
   bool BarSuppressed = false;
   bool ScanInProgress = false;
 
-  // The editor window open now: 0 none; 1 the full-screen editor and 2 the viewer, which
-  // carry their own key bar on the last screen row; any other positive kind (tree list,
-  // menu windows) leaves the bar under the panels. The clock moves to column 76 for every
-  // positive kind. A negative kind shows no key bar at all.
-  int EditorWindowKind = 0;
+  // The editor window open now, if any. The full-screen editor and the viewer carry their
+  // own key bar on the last screen row; the other kinds leave the bar under the panels.
+  // The clock moves to column 76 while any of them is open.
+  std::optional<EditorKind> EditorWindow;
+  // No key bar at all while this is set (a window that takes the bar's row).
+  bool NoKeyBar = false;
   // What the editor's bar needs to know about its text, kept current by the editor.
   bool EditorBlockMarked = false, EditorBlockHidden = false, EditorFindText = false;
 };

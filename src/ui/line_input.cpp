@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/names.hpp"
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -29,10 +30,12 @@ bool InRange(uint8_t k, int lo, int hi) { return k >= lo && k <= hi; }
 // Codes that end the panels' command line when no earlier rule took them: they are panel
 // commands (F11, F12 and their forms give the hotkey codes 133..142 directly).
 bool EndsPanelCommandLine(uint8_t k) {
-  return InRange(k, 1, 26) || k == 131 || k == 132 || InRange(k, 133, 142) ||
-         InRange(k, 154, 157) || InRange(k, 167, 169) || InRange(k, 179, 186) ||
-         InRange(k, 187, 196) || k == 197 || k == 198 || k == 201 || k == 209 ||
-         InRange(k, 212, 241) || k == 246;
+  using namespace key;
+  return InRange(k, CtrlA, CtrlZ) || k == AltEquals || k == CtrlPgUp ||
+         InRange(k, CtrlShiftF1, CtrlShiftF10) || InRange(k, AltLeftBracket, WidthLeft) ||
+         InRange(k, AltSemicolon, AltBacktick) || InRange(k, OtherPanelToggle, RescanRight) ||
+         InRange(k, F1, F10) || k == WidthRight || k == SwapPanels || k == PgUp || k == PgDn ||
+         InRange(k, ShiftF1, AltF10) || k == CtrlPgDn;
 }
 
 struct Field {
@@ -66,7 +69,7 @@ struct Field {
       int pos = scroll + i;
       bool inText = pos <= Len();
       char ch = inText ? (password ? '*' : text[static_cast<size_t>(pos - 1)]) : ' ';
-      uint8_t a = inText && marked ? Slot(s.screen, 0) : attr;
+      uint8_t a = inText && marked ? SlotColor(s.screen, Slot::CursorBar) : attr;
       PutText(s, std::string_view(&ch, 1), row, col + i - 1, a);
     }
   }
@@ -162,7 +165,7 @@ struct Field {
 }  // namespace
 
 void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_t attr,
-               std::string& text, bool upperCase, bool cmdLine, bool updateBar, int helpTopic) {
+               std::string& text, bool upperCase, bool cmdLine, bool updateBar, Help helpTopic) {
   auto& in = s.input;
   in.PendingCommandText.clear();
   in.Cancelled = false;
@@ -218,7 +221,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       key = key::Esc;
       break;
     }
-    if (upperCase && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    if (upperCase) key = platform::DosUpper(key);
     bool ctrlShiftKey = (in.LastShift & platform::ShiftCtrl) &&
                         (in.LastShift & (platform::ShiftLeft | platform::ShiftRight));
 
@@ -236,7 +239,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       key = static_cast<uint8_t>(AltCodeChar(key));
       in.AltKeyUsed = true;
       done = true;
-    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, 6)) || ctrlShiftKey)) {
+    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
       if (InRange(key, key::CtrlF1, key::CtrlF10)) {
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
@@ -397,7 +400,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     } else if (key == key::Up || key == key::Down) {
       if (cmdLine || in.FormField) {
-        bool ctrl = ShiftState(s, 0) || (in.LastShift & platform::ShiftCtrl);
+        bool ctrl = ShiftState(s, ShiftQuery::Ctrl) || (in.LastShift & platform::ShiftCtrl);
         if (in.FullDosScreen || ctrl) {
           f.Recall(key == key::Up);
         } else {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/help_topics.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -12,6 +14,6 @@ struct Session;
 namespace pellmar::ui {
 
 void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_t attr,
-               std::string& text, bool upperCase, bool cmdLine, bool updateBar, int helpTopic);
+               std::string& text, bool upperCase, bool cmdLine, bool updateBar, Help helpTopic);
 
 }  // namespace pellmar::ui

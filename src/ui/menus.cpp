@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/names.hpp"
 #include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
@@ -20,9 +21,8 @@ namespace {
 constexpr int MaxMenuLines = 1000;
 constexpr size_t MaxMenuLine = 79;
 constexpr int MaxVisible = 16;
-constexpr uint8_t AltF3 = key::AltF1 + 2, AltF4 = key::AltF1 + 3;
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t Upper(uint8_t c) { return platform::DosUpper(c); }
 
 // One open choice menu: its items, layout and position.
 struct Menu {
@@ -58,8 +58,8 @@ struct Menu {
     } else {
       text = " " + FitLeft(Item(style == MenuDriveStyle ? r + offset : r), maxW + 1);
     }
-    PutText(s, text, y1 + r, x1 + 2, Slot(st, 7));
-    PaintAttr(s, 1, y1 + r, x1 + 3, Slot(st, 14));
+    PutText(s, text, y1 + r, x1 + 2, SlotColor(st, Slot::MenuItem));
+    PaintAttr(s, 1, y1 + r, x1 + 3, SlotColor(st, Slot::HotLetter));
   }
 
   void DrawRows() {
@@ -70,11 +70,11 @@ struct Menu {
   void Highlight() {
     const ScreenState& st = s.screen;
     if (shownRow >= 1 && shownRow <= visible && shownRow != row) {
-      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, Slot(st, 7));
-      PaintAttr(s, 1, y1 + shownRow, x1 + 3, Slot(st, 14));
+      PaintAttr(s, maxW + 2, y1 + shownRow, x1 + 2, SlotColor(st, Slot::MenuItem));
+      PaintAttr(s, 1, y1 + shownRow, x1 + 3, SlotColor(st, Slot::HotLetter));
     }
-    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, Slot(st, 15));
-    PaintAttr(s, 1, y1 + row, x1 + 3, Slot(st, 16));
+    PaintAttr(s, maxW + 2, y1 + row, x1 + 2, SlotColor(st, Slot::MenuBar));
+    PaintAttr(s, 1, y1 + row, x1 + 3, SlotColor(st, Slot::MenuBarHot));
     shownRow = row;
   }
 
@@ -101,7 +101,7 @@ struct Menu {
   }
 
   void Marks() {
-    uint8_t attr = Slot(s.screen, 13);
+    uint8_t attr = SlotColor(s.screen, Slot::DialogFill);
     int column = x1 + w - 1;
     PutText(s, std::string(1, static_cast<char>(offset > 0 ? 0x1E : 0xB3)), y1 + 1, column, attr);
     PutText(s, std::string(1, static_cast<char>(offset + visible < n ? 0x1F : 0xB3)), y1 + visible,
@@ -111,7 +111,7 @@ struct Menu {
   void ItemNumber() {
     std::string number = IntText(row + offset);
     std::string field = RepeatChar('\xC4', 4 - static_cast<int>(number.size())) + number;
-    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), Slot(s.screen, 5));
+    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), SlotColor(s.screen, Slot::DialogFrame));
   }
 
   // Chooses visible row r: the key is its hot letter.
@@ -176,7 +176,7 @@ void FreeMenuLines(Session& s) {
 }
 
 uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar, int style,
-                   int placement, int helpTopic) {
+                   int placement, Help helpTopic) {
   ScreenState& st = s.screen;
   SavedCursor cursor = SaveCursor(s);
   HideCursor(s);
@@ -202,7 +202,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
       line = (prefix + line).substr(0, MaxMenuLine);
     }
 
-  if (hideBar && s.input.EditorWindowKind != 5) FKeyBar(s, -1);
+  if (hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, -1);
 
   for (int i = 1; i <= m.n; ++i) m.maxW = std::max(m.maxW, static_cast<int>(m.Item(i).size()));
 
@@ -237,9 +237,9 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
   m.x1 = std::max(m.x1, 1);
   const int x2 = m.x1 + m.w, y2 = m.y1 + m.visible + 1;
 
-  OpenBox(s, st.MenuBox, m.x1, m.y1, x2, y2, boxTitle, Slot(st, 13), Slot(st, 5), true, true);
+  OpenBox(s, st.MenuBox, m.x1, m.y1, x2, y2, boxTitle, SlotColor(st, Slot::DialogFill), SlotColor(st, Slot::DialogFrame), true, true);
   if (st.FoundFilesMode && style > 0)
-    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, Slot(st, 5));
+    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, SlotColor(st, Slot::DialogFrame));
   FooterKeys(s, m);
   m.DrawRows();
 
@@ -283,8 +283,8 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
         break;
       case key::F3:
       case key::F4:
-      case AltF3:
-      case AltF4:
+      case key::AltF3:
+      case key::AltF4:
         if (st.CommandsMenuMode && key == key::F4) {
           if (s.input.FullDosScreen) {
             Click(s);
@@ -299,8 +299,8 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
         } else if (st.FoundFilesMode && !s.panels.BrowseMode) {
           st.ViewChosen = key == key::F3;
           st.EditChosen = key == key::F4;
-          st.AltViewChosen = key == AltF3;
-          st.AltEditChosen = key == AltF4;
+          st.AltViewChosen = key == key::AltF3;
+          st.AltEditChosen = key == key::AltF4;
           key = m.Choose(m.row);
           done = true;
         } else {
@@ -371,7 +371,7 @@ uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar
   return key;
 }
 
-bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, int helpTopic) {
+bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, Help helpTopic) {
   int remembered = s.screen.RememberedItem;
   AllocMenuLines(s, 2);
   s.screen.MenuLines[0] = "Yes";
@@ -383,10 +383,10 @@ bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement
 }
 
 void PromptBox(Session& s, std::string_view title, std::string& text, int width, int maxLength,
-               bool secondSlot, bool upperCase, bool emptyCancels, int placement, int helpTopic) {
+               bool secondSlot, bool upperCase, bool emptyCancels, int placement, Help helpTopic) {
   ScreenState& st = s.screen;
   BoxHandle& handle = secondSlot ? st.PromptBox2 : st.MenuBox;
-  if (!(s.input.EditorWindowKind > 2 || s.input.PasswordPromptActive)) FKeyBar(s, -1);
+  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, -1);
 
   SavedCursor cursor = SaveCursor(s);
   int w = std::min(std::max(static_cast<int>(title.size()), width), 72);
@@ -396,15 +396,15 @@ void PromptBox(Session& s, std::string_view title, std::string& text, int width,
   x1 = std::max(std::min(x1, 78 - (w + 5)), 1);
   int y1 = std::max(s.prog.PanelBottomRow - 6, 1);
   int x2 = x1 + w + 5, y2 = y1 + 2;
-  OpenBox(s, handle, x1, y1, x2, y2, title, Slot(st, 13), Slot(st, 5), true, true);
+  OpenBox(s, handle, x1, y1, x2, y2, title, SlotColor(st, Slot::DialogFill), SlotColor(st, Slot::DialogFrame), true, true);
 
   if (s.input.PasswordPromptActive && s.network.NetworkMode && !s.settings.NetworkUserName.empty())
-    PutText(s, s.settings.NetworkUserName, y2, x1 + 3, Slot(st, 13));
+    PutText(s, s.settings.NetworkUserName, y2, x1 + 3, SlotColor(st, Slot::DialogFill));
   if (s.input.CtrlEnterAsEnter)
     PutMarkedText(s, "\x03^Enter\x03\x01" "Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
 
   s.input.InPromptBox = true;
-  LineInput(s, y1 + 1, x1 + 3, width, maxLength, Slot(st, 3), text, upperCase, false, false,
+  LineInput(s, y1 + 1, x1 + 3, width, maxLength, SlotColor(st, Slot::Entry), text, upperCase, false, false,
             helpTopic);
   s.input.InPromptBox = false;
   if (text.empty() && emptyCancels) s.input.Cancelled = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/help_topics.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -19,12 +21,12 @@ void FreeMenuLines(Session& s);
 // Returns the hot letter of the chosen item (upper case); ChosenItem, RememberedItem and
 // Cancelled are set in the session.
 uint8_t ChoiceMenu(Session& s, std::string_view title, uint8_t key, bool hideBar, int style,
-                   int placement, int helpTopic);
+                   int placement, Help helpTopic);
 // A Yes/No question: fills the menu lines with "Yes" and "No" and returns true for Yes.
-bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, int helpTopic);
+bool AskYesNo(Session& s, std::string_view title, bool defaultYes, int placement, Help helpTopic);
 // Edits text in place in a three-row prompt box.
 void PromptBox(Session& s, std::string_view title, std::string& text, int width, int maxLength,
-               bool secondSlot, bool upperCase, bool emptyCancels, int placement, int helpTopic);
+               bool secondSlot, bool upperCase, bool emptyCancels, int placement, Help helpTopic);
 void BuildDriveMenu(Session& s);
 std::string DriveLabel(Session& s, char drive);
 

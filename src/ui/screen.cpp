@@ -260,13 +260,13 @@ void ErrorBuzz(Session& s) { s.console.Beep(platform::Sound::ErrorBuzz); }
 void Click(Session& s) { s.console.Beep(platform::Sound::Click); }
 
 std::array<uint8_t, 4> NormalQuartet(const ScreenState& st) {
-  return {Slot(st, 0), Slot(st, 7), Slot(st, 3), Slot(st, 1)};
+  return {SlotColor(st, Slot::CursorBar), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::PanelText)};
 }
 std::array<uint8_t, 4> BarQuartet(const ScreenState& st) {
-  return {Slot(st, 5), Slot(st, 7), Slot(st, 3), Slot(st, 14)};
+  return {SlotColor(st, Slot::DialogFrame), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::HotLetter)};
 }
 std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
-  return {Slot(st, 17), Slot(st, 18), Slot(st, 19), Slot(st, 20)};
+  return {SlotColor(st, Slot::Help0), SlotColor(st, Slot::Help1), SlotColor(st, Slot::Help2), SlotColor(st, Slot::Help3)};
 }
 
 void SelectAttributeMap(Session& s) {
@@ -302,10 +302,10 @@ void WriteConsole(Session& s, std::string_view text) {
       case '\n':
         lineFeed();
         break;
-      case 8:
+      case '\b':
         if (v.CursorColumn > 1) --v.CursorColumn;
         break;
-      case 7:
+      case '\a':
         Click(s);
         break;
       case '\t':

@@ -10,6 +10,7 @@
 
 #include "platform/console.hpp"
 #include "ui/box_handle.hpp"
+#include "ui/color_slots.hpp"
 #include "ui/screen_state.hpp"
 
 namespace pellmar {
@@ -53,8 +54,10 @@ void Chime(Session& s);
 void ErrorBuzz(Session& s);
 void Click(Session& s);
 
-// Colour slot of the global set.
-inline uint8_t Slot(const ScreenState& st, int slot) { return st.Colors[static_cast<size_t>(slot)]; }
+// The attribute of a slot of the global colour set.
+inline uint8_t SlotColor(const ScreenState& st, Slot slot) {
+  return st.Colors[static_cast<size_t>(slot)];
+}
 // Selects the attribute map (global colour set) for ColorMode and loads the normal quartet.
 void SelectAttributeMap(Session& s);
 void LoadNormalQuartet(Session& s);

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/box_handle.hpp"
+#include "ui/messages.hpp"
 
 namespace pellmar::ui {
 
@@ -52,8 +54,8 @@ struct ScreenState {
 
   // Messages.
   std::string MessageDetail;
-  // A message an open editor window keeps back until it closes (0 = none).
-  int DeferredMessage = 0;
+  // A message an open editor window keeps back until it closes.
+  std::optional<Msg> DeferredMessage;
 };
 
 }  // namespace pellmar::ui

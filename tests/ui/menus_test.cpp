@@ -19,7 +19,7 @@ class UiMenusTest : public testing::ScreenTest {
       s->screen.MenuLines[static_cast<size_t>(i - 1)] = stem + (i < 10 ? "0" : "") + std::to_string(i);
   }
   bool Highlighted(size_t shot, int row, int column) const {
-    return ShotAttr(shot, row, column) == SlotAttr(15) && ShotAttr(shot, row, column + 1) == SlotAttr(16);
+    return ShotAttr(shot, row, column) == SlotAttr(Slot::MenuBar) && ShotAttr(shot, row, column + 1) == SlotAttr(Slot::MenuBarHot);
   }
 };
 
@@ -28,17 +28,17 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   FillPattern();
   auto before = s->video.Cells;
   console.Push(key::Enter);
-  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", false, 0, 1));
+  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", false, 0, Help::Main));
   EXPECT_FALSE(s->input.Cancelled);
   ASSERT_EQ(console.shots.size(), 1u);
   EXPECT_NE(ShotRow(0, 8).find(" Quit Pellmar? "), std::string::npos);
   EXPECT_EQ(ShotText(0, 9, 33, 5), " Yes ");
   EXPECT_EQ(ShotText(0, 10, 33, 4), " No ");
-  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(7));
-  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(14));
+  EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(Slot::HotLetter));
   EXPECT_TRUE(Highlighted(0, 10, 33));  // the default "N" starts on "No"
-  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(15));  // maxW + 2 columns
-  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(Slot::MenuBar));  // maxW + 2 columns
+  EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(Slot::DialogFill));
   // Everything comes back but the panels' bottom frame row, where the hidden key bar was.
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
@@ -47,18 +47,18 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_EQ(s->screen.MenuLineCount, 0);
 
   console.Push('y');  // a hot letter chooses at once
-  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, 1));
+  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, Help::Main));
   EXPECT_EQ(s->input.LastKey, 'Y');  // the key that ended the menu
 
   console.Push(key::Up);
   console.Push(key::Enter);
-  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, 1));
+  EXPECT_TRUE(AskYesNo(*s, "Quit Pellmar?", false, 0, Help::Main));
   EXPECT_EQ(s->input.LastKey, key::Enter);
 
   console.Push('Q');  // not in the menu
   console.Push(key::Esc);
   console.ClearSounds();
-  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", true, 0, 1));
+  EXPECT_FALSE(AskYesNo(*s, "Quit Pellmar?", true, 0, Help::Main));
   EXPECT_TRUE(s->input.Cancelled);
   EXPECT_EQ(s->screen.ChosenItem, 0);
   EXPECT_EQ(s->input.LastKey, key::Esc);
@@ -79,7 +79,7 @@ TEST_F(UiMenusTest, PlacementOverAPanel) {
     AllocMenuLines(*s, 1);
     s->screen.MenuLines[0] = std::string(static_cast<size_t>(c.itemWidth), 'w');
     console.Push(key::Esc);
-    ChoiceMenu(*s, "", 'W', false, MenuPlain, c.placement, 1);
+    ChoiceMenu(*s, "", 'W', false, MenuPlain, c.placement, Help::Main);
     FreeMenuLines(*s);
     ASSERT_EQ(console.shots.size(), 1u);
     int row = ShotFindRow(0, " www");
@@ -93,7 +93,7 @@ TEST_F(UiMenusTest, ShortMenusStandHigher) {
     console.shots.clear();
     Fill(n);
     console.Push(key::Esc);
-    ChoiceMenu(*s, "T", 'A', false, MenuLettered, 0, 1);
+    ChoiceMenu(*s, "T", 'A', false, MenuLettered, 0, Help::Main);
     FreeMenuLines(*s);
     int y1 = (25 - n) / 2 - (n < 10 ? 3 : 0);
     EXPECT_EQ(ShotFindRow(0, " A Item 01"), y1 + 1) << n;
@@ -106,7 +106,7 @@ TEST_F(UiMenusTest, LetteredMenuScrollsAndKeepsRowLetters) {
   console.Push(key::PgDn);  // to the last row
   console.Push(key::PgDn);  // scrolls by the 8 items left, not 16
   console.Push('A');
-  uint8_t k = ChoiceMenu(*s, "Pick", 'A', false, MenuLettered, 0, 1);
+  uint8_t k = ChoiceMenu(*s, "Pick", 'A', false, MenuLettered, 0, Help::Main);
   ASSERT_EQ(console.shots.size(), 3u);
   EXPECT_EQ(ShotText(0, 5, 36, 10), " A Item 01");
   EXPECT_EQ(ShotText(0, 20, 36, 10), " P Item 16");
@@ -144,7 +144,7 @@ TEST_F(UiMenusTest, CursorKeysInALongMenu) {
     Fill(24);
     for (uint8_t k : c.keys) console.Push(k);
     if (c.keys.back() != key::Enter) console.Push(key::Enter);
-    EXPECT_EQ(ChoiceMenu(*s, "", 'A', false, MenuLettered, 0, 1), c.letter);
+    EXPECT_EQ(ChoiceMenu(*s, "", 'A', false, MenuLettered, 0, Help::Main), c.letter);
     EXPECT_EQ(s->screen.ChosenItem, c.item);
     FreeMenuLines(*s);
   }
@@ -155,7 +155,7 @@ TEST_F(UiMenusTest, LongItemShowsItsEnd) {
   std::string item = "X" + std::string(60, '-') + "0123456789ABCD";  // 75 characters
   s->screen.MenuLines[0] = item;
   console.Push(key::Esc);
-  ChoiceMenu(*s, "", 'X', false, MenuPlain, 0, 1);
+  ChoiceMenu(*s, "", 'X', false, MenuPlain, 0, Help::Main);
   FreeMenuLines(*s);
   int row = ShotFindRow(0, "0123456789ABCD");
   ASSERT_GT(row, 0);
@@ -166,7 +166,7 @@ TEST_F(UiMenusTest, LongItemShowsItsEnd) {
 TEST_F(UiMenusTest, EmptyMenuIsCancelledAtOnce) {
   AllocMenuLines(*s, 3);
   console.Push('x');
-  ChoiceMenu(*s, "None", 'A', false, MenuLettered, 0, 1);
+  ChoiceMenu(*s, "None", 'A', false, MenuLettered, 0, Help::Main);
   EXPECT_TRUE(s->input.Cancelled);
   EXPECT_EQ(console.Pending(), 1u);
   FreeMenuLines(*s);
@@ -178,7 +178,7 @@ TEST_F(UiMenusTest, FoundFilesListOpensOnTheRememberedItem) {
   s->screen.FoundSearchText = "abc";
   s->screen.RememberedItem = 18;
   console.Push(key::Enter);
-  uint8_t k = ChoiceMenu(*s, "Found files", 0, true, MenuLettered, 0, 1);
+  uint8_t k = ChoiceMenu(*s, "Found files", 0, true, MenuLettered, 0, Help::Main);
   s->screen.FoundFilesMode = false;
   EXPECT_EQ(k, 'P');
   EXPECT_EQ(s->screen.ChosenItem, 18);
@@ -190,8 +190,8 @@ TEST_F(UiMenusTest, FoundFilesListOpensOnTheRememberedItem) {
   EXPECT_EQ(ShotText(0, 21, 27, 6), "F1Help");
   EXPECT_EQ(ShotText(0, 21, 35, 10), "F3/\x92" "F3View");
   EXPECT_EQ(ShotText(0, 21, 45, 10), "F4/\x92" "F4Edit");
-  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(14));  // key in slot 3 of the bar quartet
-  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(7));   // word in slot 1
+  EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(Slot::HotLetter));  // key in slot 3 of the bar quartet
+  EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(Slot::MenuItem));   // word in slot 1
   EXPECT_TRUE(Highlighted(0, 20, 27));
   EXPECT_EQ(ShotText(0, 20, 27, 16), " P C:\\DIR\\FILE18");
 
@@ -212,8 +212,8 @@ TEST_F(UiMenusTest, FunctionKeysOfTheMenuKinds) {
   Fill(3);
   s->screen.FoundFilesMode = true;
   console.Push(key::Down);
-  console.Push(key::AltF1 + 3);
-  ChoiceMenu(*s, "Found files", 0, false, MenuLettered, 0, 1);
+  console.Push(key::AltF4);
+  ChoiceMenu(*s, "Found files", 0, false, MenuLettered, 0, Help::Main);
   EXPECT_TRUE(s->screen.AltEditChosen);
   EXPECT_FALSE(s->screen.ViewChosen);
   EXPECT_EQ(s->screen.ChosenItem, 2);
@@ -223,14 +223,14 @@ TEST_F(UiMenusTest, FunctionKeysOfTheMenuKinds) {
   Fill(3);
   s->screen.CommandsMenuMode = true;
   console.Push(key::F4);
-  ChoiceMenu(*s, "Commands", 'B', false, MenuLettered, 0, 1);
+  ChoiceMenu(*s, "Commands", 'B', false, MenuLettered, 0, Help::Main);
   EXPECT_EQ(s->screen.ChosenItem, 0);
   EXPECT_FALSE(s->input.Cancelled);
   s->input.FullDosScreen = true;
   console.ClearSounds();
   console.Push(key::F4);
   console.Push(key::Enter);
-  ChoiceMenu(*s, "Commands", 'B', false, MenuLettered, 0, 1);
+  ChoiceMenu(*s, "Commands", 'B', false, MenuLettered, 0, Help::Main);
   EXPECT_EQ(s->screen.ChosenItem, 2);
   EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
   s->input.FullDosScreen = false;
@@ -240,7 +240,7 @@ TEST_F(UiMenusTest, FunctionKeysOfTheMenuKinds) {
   Fill(3, "Setup page number ");
   s->screen.SetupMenuMode = true;
   console.Push(key::F2);
-  ChoiceMenu(*s, "Setup", 'A', false, MenuLettered, 0, 1);
+  ChoiceMenu(*s, "Setup", 'A', false, MenuLettered, 0, Help::Main);
   EXPECT_TRUE(s->input.Cancelled);
   EXPECT_EQ(s->screen.ChosenItem, 0);
   size_t last = console.shots.size() - 1;
@@ -258,7 +258,7 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   std::string text;
   console.PushText("abc");
   console.Push(key::Enter);
-  PromptBox(*s, " A long prompt title here ", text, 10, 20, false, false, true, 0, 1);
+  PromptBox(*s, " A long prompt title here ", text, 10, 20, false, false, true, 0, Help::Main);
   EXPECT_EQ(text, "abc");
   EXPECT_FALSE(s->input.Cancelled);
   ASSERT_FALSE(console.shots.empty());
@@ -266,10 +266,10 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   EXPECT_EQ(ShotText(last, 9, 26, 30).find(" A long prompt title here "), 2u);
   EXPECT_EQ(console.shots[last].At(9, 26).Ch, 0xDA);
   EXPECT_EQ(console.shots[last].At(11, 55).Ch, 0xD9);
-  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(13));
+  EXPECT_EQ(ShotAttr(last, 10, 56), SlotAttr(Slot::DialogFill));
   EXPECT_EQ(ShotAttr(last, 10, 57), 8);  // shadow
   EXPECT_EQ(ShotText(last, 10, 28, 3), "abc");
-  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(3));
+  EXPECT_EQ(ShotAttr(last, 10, 28), SlotAttr(Slot::Entry));
   EXPECT_FALSE(s->input.InPromptBox);
   for (size_t i = 0; i < before.size(); ++i)
     if (static_cast<int>(i / 80) + 1 != s->prog.PanelBottomRow) {
@@ -281,7 +281,7 @@ TEST_F(UiMenusTest, EmptyPromptAnswer) {
   for (bool emptyCancels : {true, false}) {
     std::string text;
     console.Push(key::Enter);
-    PromptBox(*s, " Name ", text, 12, 12, false, true, emptyCancels, 1, 1);
+    PromptBox(*s, " Name ", text, 12, 12, false, true, emptyCancels, 1, Help::Main);
     EXPECT_EQ(text, "");
     EXPECT_EQ(s->input.Cancelled, emptyCancels);
   }
@@ -293,7 +293,7 @@ TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
   std::string text = "x";
   s->input.CtrlEnterAsEnter = true;
   console.Push(key::Enter);
-  PromptBox(*s, " Copy to ", text, 40, 80, true, true, true, 2, 1);
+  PromptBox(*s, " Copy to ", text, 40, 80, true, true, true, 2, Help::Main);
   s->input.CtrlEnterAsEnter = false;
   EXPECT_TRUE(s->screen.MenuBox.Open);
   EXPECT_EQ(s->screen.MenuBox.Cells, menuSaved);
@@ -305,8 +305,8 @@ TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
   ASSERT_FALSE(console.shots.empty());
   // The key name and its words touch, told apart by colour only, as on the key bar.
   EXPECT_EQ(ShotText(0, 11, x1 + 2, 27), "^EnterCopy only newer files");
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(14));
-  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(7));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 7), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(ShotAttr(0, 11, x1 + 8), SlotAttr(Slot::MenuItem));
 }
 
 TEST(UiMenusDrives, DriveMenuLines) {
@@ -341,7 +341,7 @@ TEST_F(UiMenusTest, DriveMenuSwitchesWhatItShowsAndChoosesTheRoot) {
   AllocMenuLines(*s, 27);
   console.Push(key::F3);
   console.Push(key::F2);
-  uint8_t k = ChoiceMenu(*s, "", 'C', false, MenuDriveStyle, 1, 1);
+  uint8_t k = ChoiceMenu(*s, "", 'C', false, MenuDriveStyle, 1, Help::Main);
   s->screen.DriveMenuMode = false;
   FreeMenuLines(*s);
   EXPECT_EQ(k, 'C');
