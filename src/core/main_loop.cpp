@@ -5,6 +5,7 @@
 #include "core/main_loop.hpp"
 
 #include "config/color_sets.hpp"
+#include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
 #include "session/session.hpp"
 #include "core/startup.hpp"
@@ -14,7 +15,6 @@
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-#include "ui/line_input.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::core {
@@ -32,8 +32,8 @@ void OpenPanel(Session& s, int n) {
   } else if (p.Visible || request == n) {
     p.Visible = true;
     uint8_t attr = config::BuiltInColorSet(p.ColorSetIndex)[4];
-    ui::OpenBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, "", attr,
-                attr, true, false);
+    ui::OpenBox(s, p.SavedScreen, {p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow},
+                {.fill = attr, .frame = attr, .shadow = false});
     p.Entries.clear();
     p.Entries.reserve(panels::MaxEntries);
     p.EntriesAllocated = true;
@@ -68,8 +68,7 @@ void TakeDownPanels(Session& s) {
   // The boxes were opened active panel first, so they close in the reverse order.
   for (int n : {s.prog.OtherPanel, s.prog.ActivePanel}) {
     auto& p = s.panel[static_cast<size_t>(n)];
-    if (p.SavedScreen.Open)
-      ui::CloseBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, false);
+    ui::CloseBox(s, p.SavedScreen);
     p.Entries.clear();
     p.Entries.shrink_to_fit();
     p.EntriesAllocated = false;
@@ -102,20 +101,14 @@ void DosScreen(Session& s) {
       s.prog.Ending = true;
       break;
     }
-    std::string line = s.loop.CommandLine;
-    int column = s.video.CursorColumn;
-    int width = 80 - column;  // the cursor may stand one column behind the field
-    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, false, ui::Help::Main);
-    uint8_t k = s.input.LastKey;
+    uint8_t k = ReadCommandLine(s, false).key;
     if (k == ui::key::Enter) {
+      std::string line = std::move(s.loop.CommandLine);
       s.loop.CommandLine.clear();
       if (!line.empty()) {
         lists::AddToHistory(s, line);
         exec::RunCommand(s, line, true, false);
       }
-    } else {
-      s.loop.CommandLine = s.input.PendingCommandText;
     }
     if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }

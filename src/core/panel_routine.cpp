@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "core/command_line.hpp"
 #include "core/main_loop.hpp"
 #include "session/session.hpp"
 #include "editor/help_viewer.hpp"
@@ -28,7 +29,6 @@
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-#include "ui/line_input.hpp"
 #include "ui/messages.hpp"
 #include "ui/screen.hpp"
 
@@ -159,8 +159,8 @@ void ExitWith(Session& s, uint8_t codeValue) {
   s.loop.EndRequest = true;
 }
 
-bool IsSearchKey(Session& s, uint8_t key) {
-  if (s.input.AltKeyUsed)
+bool IsSearchKey(Session& s, uint8_t key, bool altKey) {
+  if (altKey)
     return (key >= 'A' && key <= 'Z') || key == '-' || (key >= '0' && key <= '9');
   return !s.loop.QuickSearchText.empty() && (key == k::Backspace || (key >= 32 && key <= 126));
 }
@@ -417,33 +417,19 @@ void PanelRoutine(Session& s, int n) {
       s.prog.Ending = true;
       break;
     }
-    std::string line = s.loop.CommandLine;
-    s.input.QuickSearchActive = !s.loop.QuickSearchText.empty();
-    s.input.EndOnResize = true;
-    int column = s.video.CursorColumn;
-    int width = 80 - column;  // the cursor may stand one column behind the field
-    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, true, ui::Help::Main);
-    s.input.QuickSearchActive = false;
-    s.input.EndOnResize = false;
+    CommandLineKey read = ReadCommandLine(s, !s.loop.QuickSearchText.empty());
     if (s.prog.Ending) break;
     browseUpdated = false;
-    uint8_t key = s.input.LastKey;
-    if (key == k::Enter) {
-      s.loop.CommandLine = line;
-      if (!line.empty()) {
-        lists::AddToHistory(s, line);
-        s.loop.CommandReady = true;
-        s.loop.CommandCode = k::Enter;
-        s.input.AltKeyUsed = false;
-        s.loop.QuickSearchText.clear();
-        break;
-      }
-    } else {
-      s.loop.CommandLine = s.input.PendingCommandText;
+    uint8_t key = read.key;
+    if (key == k::Enter && !s.loop.CommandLine.empty()) {
+      lists::AddToHistory(s, s.loop.CommandLine);
+      s.loop.CommandReady = true;
+      s.loop.CommandCode = k::Enter;
+      s.loop.QuickSearchText.clear();
+      break;
     }
     if (key == k::Esc) s.loop.QuickSearchText.clear();  // Esc is no search key
-    if (key == k::Esc && s.input.Cancelled) {
+    if (key == k::Esc && read.cancelled) {
       s.loop.CommandLine.clear();
       continue;
     }
@@ -455,7 +441,7 @@ void PanelRoutine(Session& s, int n) {
       p.SavedCurrent = 0;
 
     if (key == k::Esc) continue;
-    if (IsSearchKey(s, key)) {
+    if (IsSearchKey(s, key, read.altKey)) {
       QuickSearch(s, n, key);
       s.loop.CommandCode = 0;
       continue;

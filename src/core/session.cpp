@@ -3,7 +3,6 @@
 #include "session/session.hpp"
 
 #include "config/color_sets.hpp"
-#include "core/startup.hpp"
 #include "editor/help_viewer.hpp"
 #include "lists/history.hpp"
 #include "lists/screen_saver.hpp"
@@ -16,7 +15,6 @@ Session::Session(platform::Console& console, std::string_view driveMap, platform
   hooks.RunScreenSaver = lists::RunScreenSaver;
   hooks.HistoryMenu = lists::HistoryMenu;
   hooks.CommandsMenu = lists::CommandsMenu;
-  hooks.QuitProgram = core::QuitProgram;
   hooks.BuiltInColorSet = config::BuiltInColorSet;
 }
 

@@ -154,9 +154,8 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
 void AskNetworkUserName(Session& s) {
   const uint8_t text = ui::SlotColor(s.screen, ui::Slot::HelpText);
   const uint8_t frame = ui::SlotColor(s.screen, ui::Slot::HelpFrame);
-  ui::BoxHandle box;
   s.input.BarSuppressed = true;
-  ui::OpenBox(s, box, 7, 14, 74, 20, " Pellmar Network User Name ", text, frame, true, true);
+  ui::Box box(s, {7, 14, 74, 20}, {.title = " Pellmar Network User Name ", .fill = text, .frame = frame});
   ui::LoadHelpQuartet(s);
   ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, text);
   ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, text);
@@ -166,9 +165,9 @@ void AskNetworkUserName(Session& s) {
   ui::LoadNormalQuartet(s);
   std::string name;
   while (name.empty()) {
-    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, ui::Help::None);
-    if (s.input.Cancelled || s.prog.Ending) {
-      ui::CloseBox(s, box, 7, 14, 74, 20, true);
+    ui::PromptResult r = ui::PromptBox(s, "Username", name, {.width = 8, .secondSlot = true});
+    if (r.cancelled || s.prog.Ending) {
+      box.Close();
       s.input.BarSuppressed = false;
       (void)s.dos.ChDir(s.loop.LastDirectory);  // gone: the prompt shows where DOS is
       ui::WriteConsole(s, s.video.CursorColumn == 1 ? "\r" : "\r\n");
@@ -177,7 +176,7 @@ void AskNetworkUserName(Session& s) {
     }
     if (name.empty()) ui::ErrorBuzz(s);
   }
-  ui::CloseBox(s, box, 7, 14, 74, 20, true);
+  box.Close();
   s.input.BarSuppressed = false;
   s.settings.NetworkUserName = name;
   config::SaveSettings(s, false);

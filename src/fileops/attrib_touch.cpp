@@ -25,8 +25,8 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);
-  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?", true, s.prog.ActivePanel, ui::Help::HideDirectory) ||
-      s.input.Cancelled) {
+  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?",
+                    {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::HideDirectory})) {
     s.input.Cancelled = true;
     return;
   }
@@ -175,11 +175,11 @@ void TouchCommand(Session& s) {
     shown = platform::UnpackTime(stamp);
   }
   std::string answer = date ? DateText(shown) : TimeText(shown);
-  s.input.OverwriteField = true;
-  ui::PromptBox(s, date ? " Date " : " Time ", answer, date ? 10 : 8, date ? 10 : 8, false, false, false,
-                s.prog.ActivePanel, ui::Help::Touch);
-  s.input.OverwriteField = false;
-  if (s.input.Cancelled) return;
+  ui::PromptResult asked =
+      ui::PromptBox(s, date ? " Date " : " Time ", answer,
+                    {.width = date ? 10 : 8, .overwrite = true,
+                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::Touch});
+  if (asked.cancelled) return;
   platform::DosDateTime typed;
   answer = ui::Trim(answer);
   if (!ParseTouchAnswer(answer, date, typed)) {

@@ -23,15 +23,9 @@ namespace dos = platform;
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
                   uint8_t defaultKey, int placement, ui::Help helpTopic) {
-  ui::AllocMenuLines(s, static_cast<int>(items.size()));
-  if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
-  size_t i = 0;
-  for (auto item : items) s.screen.MenuLines[i++] = std::string(item);
-  s.input.Cancelled = false;
-  uint8_t key = ui::ChoiceMenu(s, title, defaultKey, false, ui::MenuPlain, placement, helpTopic);
-  ui::FreeMenuLines(s);
-  if (s.input.Cancelled) return 0;
-  return key;
+  return ui::AskChoice(s, title, items,
+                       {.defaultKey = defaultKey, .hideBar = false,
+                        .placement = ui::OverPanel(placement), .help = helpTopic});
 }
 
 namespace {

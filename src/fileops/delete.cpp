@@ -56,7 +56,7 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     q += (!tagged && f.DeleteEntryIsDir) ? "directory" : "file";
     if (tagged) q += "s";
     q += "?";
-    bool yes = ui::AskYesNo(s, q, true, s.prog.ActivePanel, tagged ? ui::Help::DeleteTagged : ui::Help::DeleteOne);
+    bool yes = ui::AskYesNo(s, q, {.placement = ui::OverPanel(s.prog.ActivePanel), .help = tagged ? ui::Help::DeleteTagged : ui::Help::DeleteOne});
     if (!yes) {
       s.input.Cancelled = true;
       return false;

@@ -62,14 +62,13 @@ void CopyCommand(Session& s) {
   }
   std::string answer = DefaultTarget(s);
   std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
-  s.input.CtrlEnterAsEnter = true;
-  s.input.CtrlEnterUsed = false;
-  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, ui::Help::CopyTarget);
-  s.input.CtrlEnterAsEnter = false;
+  ui::PromptResult asked = ui::PromptBox(s, title, answer,
+                                         {.width = 30, .maxLength = 80, .emptyCancels = true,
+                                          .ctrlEnterAsEnter = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::CopyTarget});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
-  flags.newerOnly = s.input.CtrlEnterUsed;
-  s.input.CtrlEnterUsed = false;
+  if (asked.cancelled || answer.empty()) return;
+  flags.newerOnly = asked.ctrlEnter;
 
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string absolute = s.dos.FullPath(answer);
@@ -111,9 +110,11 @@ void CopyCommand(Session& s) {
 
 void MkDirCommand(Session& s) {
   std::string answer = s.fileops.LastMkDirName;
-  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, ui::Help::MkDir);
+  ui::PromptResult asked = ui::PromptBox(
+      s, " Make dir ", answer,
+      {.width = 12, .emptyCancels = true, .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::MkDir});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
+  if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
@@ -164,8 +165,8 @@ void StructureCommand(Session& s, StructureKind kind) {
   if (answer != 'Y' && answer != 'O') return;
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
-    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, ui::Help::DirectoryExists) ||
-        s.input.Cancelled)
+    if (!ui::AskYesNo(s, "Directory exists; continue?",
+                      {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
       return;
   }
   WalkMode mode = xcopy ? WalkMode::CopyTree

@@ -18,7 +18,7 @@ bool AskStopProcess(Session& s) {
   ui::FlushKeys(s);
   ui::Click(s);
   if (k != ui::key::Esc) return false;
-  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, ui::Help::StopProcess);
+  bool yes = ui::AskYesNo(s, "Stop process?", {.help = ui::Help::StopProcess});
   s.input.Cancelled = false;
   return yes;
 }
@@ -45,7 +45,7 @@ OverwriteAnswer DialogUi::AskOverwrite() {
 bool DialogUi::AskReadOnly(int panel, std::string_view) {
   Session& s = s_;
   ui::Click(s);
-  return ui::AskYesNo(s, "Readonly! Continue?", true, panel, ui::Help::ReadOnly);
+  return ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
 }
 
 void DialogUi::NotExpert() { ui::ShowMessage(s_, ui::Msg::NonExpert); }

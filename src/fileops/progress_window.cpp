@@ -53,8 +53,8 @@ void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
     title += ui::IntTextCommas(size) + " ";
   }
   title += "Bytes) ";
-  ui::OpenBox(s, w.Box, w.X1, w.Y1, w.X2, w.Y2, title, ui::SlotColor(st, ui::Slot::DialogFill), ui::SlotColor(st, ui::Slot::DialogFrame), true,
-              false);
+  ui::OpenBox(s, w.Box, {w.X1, w.Y1, w.X2, w.Y2},
+              {.title = title, .fill = ui::SlotColor(st, ui::Slot::DialogFill), .frame = ui::SlotColor(st, ui::Slot::DialogFrame), .shadow = false});
 
   std::string to = " To " + ShortPath(target, 47) + " ";
   ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2, ui::SlotColor(st, ui::Slot::HotLetter));
@@ -82,7 +82,7 @@ void UpdateProgress(Session& s, ProgressWindow& w, int64_t total, bool done) {
 }
 
 void CloseProgress(Session& s, ProgressWindow& w) {
-  ui::CloseBox(s, w.Box, w.X1, w.Y1, w.X2, w.Y2, false);
+  ui::CloseBox(s, w.Box);
   PresentThrottled(s, false);
 }
 

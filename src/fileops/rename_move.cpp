@@ -199,9 +199,12 @@ void RenMovCommand(Session& s) {
     title = " Ren/Move " + NameOf(*cur) + " to where ";
     answer = s.OtherP().Visible ? DefaultTarget(s) : NameOf(*cur);
   }
-  ui::PromptBox(s, title, answer, width, maxLength, false, false, true, s.prog.ActivePanel, ui::Help::RenameTarget);
+  ui::PromptResult asked =
+      ui::PromptBox(s, title, answer,
+                    {.width = width, .maxLength = maxLength, .emptyCancels = true,
+                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::RenameTarget});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
+  if (asked.cancelled || answer.empty()) return;
 
   if (dirForm) {
     RenameDirectory(s, *cur, answer);

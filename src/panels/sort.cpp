@@ -90,13 +90,12 @@ void SortDialog(Session& s, int panel, bool ask) {
   if (!ask) {
     choice = p.SortKey == 'F' ? 'E' : 'F';
   } else {
-    ui::AllocMenuLines(s, 6);
-    const char* lines[] = {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"};
-    for (size_t i = 0; i < 6 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
     choice = static_cast<char>(
-        ui::ChoiceMenu(s, "Sort files?", static_cast<uint8_t>(p.SortKey), false, ui::MenuPlain, panel, ui::Help::None));
-    ui::FreeMenuLines(s);
-    if (s.input.Cancelled || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
+        ui::AskChoice(s, "Sort files?",
+                      {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"},
+                      {.defaultKey = static_cast<uint8_t>(p.SortKey), .hideBar = false,
+                       .placement = ui::OverPanel(panel)}));
+    if (choice == 0 || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
   }
   p.SortKey = choice;
   SortEntries(s, p);

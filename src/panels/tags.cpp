@@ -106,9 +106,10 @@ namespace {
 void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
-  ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern, 12, 12, false, true, false,
-                n, ui::Help::None);
-  if (s.input.Cancelled) return;
+  if (ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern,
+                    {.width = 12, .upperCase = true, .placement = ui::OverPanel(n)})
+          .cancelled)
+    return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";
   ui::FKeyBar(s, 0, "Working...");

@@ -25,8 +25,6 @@ struct Hooks {
   // The command history and the defined commands as menus: true when an entry was chosen
   // into text.
   std::function<bool(Session&, std::string& text)> HistoryMenu, CommandsMenu;
-  // Ends the program the way the Quit command does.
-  std::function<void(Session&)> QuitProgram;
   // The built-in colour set of the given index.
   std::function<const ui::ColorSet&(int index)> BuiltInColorSet;
 };

@@ -1,5 +1,5 @@
-// State of the keyboard toolkit: the stuffed-key queue, the idle state, the shared dialog
-// results, the line-input modes and results and the function-key bar's memory. One
+// State of the keyboard toolkit: the stuffed-key queue, the idle state, the last dialog's
+// results and the function-key bar's memory. One
 // instance lives in the Session.
 #pragma once
 
@@ -30,18 +30,14 @@ struct InputState {
   std::string DateText, TimeText;
   bool FullDosScreen = false;
 
-  // Shared dialog results.
+  // The last dialog's results, kept for the commands that read them afterwards; each call
+  // also returns its own.
   uint8_t LastKey = 0;
   bool Cancelled = false;
 
-  // Line input modes (switched on by a caller around one call).
-  bool FormField = false, InPromptBox = false, NameListField = false, OverwriteField = false,
-       KeepSpaces = false, ViewEditKeysEnd = false, CtrlEnterAsEnter = false,
-       QuickSearchActive = false, CtrlShiftBar = false;
-  int StartCursorPos = 1;
-  // Line input results.
-  bool AltKeyUsed = false, CtrlEnterUsed = false, CommandEntered = false;
-  std::string PendingCommandText;
+  // The key bar shows the Ctrl+Shift labels: Ctrl+F1..Ctrl+F10 in a command line are the
+  // hotkeys then (set by the key bar as it follows the shift keys).
+  bool CtrlShiftBar = false;
 
   // Function-key bar.
   int BarStateShown = 0;

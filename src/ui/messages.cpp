@@ -21,9 +21,9 @@ constexpr int MaxShown = 74;
 constexpr int FirstNote = static_cast<int>(Msg::PanelStatesSaved);
 
 // The phrase of a number; known is false for numbers the table does not hold.
-std::string Phrase(const Session& s, Msg number, bool& known) {
+std::string Phrase(const Session& s, Msg number, std::string_view detailText, bool& known) {
   known = true;
-  const std::string& detail = s.screen.MessageDetail;
+  std::string detail(detailText.substr(0, MaxMessage));
   switch (number) {
     case Msg::LocateDrive: return "locate drive";
     case Msg::RunDetail: return "run " + detail;
@@ -72,22 +72,22 @@ bool InEditorWindow(const Session& s) { return s.input.EditorWindow.has_value();
 
 }  // namespace
 
-std::string MessageText(const Session& s, Msg number) {
-  if (number == Msg::EditorDetail && InEditorWindow(s)) return s.screen.MessageDetail.substr(0, MaxMessage);
+std::string MessageText(const Session& s, Msg number, std::string_view detail) {
+  if (number == Msg::EditorDetail && InEditorWindow(s)) return std::string(detail.substr(0, MaxMessage));
   bool known = false;
-  std::string phrase = Phrase(s, number, known).substr(0, MaxMessage);
+  std::string phrase = Phrase(s, number, detail, known).substr(0, MaxMessage);
   if (static_cast<int>(number) < FirstNote || !known) phrase = "Unable to " + phrase;
   return phrase.substr(0, MaxMessage);
 }
 
-void ShowMessage(Session& s, Msg number) {
+bool ShowMessage(Session& s, Msg number, const MessageOptions& options) {
   FlushKeys(s);
-  if (number == Msg::EditorDetail && InEditorWindow(s) && s.screen.MessageDetail.empty()) return;
+  if (number == Msg::EditorDetail && InEditorWindow(s) && options.detail.empty()) return true;
 
   bool known = false;
-  Phrase(s, number, known);
+  Phrase(s, number, options.detail, known);
   bool note = static_cast<int>(number) >= FirstNote && known;
-  std::string text = CutRight(MessageText(s, number), MaxShown);
+  std::string text = CutRight(MessageText(s, number, options.detail), MaxShown);
 
   const ScreenState& st = s.screen;
   uint8_t fill, frame;
@@ -110,15 +110,16 @@ void ShowMessage(Session& s, Msg number) {
   int x1 = (80 - len) / 2 - 2;
   int y1 = st.Video.ScreenRows / 2 - 1;
   int x2 = x1 + len + 5, y2 = y1 + 2;
-  OpenBox(s, s.screen.MessageBox, x1, y1, x2, y2, title, fill, frame, true, true);
-  PutText(s, text, y1 + 1, x1 + 3, frame);
-
-  if (WaitKey(s, false) == key::Esc) s.input.Cancelled = true;
-
-  CloseBox(s, s.screen.MessageBox, x1, y1, x2, y2, true);
+  bool escaped = false;
+  {
+    Box box(s, s.screen.MessageBox, {x1, y1, x2, y2}, {.title = title, .fill = fill, .frame = frame});
+    PutText(s, text, y1 + 1, x1 + 3, frame);
+    escaped = WaitKey(s, false) == key::Esc;
+    if (escaped) s.input.Cancelled = true;
+  }
   RestoreCursor(s, cursor);
   s.screen.DeferredMessage.reset();
-  s.screen.MessageDetail.clear();
+  return !escaped;
 }
 
 }  // namespace pellmar::ui

@@ -1,9 +1,10 @@
 // Numbered error and note messages: below 10001 "Unable to " + phrase in the error box,
-// from 10001 on a note. Callers put a detail text into ScreenState::MessageDetail first
-// for the numbers that use it.
+// from 10001 on a note. The few numbers that name something (a program, a search text, a
+// free note, an editor window's own text for 0) take it as the detail of the call.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pellmar {
 struct Session;
@@ -12,7 +13,7 @@ struct Session;
 namespace pellmar::ui {
 
 // The message numbers of the whole program, named after their phrases. Detail marks the
-// ones whose phrase takes ScreenState::MessageDetail.
+// ones whose phrase takes the detail text of the call.
 enum class Msg : int {
   EditorDetail = 0,  // in an editor window: the detail text alone
   LocateDrive = 1,
@@ -56,9 +57,14 @@ enum class Msg : int {
   Detail = 20000,  // a note of the detail text alone
 };
 
+struct MessageOptions {
+  std::string_view detail;  // at most 80 characters are shown
+};
+
 // The text shown for a message ("Unable to copy file", "Panel states saved").
-std::string MessageText(const Session& s, Msg number);
-// Shows the message box in the middle of the screen and waits for one key.
-void ShowMessage(Session& s, Msg number);
+std::string MessageText(const Session& s, Msg number, std::string_view detail = {});
+// Shows the message box in the middle of the screen and waits for one key. Returns false
+// when that key was Esc (also recorded as Cancelled).
+bool ShowMessage(Session& s, Msg number, const MessageOptions& options = {});
 
 }  // namespace pellmar::ui

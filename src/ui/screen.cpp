@@ -137,8 +137,10 @@ void ShadeCell(Session& s, int row, int column, uint8_t attr) {
   if (s.video.Inside(row, column)) s.video.At(row, column).Attr = attr;
 }
 
-bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std::string_view title,
-             uint8_t fillAttr, uint8_t frameAttr, bool framed, bool shadow) {
+bool OpenBox(Session& s, BoxHandle& handle, Rect area, const BoxLook& look) {
+  const int x1 = area.X1, y1 = area.Y1, x2 = area.X2, y2 = area.Y2;
+  const bool shadow = look.shadow, framed = look.framed;
+  const uint8_t fillAttr = look.fill, frameAttr = look.frame;
   // Save what lies beneath, row by row; cells off the screen keep a blank place.
   Area a = SaveArea(x1, y1, x2, y2, shadow);
   handle.Cells.assign(static_cast<size_t>(std::max(a.Width(), 0)) * std::max(a.Height(), 0), Cell{});
@@ -147,6 +149,8 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
     for (int x = a.X1; x <= a.X2; ++x, ++i)
       if (s.video.Inside(y, x)) handle.Cells[i] = s.video.At(y, x);
   handle.Open = true;
+  handle.Area = area;
+  handle.Shadow = shadow;
 
   FillBox(s, x1, y1, x2, y2, fillAttr);
 
@@ -166,7 +170,7 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
     PutChar(s, y2, fx2, f.BottomRight, fillAttr);
   }
 
-  std::string t(title);
+  std::string t(look.title);
   size_t b = t.find_first_not_of(' ');
   if (b != std::string::npos) {
     t = t.substr(b, t.find_last_not_of(' ') - b + 1);
@@ -195,9 +199,10 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
   return true;
 }
 
-void CloseBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, bool shadow) {
+void CloseBox(Session& s, BoxHandle& handle) {
   if (!handle.Open) return;
-  Area a = SaveArea(x1, y1, x2, y2, shadow);
+  const Rect& r = handle.Area;
+  Area a = SaveArea(r.X1, r.Y1, r.X2, r.Y2, handle.Shadow);
   size_t i = 0;
   for (int y = a.Y1; y <= a.Y2; ++y)
     for (int x = a.X1; x <= a.X2; ++x, ++i)
@@ -205,6 +210,18 @@ void CloseBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, boo
   handle.Cells.clear();
   handle.Open = false;
 }
+
+Box::Box(Session& s, BoxHandle& handle, Rect area, const BoxLook& look) : s_(s), handle_(&handle) {
+  OpenBox(s, handle, area, look);
+}
+
+Box::Box(Session& s, Rect area, const BoxLook& look) : s_(s), handle_(&own_) {
+  OpenBox(s, own_, area, look);
+}
+
+Box::~Box() { Close(); }
+
+void Box::Close() { CloseBox(s_, *handle_); }
 
 void ScrollUp(Session& s, int x1, int y1, int x2, int y2, int lines) {
   uint8_t attr = s.screen.Video.CurrentAttr;

@@ -143,6 +143,21 @@ TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
   EXPECT_EQ(s->prog.ActivePanel, 1);
 }
 
+// A prompt of 60 characters leaves the command line 19 columns: its keys still work there.
+TEST_F(CoreTest, CommandLineKeysWorkBehindALongPrompt) {
+  for (std::string last : {"abcdefgh.i", "abcdefgh.ij"}) {  // C:\...\ of 58 and 59 characters
+    std::string dir = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/" + last;
+    MakeDir(dir);
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    fs::current_path(Host(dir));
+    Key(k::Tab);
+    Run();
+    EXPECT_EQ(s->prog.ActivePanel, 1) << last;
+    EXPECT_EQ(s->loop.CommandLine, "") << last;
+    fs::current_path(Host(""));
+  }
+}
+
 TEST_F(CoreTest, CtrlUSwapsPanelsAndRefusesWhenBothShowOneDirectory) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   Key(k::CtrlU);

@@ -32,14 +32,11 @@ TEST_F(UiMessagesTest, TextsOfTheNumbers) {
       {static_cast<Msg>(12345), "", "Unable to continue; internal error"},
   };
   for (const Case& c : cases) {
-    s->screen.MessageDetail = c.detail;
-    EXPECT_EQ(MessageText(*s, c.number), c.want) << static_cast<int>(c.number);
+    EXPECT_EQ(MessageText(*s, c.number, c.detail), c.want) << static_cast<int>(c.number);
   }
-  s->screen.MessageDetail = std::string(100, 'n');
-  EXPECT_EQ(MessageText(*s, Msg::RunDetail).size(), 80u);
+  EXPECT_EQ(MessageText(*s, Msg::RunDetail, std::string(100, 'n')).size(), 80u);
   s->input.EditorWindow = EditorKind::FullEdit;
-  s->screen.MessageDetail = "Line too long";
-  EXPECT_EQ(MessageText(*s, Msg::EditorDetail), "Line too long");
+  EXPECT_EQ(MessageText(*s, Msg::EditorDetail, "Line too long"), "Line too long");
 }
 
 TEST_F(UiMessagesTest, ErrorBoxInTheMiddleWithBuzz) {
@@ -68,10 +65,9 @@ TEST_F(UiMessagesTest, ErrorBoxInTheMiddleWithBuzz) {
   EXPECT_FALSE(s->screen.DeferredMessage);
 }
 
-TEST_F(UiMessagesTest, NoteBoxWithClickAndDetailEmptiedAfterwards) {
-  s->screen.MessageDetail = "No FOO.* found";
+TEST_F(UiMessagesTest, NoteBoxWithClickClosedWithEsc) {
   console.Push(key::Esc);
-  ShowMessage(*s, Msg::Detail);
+  EXPECT_FALSE(ShowMessage(*s, Msg::Detail, {.detail = "No FOO.* found"}));
   ASSERT_EQ(console.shots.size(), 1u);
   int row = ShotFindRow(0, "No FOO.* found");
   ASSERT_GT(row, 0);
@@ -80,7 +76,6 @@ TEST_F(UiMessagesTest, NoteBoxWithClickAndDetailEmptiedAfterwards) {
   EXPECT_EQ(ShotAttr(0, row, col), SlotAttr(Slot::DialogFrame));
   EXPECT_EQ(ShotAttr(0, row, col - 1), SlotAttr(Slot::DialogFill));
   EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
-  EXPECT_TRUE(s->screen.MessageDetail.empty());
   EXPECT_TRUE(s->input.Cancelled);  // closed with Esc
 }
 
@@ -101,9 +96,8 @@ TEST_F(UiMessagesTest, EmptyEditorMessageShowsNothing) {
 }
 
 TEST_F(UiMessagesTest, LongDetailStaysOnTheScreen) {
-  s->screen.MessageDetail = std::string(90, 'd');
   console.Push('x');
-  ShowMessage(*s, Msg::RunDetail);
+  EXPECT_TRUE(ShowMessage(*s, Msg::RunDetail, {.detail = std::string(90, 'd')}));
   ASSERT_EQ(console.shots.size(), 1u);
   int row = ShotFindRow(0, "Unable to run ddd");
   ASSERT_GT(row, 0);
