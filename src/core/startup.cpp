@@ -14,6 +14,7 @@
 #include "panels/filters.hpp"
 #include "platform/host.hpp"
 #include "platform/program_path.hpp"
+#include "platform/start_args.hpp"
 #include "platform/terminal_console.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -200,6 +201,7 @@ int Main(int argc, char** argv) {
   int code = 0;
   {
     Session s(*console, platform::GetEnv("PELLMAR_DRIVES"));
+    for (auto& a : args) a = platform::StartArgToDos(s.dos, a);
     try {
       code = StartUp(s, args);
     } catch (const std::exception&) {

@@ -1,3 +1,4 @@
+// Panel drawing: entry lines, titles and frame, information line, colours, status and quick view.
 #include <gtest/gtest.h>
 
 #include "panels/panel_modes.hpp"

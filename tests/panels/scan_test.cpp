@@ -1,3 +1,4 @@
+// Reading a directory into a panel: parent entry, placeholder, entry limit, filters, cursor.
 #include <gtest/gtest.h>
 
 #include "panels_fixture.hpp"
