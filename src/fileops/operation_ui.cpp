@@ -1,8 +1,8 @@
 // The dialogs of the copy engine and the tree walker.
 #include "fileops/operation_ui.hpp"
 
-#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -45,7 +45,8 @@ OverwriteAnswer DialogUi::AskOverwrite() {
 bool DialogUi::AskReadOnly(int panel, std::string_view) {
   Session& s = s_;
   ui::Click(s);
-  return ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
+  return ui::AskYesNo(s, "Readonly! Continue?",
+                      {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
 }
 
 void DialogUi::NotExpert() { ui::ShowMessage(s_, ui::Msg::NonExpert); }

@@ -24,7 +24,7 @@ struct Hooks {
   std::function<void(Session&)> RunScreenSaver;
   // The command history and the defined commands as menus: true when an entry was chosen
   // into text.
-  std::function<bool(Session&, std::string& text)> HistoryMenu, CommandsMenu;
+  std::function<bool(Session&, std::string&text)> HistoryMenu, CommandsMenu;
   // The built-in colour set of the given index.
   std::function<const ui::ColorSet&(int index)> BuiltInColorSet;
 };
