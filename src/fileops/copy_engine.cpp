@@ -31,17 +31,17 @@ uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std:
 namespace {
 
 // The read-only question for a file whose attributes are already known.
-bool ConfirmReadOnlyAttr(Session& s, OperationUi& ui, int panel, std::string_view path,
+bool ConfirmReadOnlyAttr(Session& s, OperationUi& opUi, int panel, std::string_view path,
                          uint8_t attr, bool silent) {
   if (!(attr & dos::AttrReadOnly)) return false;
   bool yes;
   if (s.settings.ExpertMode && !silent) {
-    yes = ui.AskReadOnly(panel, path);
+    yes = opUi.AskReadOnly(panel, path);
   } else if (s.settings.ExpertMode) {
     yes = true;
   } else {
     yes = false;
-    ui.NotExpert();
+    opUi.NotExpert();
   }
   if (!yes) return true;
   // A bit that stays makes the write that follows fail, and that is reported.
@@ -50,9 +50,9 @@ bool ConfirmReadOnlyAttr(Session& s, OperationUi& ui, int panel, std::string_vie
 }
 
 // PrepareTarget for a target whose attributes are already known.
-bool PrepareTargetAttr(Session& s, OperationUi& ui, std::string_view target, uint8_t attr,
+bool PrepareTargetAttr(Session& s, OperationUi& opUi, std::string_view target, uint8_t attr,
                        bool silent) {
-  if (ConfirmReadOnlyAttr(s, ui, s.prog.OtherPanel, target, attr, silent)) return true;
+  if (ConfirmReadOnlyAttr(s, opUi, s.prog.OtherPanel, target, attr, silent)) return true;
   attr = static_cast<uint8_t>(attr & ~dos::AttrReadOnly);
   if (attr & dos::AttrSystem) {
     attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
@@ -64,16 +64,16 @@ bool PrepareTargetAttr(Session& s, OperationUi& ui, std::string_view target, uin
 
 }  // namespace
 
-bool ConfirmReadOnly(Session& s, OperationUi& ui, int panel, std::string_view path, bool silent) {
+bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path, bool silent) {
   uint8_t attr = 0;
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
-  return ConfirmReadOnlyAttr(s, ui, panel, path, attr, silent);
+  return ConfirmReadOnlyAttr(s, opUi, panel, path, attr, silent);
 }
 
-bool PrepareTarget(Session& s, OperationUi& ui, std::string_view target, bool silent) {
+bool PrepareTarget(Session& s, OperationUi& opUi, std::string_view target, bool silent) {
   uint8_t attr = 0;
   if (s.dos.GetAttr(target, attr) != dos::DosOk) return false;
-  return PrepareTargetAttr(s, ui, target, attr, silent);
+  return PrepareTargetAttr(s, opUi, target, attr, silent);
 }
 
 bool TargetExists(Session& s, std::string_view path) {
@@ -85,10 +85,10 @@ bool TargetExists(Session& s, std::string_view path) {
 namespace {
 
 // Runs the block loop: Done, Stopped, or Failed on a read or write failure or a short write.
-Outcome CopyBlocks(Session& s, OperationUi& ui, int src, int dst, int64_t size,
+Outcome CopyBlocks(Session& s, OperationUi& opUi, int src, int dst, int64_t size,
                    std::string_view source, std::string_view target, bool isCopy) {
   uint8_t* buffer = s.fileops.CopyBuffer.get();
-  ui.CopyStarted(source, target, size, isCopy);
+  opUi.CopyStarted(source, target, size, isCopy);
   Outcome ok = Outcome::Done;
   int64_t total = 0;
   auto lastPoll = s.clock.Steady();
@@ -101,10 +101,10 @@ Outcome CopyBlocks(Session& s, OperationUi& ui, int src, int dst, int64_t size,
     }
     total += static_cast<int64_t>(got);
     if (got == 0) {
-      ui.CopyProgress(total, true);
+      opUi.CopyProgress(total, true);
       break;
     }
-    ui.CopyProgress(total, false);
+    opUi.CopyProgress(total, false);
     size_t put = 0;
     err = s.dos.Write(dst, buffer, got, put);
     if (err != dos::DosOk || put < got) {
@@ -113,34 +113,34 @@ Outcome CopyBlocks(Session& s, OperationUi& ui, int src, int dst, int64_t size,
     }
     // A short read has reached the end of the file.
     if (got < CopyBufferSize) {
-      ui.CopyProgress(total, true);
+      opUi.CopyProgress(total, true);
       break;
     }
     // A long file can be stopped between two blocks.
     auto now = s.clock.Steady();
     if (now - lastPoll >= s.fileops.BlockPollInterval) {
       lastPoll = now;
-      if (ui.StopRequested()) {
+      if (opUi.StopRequested()) {
         ok = Outcome::Stopped;
         break;
       }
     }
   }
-  ui.CopyEnded();
+  opUi.CopyEnded();
   return ok;
 }
 
 }  // namespace
 
-Outcome CopyOneFile(Session& s, OperationUi& ui, std::string_view source, std::string_view target,
+Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                     bool isCopy, bool silent) {
   uint8_t attr = 0;
   if (source.size() > MaxPathLength || s.dos.GetAttr(source, attr) != dos::DosOk)
     return Outcome::Failed;
-  return CopyFoundFile(s, ui, source, attr, target, isCopy, silent, false);
+  return CopyFoundFile(s, opUi, source, attr, target, isCopy, silent, false);
 }
 
-Outcome CopyFoundFile(Session& s, OperationUi& ui, std::string_view source, uint8_t attr,
+Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, uint8_t attr,
                       std::string_view target, bool isCopy, bool silent, bool targetAbsent) {
   auto& flags = s.fileops.flags;
   // A longer path would have to be cut, and a cut path names some other file.
@@ -149,7 +149,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& ui, std::string_view source, uint
     s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
     if (!s.fileops.CopyBuffer) {
       flags.keepGoing = false;
-      ui.OutOfMemory();
+      opUi.OutOfMemory();
       return Outcome::Failed;
     }
   }
@@ -157,7 +157,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& ui, std::string_view source, uint
   if (!targetAbsent && s.dos.GetAttr(target, targetAttr) == dos::DosOk) {
     // The target may be the source itself, under any of its names.
     if (s.dos.SameFile(source, target)) return Outcome::Failed;
-    if (PrepareTargetAttr(s, ui, target, targetAttr, silent)) return Outcome::Declined;
+    if (PrepareTargetAttr(s, opUi, target, targetAttr, silent)) return Outcome::Declined;
   }
 
   attr &= dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
@@ -182,7 +182,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& ui, std::string_view source, uint
     (void)s.dos.Close(src);  // read only
     return Outcome::Failed;
   }
-  Outcome ok = CopyBlocks(s, ui, src, dst, size, source, target, isCopy);
+  Outcome ok = CopyBlocks(s, opUi, src, dst, size, source, target, isCopy);
   (void)s.dos.Close(src);  // read only
   // The time stamp is set on the open copy and kept when it is closed; a copy whose
   // stamp cannot be set keeps its bytes.
@@ -202,7 +202,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& ui, std::string_view source, uint
   return Outcome::Done;
 }
 
-Outcome RenameFile(Session& s, OperationUi& ui, std::string_view source, std::string_view target,
+Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                    std::string_view checkPath, bool noExistCheck, bool clearAttributes,
                    bool silent) {
   auto& flags = s.fileops.flags;
@@ -212,13 +212,13 @@ Outcome RenameFile(Session& s, OperationUi& ui, std::string_view source, std::st
   if (s.dos.SameFile(source, target)) return Outcome::Done;
   if (!noExistCheck && TargetExists(s, target)) {
     if (flags.overwriteAllMoves) {
-      if (ConfirmReadOnly(s, ui, s.prog.OtherPanel, checkPath, silent)) return Outcome::Declined;
+      if (ConfirmReadOnly(s, opUi, s.prog.OtherPanel, checkPath, silent)) return Outcome::Declined;
     } else {
-      OverwriteAnswer c = ui.AskOverwrite();
+      OverwriteAnswer c = opUi.AskOverwrite();
       if (c == OverwriteAnswer::Skip) return Outcome::Skipped;
       if (c == OverwriteAnswer::Cancel) return Outcome::Stopped;
       if (c == OverwriteAnswer::All) flags.overwriteAllMoves = true;
-      if (ConfirmReadOnly(s, ui, s.prog.OtherPanel, checkPath, false)) return Outcome::Declined;
+      if (ConfirmReadOnly(s, opUi, s.prog.OtherPanel, checkPath, false)) return Outcome::Declined;
     }
     (void)s.dos.Delete(target);  // one that stays makes the rename below fail
   }
@@ -244,7 +244,7 @@ std::string EntryPath(Session& s, int index) {
   return ui::AddBackslash(p.Path) + panels::PlainName(p.Entries[static_cast<size_t>(index - 1)]);
 }
 
-Outcome CopyPanelEntry(Session& s, OperationUi& ui, int index, std::string_view target,
+Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_view target,
                        bool isCopy) {
   auto& flags = s.fileops.flags;
   auto& p = s.ActiveP();
@@ -257,7 +257,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& ui, int index, std::string_view 
     return Outcome::Failed;
   }
   if (exists && !flags.overwriteAll && !flags.newerOnly) {
-    OverwriteAnswer c = ui.AskOverwrite();
+    OverwriteAnswer c = opUi.AskOverwrite();
     if (c == OverwriteAnswer::All) {
       flags.overwriteAll = true;
     } else if (c == OverwriteAnswer::Skip) {
@@ -267,7 +267,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& ui, int index, std::string_view 
     }
   }
   if (!flags.keepGoing) return Outcome::Failed;
-  Outcome o = CopyOneFile(s, ui, source, target, isCopy, false);
+  Outcome o = CopyOneFile(s, opUi, source, target, isCopy, false);
   // A copy whose read-only target was left alone is done with that entry; a move must
   // keep its source.
   if (o == Outcome::Done || (o == Outcome::Declined && isCopy))

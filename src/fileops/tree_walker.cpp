@@ -80,7 +80,7 @@ bool IsIgnored(Session& s, std::string_view dir) {
 // One walk: what it was asked and how it is going.
 struct Run {
   Session& s;
-  OperationUi& ui;
+  OperationUi& opUi;
   WalkMode mode;
   const WalkOptions& opt;
   bool removeDirs = true;
@@ -96,7 +96,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
   Session& s = run.s;
   auto& flags = s.fileops.flags;
   if (run.mode == WalkMode::MoveTreeByRename) {
-    if (run.ui.StopRequested()) {
+    if (run.opUi.StopRequested()) {
       run.stopped = true;
       return false;
     }
@@ -105,7 +105,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
       ok = s.dos.Rename(from, to) == dos::DosOk;
     } else {
       flags.overwriteAllMoves = true;
-      ok = RenameFile(s, run.ui, from, to, to, false, true, true) != Outcome::Failed;
+      ok = RenameFile(s, run.opUi, from, to, to, false, true, true) != Outcome::Failed;
     }
     if (!ok) run.failed = true;
     return ok;
@@ -114,7 +114,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
     run.failed = true;
     return false;
   }
-  if (run.ui.StopRequested()) {
+  if (run.opUi.StopRequested()) {
     run.stopped = true;
     return false;
   }
@@ -128,7 +128,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
         run.failed = true;
         return false;
       }
-      if (!old.IsLink && ConfirmReadOnly(s, run.ui, s.prog.OtherPanel, to, true)) return true;
+      if (!old.IsLink && ConfirmReadOnly(s, run.opUi, s.prog.OtherPanel, to, true)) return true;
       (void)s.dos.Delete(to);  // one that stays makes the link copy below fail
     }
     if (s.dos.CopyLink(from, to) != dos::DosOk) {
@@ -136,7 +136,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
       return false;
     }
   } else {
-    copied = CopyFoundFile(s, run.ui, from, rec.Attr, to, isCopy, true, freshTarget);
+    copied = CopyFoundFile(s, run.opUi, from, rec.Attr, to, isCopy, true, freshTarget);
     if (copied == Outcome::Stopped) run.stopped = true;
     if (copied == Outcome::Failed) run.failed = true;
     if (copied == Outcome::Stopped || copied == Outcome::Failed) return false;
@@ -176,11 +176,11 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
   const WalkMode mode = run.mode;
   if (run.stopped) return true;
   if (mode == WalkMode::ScanTree && run.opt.skipIgnored && IsIgnored(s, source)) return true;
-  if (mode == WalkMode::TotalSize && run.ui.StopRequested()) {
+  if (mode == WalkMode::TotalSize && run.opUi.StopRequested()) {
     run.stopped = true;
     return true;
   }
-  if (mode == WalkMode::Wipe) run.ui.DropTypedKeys();
+  if (mode == WalkMode::Wipe) run.opUi.DropTypedKeys();
 
   std::string dir = ui::AddBackslash(source);
   if (ui::StripBackslash(source).size() > MaxPathLength) {
@@ -201,7 +201,7 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
     freshTarget = true;
   }
 
-  run.ui.WalkEntered(dir);
+  run.opUi.WalkEntered(dir);
 
   // The listing is read in full before anything in the directory changes.
   std::vector<Found> entries;
@@ -279,10 +279,10 @@ Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) 
                 self.IsLink;
     if (!link && DirHasEntries(s, ui::AddBackslash(src) + "*.*")) {
       if (!s.settings.ExpertMode) {
-        run.ui.NotExpert();
+        run.opUi.NotExpert();
         return Outcome::Declined;
       }
-      WipeAnswer c = run.ui.AskWipe();
+      WipeAnswer c = run.opUi.AskWipe();
       if (c == WipeAnswer::No) return Outcome::Declined;
       run.removeDirs = c != WipeAnswer::KeepDirectories;
     } else {
@@ -312,11 +312,11 @@ bool DirHasEntries(Session& s, std::string_view pattern) {
 // A walk left early (a failure, a stop) would leave the current directory somewhere
 // inside the source, and the next re-read of the active panel would take the panel
 // there: the directory current before the walk is always made current again.
-Outcome WalkTree(Session& s, OperationUi& ui, std::string_view source, std::string_view target,
+Outcome WalkTree(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                  WalkMode mode, const WalkOptions& options) {
   std::string before;
   bool known = s.dos.GetCurDir(0, before) == dos::DosOk;
-  Run run{s, ui, mode, options};
+  Run run{s, opUi, mode, options};
   Outcome result = WalkFromTop(run, source, target);
   if (known) (void)s.dos.ChDir(before);  // gone: the panel finds its nearest parent
   return result;

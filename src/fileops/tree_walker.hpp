@@ -46,7 +46,7 @@ struct WalkOptions {
 // was refused at its start; Skipped when source is a link that the mode leaves alone;
 // Stopped by the user or the visitor; Failed when the source cannot be entered or
 // something inside could not be done (the rest of the walk still runs where it can).
-Outcome WalkTree(Session& s, OperationUi& ui, std::string_view source, std::string_view target,
+Outcome WalkTree(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                  WalkMode mode, const WalkOptions& options = {});
 
 // True when a search for pattern with all attributes finds anything but "." and "..".
