@@ -212,7 +212,7 @@ void DrawBottomFrames(Session& s) {
     const auto& p = s.panel[static_cast<size_t>(n)];
     if (!p.Visible) continue;
     const ui::ColorSet& set = s.hooks.BuiltInColorSet(p.ColorSetIndex);
-    uint8_t attr = set[n == s.prog.ActivePanel ? 4 : 1];
+    uint8_t attr = SlotColor(set, n == s.prog.ActivePanel ? Slot::ActiveFrame : Slot::PanelText);
     PutText(s, frame, s.prog.PanelBottomRow, n == 1 ? 1 : 41, attr);
   }
 }

@@ -145,11 +145,13 @@ void StuffKeys(Session& s, std::string_view codes) {
   }
 }
 
-void StuffForOtherPanel(Session& s, uint8_t key) {
-  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
-                       static_cast<char>(key::SwitchPanels)};
-  StuffKeys(s, std::string_view(keys, sizeof keys));
+void StuffKeys(Session& s, std::initializer_list<uint8_t> codes) {
+  std::string text;
+  for (uint8_t c : codes) text += static_cast<char>(c);
+  StuffKeys(s, text);
 }
+
+void StuffForOtherPanel(Session& s, uint8_t key) { StuffKeys(s, {key::SwitchPanels, key, key::SwitchPanels}); }
 
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();
