@@ -12,21 +12,10 @@
 #include "panels/scan.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
-#include "ui/keyboard.hpp"
-#include "ui/menus.hpp"
-#include "ui/messages.hpp"
-#include "ui/screen.hpp"
 
 namespace pellmar::fileops {
 
 namespace dos = platform;
-
-uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, ui::Help helpTopic) {
-  return ui::AskChoice(s, title, items,
-                       {.defaultKey = defaultKey, .hideBar = false,
-                        .placement = ui::OverPanel(placement), .help = helpTopic});
-}
 
 namespace {
 
@@ -253,7 +242,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {
-    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
+    opUi.CopyFailed(isCopy);
     return Outcome::Failed;
   }
   if (exists && !flags.overwriteAll && !flags.newerOnly) {
@@ -272,7 +261,7 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   // keep its source.
   if (o == Outcome::Done || (o == Outcome::Declined && isCopy))
     p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
-  if (o == Outcome::Failed) ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
+  if (o == Outcome::Failed) opUi.CopyFailed(isCopy);
   return o;
 }
 

@@ -26,11 +26,6 @@ namespace pellmar::fileops {
 constexpr size_t CopyBufferSize = 65536;
 using platform::MaxPathLength;
 
-// A choice menu over the given items (their first letters are the hot letters); returns
-// the chosen letter, or 0 with Cancelled set after Esc.
-uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, ui::Help helpTopic);
-
 // True when the file at path is read-only and must be left alone; false when it is not
 // read-only or its read-only bit was cleared. panel is where the question is shown.
 bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path, bool silent);

@@ -1,7 +1,6 @@
 // The dialogs of the copy engine and the tree walker.
 #include "fileops/operation_ui.hpp"
 
-#include "fileops/copy_engine.hpp"
 #include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
@@ -11,6 +10,15 @@
 #include "ui/screen.hpp"
 
 namespace pellmar::fileops {
+
+uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
+                  uint8_t defaultKey, int placement, ui::Help helpTopic) {
+  return ui::AskChoice(s, title, items,
+                       {.defaultKey = defaultKey,
+                        .hideBar = false,
+                        .placement = ui::OverPanel(placement),
+                        .help = helpTopic});
+}
 
 bool AskStopProcess(Session& s) {
   if (!ui::KeyPressed(s)) return false;
@@ -52,6 +60,10 @@ bool DialogUi::AskReadOnly(int panel, std::string_view) {
 void DialogUi::NotExpert() { ui::ShowMessage(s_, ui::Msg::NonExpert); }
 
 void DialogUi::OutOfMemory() { ui::ShowMessage(s_, ui::Msg::InsufficientMemory); }
+
+void DialogUi::CopyFailed(bool isCopy) {
+  ui::ShowMessage(s_, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
+}
 
 bool DialogUi::StopRequested() { return AskStopProcess(s_); }
 

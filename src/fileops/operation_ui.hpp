@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "fileops/progress_window.hpp"
+#include "ui/help_topics.hpp"
 
 namespace pellmar {
 struct Session;
@@ -41,6 +43,8 @@ class OperationUi {
   virtual void NotExpert() = 0;
   // There is no memory for the copy buffer: tells the user so.
   virtual void OutOfMemory() = 0;
+  // A panel entry could not be copied (isCopy) or moved: tells the user so.
+  virtual void CopyFailed(bool isCopy) = 0;
   // Polled between files and between the blocks of a long file: true to stop.
   virtual bool StopRequested() = 0;
   // "Wipe entire substructure?" about a directory that is not empty.
@@ -64,6 +68,7 @@ class DialogUi : public OperationUi {
   bool AskReadOnly(int panel, std::string_view path) override;
   void NotExpert() override;
   void OutOfMemory() override;
+  void CopyFailed(bool isCopy) override;
   bool StopRequested() override;
   WipeAnswer AskWipe() override;
   void DropTypedKeys() override;
@@ -81,6 +86,11 @@ class DialogUi : public OperationUi {
 // Between files of a long operation: true when the user pressed Esc and then chose
 // "Yes" in "Stop process?". Any other key waiting is thrown away with a click.
 bool AskStopProcess(Session& s);
+
+// A choice menu over the given items (their first letters are the hot letters) over the
+// given panel; returns the chosen letter, or 0 with Cancelled set after Esc.
+uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
+                  uint8_t defaultKey, int placement, ui::Help helpTopic);
 
 // "File exists!": returns 'O', 'S' or 'A', or 0 with Cancelled set after Esc.
 uint8_t AskOverwrite(Session& s);

@@ -17,7 +17,8 @@ class ScriptedUi : public fileops::OperationUi {
   std::deque<bool> readOnly;                       // an empty queue answers No
   std::deque<fileops::WipeAnswer> wipe;            // an empty queue answers No
   int stopAfterPolls = -1;          // the poll that answers "stop" (0: the first); -1 never
-  std::vector<std::string> asked;   // "overwrite", "readonly", "wipe", "notexpert", "memory"
+  std::vector<std::string> asked;   // "overwrite", "readonly", "wipe", "notexpert", "memory",
+                                    // "copyfailed"
   std::vector<std::string> walked;  // the directories a walk entered
   int polls = 0, copies = 0;
   std::function<void()> onProgress;  // run at every block of a copy
@@ -32,6 +33,7 @@ class ScriptedUi : public fileops::OperationUi {
   }
   void NotExpert() override { asked.push_back("notexpert"); }
   void OutOfMemory() override { asked.push_back("memory"); }
+  void CopyFailed(bool) override { asked.push_back("copyfailed"); }
   bool StopRequested() override { return polls++ == stopAfterPolls; }
   fileops::WipeAnswer AskWipe() override {
     asked.push_back("wipe");
