@@ -440,16 +440,16 @@ int ReadTextFile(Session& s, const std::string& path, std::string& text) {
   return platform::DosOk;
 }
 
-// Copies the installation's file to a new user's own: the bytes go to a scratch file
-// that takes the name once complete, so that no cut-off copy is ever read as the user's.
-// The copy is a plain file whatever the original's attributes, so that it can be saved.
-bool InstallCopy(Session& s, const std::string& from, const std::string& to,
-                 const std::string& scratch) {
+// Copies the installation's file to a new user's own: the bytes are written to the side
+// and take the name once complete, so that no cut-off copy is ever read as the user's,
+// and a file that appeared meanwhile is never replaced. The copy is a plain file whatever
+// the original's attributes, so that it can be saved.
+bool InstallCopy(Session& s, const std::string& from, const std::string& to) {
   int in = -1, out = -1;
   if (s.dos.Open(from, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), in) !=
       platform::DosOk)
     return false;
-  bool ok = s.dos.Create(scratch, 0, out) == platform::DosOk;
+  bool ok = s.dos.CreateSide(to, {.Replace = false, .Sync = true}, out) == platform::DosOk;
   char buffer[16384];
   while (ok) {
     size_t got = 0, put = 0;
@@ -458,10 +458,12 @@ bool InstallCopy(Session& s, const std::string& from, const std::string& to,
     if (s.dos.Write(out, buffer, got, put) != platform::DosOk || put != got) ok = false;
   }
   (void)s.dos.Close(in);  // read only
-  if (out >= 0 && s.dos.Close(out) != platform::DosOk) ok = false;
-  if (ok && s.dos.Rename(scratch, to) == platform::DosOk) return true;
-  if (out >= 0) (void)s.dos.Delete(scratch);  // best effort: the user starts from defaults
-  return false;
+  if (out < 0) return false;
+  if (!ok) {
+    (void)s.dos.AbandonSide(out);  // the user starts from the defaults
+    return false;
+  }
+  return s.dos.CommitSide(out, platform::AttrArchive) == platform::DosOk;
 }
 
 std::string WithBackslash(std::string dir) {
@@ -526,7 +528,7 @@ int LoadSettings(Session& s, int mode) {
     // A new network user starts from the installation's configuration.
     std::string installed = WithBackslash(s.prog.ProgramDirectory) + base + ".INI";
     if (FileExists(s, installed) && !FileExists(s, path))
-      (void)InstallCopy(s, installed, path, s.prog.UserFileStem + ".$NI");  // else the defaults
+      (void)InstallCopy(s, installed, path);  // else the defaults
   }
 
   std::string text;
@@ -547,31 +549,21 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   std::string text = FormatConfigText(s.settings, withPanelStates);
   s.settings.SavedFlagsLine = text.substr(0, FlagsLineLength);
 
-  // The new text goes to a scratch file first, so that a failed write (a full disk)
-  // never leaves a cut-off configuration behind.
+  // The new text is written to the side and takes the file's name only when complete, so
+  // a failed write (a full disk) never leaves a cut-off configuration behind, and the old
+  // one keeps its attributes.
   std::string path = s.prog.UserFileStem + ".INI";
-  std::string scratch = s.prog.UserFileStem + ".$NI";
-  uint8_t attr = 0;
+  uint8_t attr = platform::AttrArchive;
   if (s.dos.GetAttr(path, attr) == platform::DosOk && (attr & platform::AttrReadOnly)) return false;
   int handle = -1;
-  if (s.dos.Create(scratch, 0, handle) != platform::DosOk) return false;
+  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk) return false;
   size_t done = 0;
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
-  int cerr = s.dos.Close(handle);
-  if (werr != platform::DosOk || cerr != platform::DosOk || done != text.size()) {
-    (void)s.dos.Delete(scratch);  // best effort: the old file is untouched
+  if (werr != platform::DosOk || done != text.size()) {
+    (void)s.dos.AbandonSide(handle);
     return false;
   }
-  int derr = s.dos.Delete(path);
-  if (derr != platform::DosOk && derr != platform::ErrFileNotFound) {
-    (void)s.dos.Delete(scratch);  // best effort: the old file is still there
-    return false;
-  }
-  if (s.dos.Rename(scratch, path) != platform::DosOk) {
-    (void)s.dos.Delete(scratch);  // best effort: the failure is reported
-    return false;
-  }
-  return true;
+  return s.dos.CommitSide(handle, attr) == platform::DosOk;
 }
 
 }  // namespace pellmar::config

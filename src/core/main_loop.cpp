@@ -151,7 +151,7 @@ void RunPendingCommand(Session& s) {
   if (s.loop.TakeDownForCommand)
     TakeDownPanels(s);
   else
-    ui::FKeyBar(s, -1);
+    ui::FKeyBar(s, ui::BarState::Off);
   std::string command = s.loop.CommandLine;
   s.loop.CommandLine.clear();
   exec::RunCommand(s, command, !s.loop.GeneratedCommand, false);

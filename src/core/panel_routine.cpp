@@ -396,7 +396,7 @@ void PanelRoutine(Session& s, int n) {
     if (!s.loop.Interactive) break;
 
     p.SavedCurrent = p.Current;
-    ui::FKeyBar(s, 1);
+    ui::FKeyBar(s, ui::BarState::Plain);
     // The command line's row is ours: the prompt is written anew each time, so that it
     // always names the current directory.
     if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;

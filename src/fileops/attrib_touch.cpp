@@ -45,7 +45,7 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
 }  // namespace
 
 void AttribCommand(Session& s) {
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   s.input.Cancelled = false;
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;

@@ -44,9 +44,11 @@ bool DeleteFile(Session& s, std::string_view path) {
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
   // Of the attributes only read-only stands in the way of a delete; hidden and system
   // are left alone, since clearing them may need what the file system cannot store.
-  // A bit that stays makes the delete below fail, and that is reported.
-  if (attr & dos::AttrReadOnly) (void)s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
-  return s.dos.Delete(path) == dos::DosOk;
+  bool cleared = (attr & dos::AttrReadOnly) &&
+                 s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly)) == dos::DosOk;
+  if (s.dos.Delete(path) == dos::DosOk) return true;
+  if (cleared) (void)s.dos.SetAttr(path, attr);  // a file that stays keeps its read-only bit
+  return false;
 }
 
 bool DeleteItem(Session& s, std::string_view path, bool tagged) {
@@ -70,7 +72,7 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
       s.input.Cancelled = true;
       return false;
     }
-    ui::FKeyBar(s, 1);
+    ui::FKeyBar(s, ui::BarState::Plain);
     // A walk cut short (a level too deep to enter) has not removed the directory.
     return wiped == Outcome::Done;
   }
@@ -79,8 +81,13 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
   dos::SearchRec rec;
   bool link = s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
                               rec) == dos::DosOk && rec.IsLink;
+  uint8_t attr = 0;
+  bool known = !link && s.dos.GetAttr(path, attr) == dos::DosOk;
   if (!link && ConfirmReadOnly(s, dialogs, s.prog.ActivePanel, path, false)) return true;
-  return s.dos.Delete(path) == dos::DosOk;
+  if (s.dos.Delete(path) == dos::DosOk) return true;
+  // The question cleared the read-only bit; a file that stays keeps it.
+  if (known && (attr & dos::AttrReadOnly)) (void)s.dos.SetAttr(path, attr);
+  return false;
 }
 
 void DeleteCommand(Session& s) {
@@ -150,7 +157,7 @@ void TotalCommand(Session& s) {
   DialogUi dialogs(s);
   Outcome o = WalkTree(s, dialogs, EntryPath(s, p.Current), {}, WalkMode::TotalSize,
                        {.visitor = &sum});
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   // Only a whole walk gives a total: a part of the tree that could not be read would
   // make it too small.
   if (o != Outcome::Done) return;

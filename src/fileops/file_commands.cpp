@@ -52,7 +52,7 @@ void CopyCommand(Session& s) {
   flags.keepGoing = true;
   flags.overwriteAll = false;
   flags.moveContinue = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
@@ -178,7 +178,7 @@ void StructureCommand(Session& s, StructureKind kind) {
   if (o != Outcome::Done) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 void XcopyCommand(Session& s) { StructureCommand(s, StructureKind::Xcopy); }

@@ -92,7 +92,7 @@ void DialogUi::CopyProgress(int64_t total, bool done) { UpdateProgress(s_, w_, t
 void DialogUi::CopyEnded() { CloseProgress(s_, w_); }
 
 void DialogUi::WalkEntered(std::string_view dir) {
-  ui::FKeyBar(s_, 0, ui::StripBackslash(dir));
+  ui::FKeyBar(s_, ui::BarState::Message, ui::StripBackslash(dir));
   PresentThrottled(s_, false);
 }
 

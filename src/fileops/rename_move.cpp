@@ -172,7 +172,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
 }  // namespace
 
 void RenMovCommand(Session& s) {
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   auto& flags = s.fileops.flags;
   s.input.Cancelled = false;
   flags.overwriteAll = false;

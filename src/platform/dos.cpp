@@ -19,6 +19,7 @@
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
 #include "platform/names.hpp"
+#include "platform/side_file.hpp"
 
 namespace pellmar::platform {
 
@@ -592,6 +593,7 @@ DosError Dos::FindNext(SearchRec& rec) {
     while (c->next < c->end) {
       const DirEntry& entry = c->map->At(c->next++);
       if (entry.removed || entry.dos.empty() || !MatchDosPattern(c->pattern, entry.dos)) continue;
+      if (IsSideName(entry.host)) continue;  // a file being written, or one left by a crash
       if (give(entry)) return int(DosOk);
     }
     rec.Cursor.reset();
@@ -654,9 +656,8 @@ DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
       uint32_t value = (old & ~uint32_t(0x37)) | want | (readOnly ? AttrReadOnly : 0) |
                        (dir ? AttrDirectory : 0);
       std::string text = FormatDosAttrib(value);
-      bool ok = (reg || dir) &&
-                setxattr(r.host.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0;
-      int err = ok ? 0 : (reg || dir) ? errno : EPERM;
+      int err = (reg || dir) ? WriteDosAttrib(r.host, text) : EPERM;
+      bool ok = err == 0;
       // Turning hidden, system or archive on needs the attribute; clearing the archive
       // bit where the file system keeps none is accepted (it reads back as set).
       bool needed = ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) ||
@@ -748,7 +749,17 @@ DosError Dos::RmDir(std::string_view path) {
       if (JoinDos(r.drive, r.parts).substr(2) == impl_->curDir[r.drive - 'A']) {
         return int(ErrCurrentDirectory);
       }
-      if (rmdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
+      if (rmdir(r.host.c_str()) != 0) {
+        int err = errno;
+        // Temporaries left by a crash are not shown, so they must not keep it either.
+        if (err == ENOTEMPTY || err == EEXIST) {
+          int fd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          bool cleaned = fd >= 0 && RemoveStaleSides(fd) > 0;
+          if (fd >= 0) close(fd);
+          if (cleaned && rmdir(r.host.c_str()) == 0) err = 0;
+        }
+        if (err != 0) return DosErrorOf(err, ErrPathNotFound);
+      }
     }
     impl_->cache.NoteRemoved(r.hostDir, r.hostName);
     return int(DosOk);

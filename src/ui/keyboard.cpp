@@ -172,7 +172,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
   auto& in = s.input;
   in.InputClosed = false;
   in.BarForceRedraw = true;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   platform::KeyPress k;
   Cycle c;
@@ -232,7 +232,7 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
   auto& in = s.input;
   uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   for (;;) {
     platform::KeyPress k;

@@ -175,7 +175,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
       line = (prefix + line).substr(0, MaxMenuLine);
     }
 
-  if (o.hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, -1);
+  if (o.hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, BarState::Off);
 
   for (int i = 1; i <= m.n; ++i) m.maxW = std::max(m.maxW, static_cast<int>(m.Item(i).size()));
 
@@ -349,7 +349,7 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
                        const PromptOptions& o) {
   ScreenState& st = s.screen;
   BoxHandle& handle = o.secondSlot ? st.PromptBox2 : st.MenuBox;
-  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, -1);
+  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, BarState::Off);
 
   SavedCursor cursor = SaveCursor(s);
   const int width = o.width;
