@@ -52,8 +52,8 @@ class StableNamesTest : public testing::PanelFilesTest {
   void Panels(const std::string& left, const std::string& right) {
     Load(2, right);
     Load(1, left);  // read last, as the active panel is after a command
-    s->dos.SetCurrentDrive(left[0]);
-    s->dos.ChDir(ui::StripBackslash(left));
+    ASSERT_EQ(s->dos.SetCurrentDrive(left[0]), platform::DosOk);
+    ASSERT_EQ(s->dos.ChDir(ui::StripBackslash(left)), platform::DosOk);
   }
 };
 
