@@ -152,7 +152,8 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
   DialogUi dialogs(s);
-  if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
+  if (!EntryStillThere(s, from, e) || !ValidDosName(answer) || TargetExists(s, to) ||
+      IsDirectoryPath(s, to) ||
       RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
     ui::ShowMessage(s, ui::Msg::RenameItem);
     return;

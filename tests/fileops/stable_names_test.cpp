@@ -141,6 +141,21 @@ TEST_F(StableNamesTest, CommandsOnAnEntryWhoseFileWasReplacedChangeNothing) {
   }
 }
 
+TEST_F(StableNamesTest, RenameOfADirectoryEntryWhoseDirectoryWasReplacedChangesNothing) {
+  fs::create_directories(Host("C:\\W") / "Long Directory");
+  Panels("C:\\W\\", "D:\\");
+  fs::rename(Host("C:\\W") / "Long Directory", Host("C:\\") / "kept");
+  fs::create_directories(Host("C:\\W") / "Long Directory");
+  CursorOn(1, "LONGDI~1");
+  Type("NEWNAME");
+  Keys({k::Enter});
+  RenMovCommand(*s);
+  EXPECT_TRUE(fs::is_directory(Host("C:\\W") / "Long Directory"));
+  EXPECT_FALSE(fs::exists(Host("C:\\W") / "newname"));
+  EXPECT_TRUE(fs::is_directory(Host("C:\\") / "kept"));
+  EXPECT_TRUE(s->loop.ReloadActive);
+}
+
 TEST_F(StableNamesTest, XcopyOverAnOlderBackupWritesEachFileOverItsOwnHostName) {
   s->settings.ExpertMode = true;
   Put("C:\\SRC\\SUB", "LongNameA.txt", "new A", 2010);
