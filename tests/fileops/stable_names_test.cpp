@@ -156,6 +156,20 @@ TEST_F(StableNamesTest, RenameOfADirectoryEntryWhoseDirectoryWasReplacedChangesN
   EXPECT_TRUE(s->loop.ReloadActive);
 }
 
+TEST_F(StableNamesTest, XcopyOfADirectoryEntryWhoseDirectoryWasReplacedCopiesNothing) {
+  s->settings.ExpertMode = true;
+  Put("C:\\SRC\\Long Directory", "old.txt", "old");
+  Panels("C:\\SRC\\", "D:\\");
+  fs::rename(Host("C:\\SRC") / "Long Directory", Host("C:\\") / "kept");
+  Put("C:\\SRC\\Long Directory", "new.txt", "new");
+  CursorOn(1, "LONGDI~1");
+  Keys({'Y'});
+  XcopyCommand(*s);
+  EXPECT_FALSE(Saw("structure to"));
+  EXPECT_TRUE(fs::is_empty(Host("D:\\")));
+  EXPECT_TRUE(s->loop.ReloadActive);
+}
+
 TEST_F(StableNamesTest, XcopyOverAnOlderBackupWritesEachFileOverItsOwnHostName) {
   s->settings.ExpertMode = true;
   Put("C:\\SRC\\SUB", "LongNameA.txt", "new A", 2010);
