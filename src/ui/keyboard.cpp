@@ -134,6 +134,7 @@ uint8_t GetKey(Session& s) {
     }
   }
   s.input.LastShift = k.Shift;
+  s.input.LastKeyChar = k.Char;
   return k.Code;
 }
 
@@ -211,6 +212,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
     return key::Resized;
   }
   in.LastShift = k.Shift;
+  in.LastKeyChar = k.Char;
   return k.Code;
 }
 
@@ -256,8 +258,13 @@ uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
+    in.LastKeyChar = c != Cycle::Closed && k.Char;
 
-    if (code >= 128) {
+    if (in.LastKeyChar) {
+      // A typed character of 128 or more: never an extended key.
+      keyWord = code;
+      seq.push_back(code);
+    } else if (code >= 128) {
       keyWord = static_cast<uint16_t>((code - 128) << 8);
       seq.push_back(0);
       seq.push_back(static_cast<uint8_t>(code - 128));

@@ -228,7 +228,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
 
     if (f.firstKeyReplaces && key != key::F1) {
       f.firstKeyReplaces = false;
-      if (InRange(key, 32, 125) || key == key::Del) {
+      if (InRange(key, 32, 125) || in.LastKeyChar || key == key::Del) {
         f.text.clear();
         f.cursor = 1;
       }
@@ -245,7 +245,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
       }
-    } else if (InRange(key, 32, 126) ||
+    } else if (InRange(key, 32, 126) || in.LastKeyChar ||
                (width == 19 && key != key::Enter && key != key::Backspace && key != key::F1)) {
       char c = static_cast<char>(key);
       if (f.panelCmd && in.QuickSearchActive) {
