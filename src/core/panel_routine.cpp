@@ -9,6 +9,7 @@
 
 #include "core/main_loop.hpp"
 #include "core/session.hpp"
+#include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -424,6 +425,7 @@ void DispatchPanelKey(Session& s, int n, uint8_t key) {
       break;
 
     default:
+      if (editor::OpenEntryInternal(s, n, key)) break;
       // Viewing, editing, running files, the tree, find, menus, drives, quick
       // directories, printing, batch files, setup and the network files come with their
       // own parts of the program.
