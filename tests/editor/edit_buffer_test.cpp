@@ -4,7 +4,10 @@
 #include "editor/edit_buffer.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "editor/edit_file.hpp"
 #include "editor/editor_fixture.hpp"
@@ -185,6 +188,38 @@ TEST_F(EditFileTest, FailedSaveLeavesTheOldFile) {
   fs::permissions(Host("locked"), fs::perms::owner_all);
   EXPECT_EQ(Bytes("locked/a.txt"), "old\n");
   EXPECT_FALSE(fs::exists(Host("locked/new.txt")));
+}
+
+// A full disk: a small tmpfs of its own (in a user and mount namespace, where the
+// machine allows one); the test runs again inside it.
+TEST_F(EditFileTest, FullDiskOnSaveKeepsTheOldFileAndTheText) {
+  const char* inside = std::getenv("PELLMAR_EDITOR_TMPFS");
+  if (inside == nullptr) {
+    fs::path mount = Host("small");
+    fs::create_directories(mount);
+    std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::string cmd = "PELLMAR_EDITOR_TMPFS='" + mount.string() +
+                      "' unshare -r -m sh -c 'mount -t tmpfs -o size=64k tmpfs \"$PELLMAR_EDITOR_TMPFS\" || exit 77; "
+                      "exec \"$0\" --gtest_filter=EditFileTest.FullDiskOnSaveKeepsTheOldFileAndTheText' '" +
+                      exe + "' > '" + Host("child.log").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    if (code == 77 || code == 127) GTEST_SKIP() << "no small tmpfs here";
+    EXPECT_EQ(code, 0) << Bytes("child.log");
+    return;
+  }
+  s.reset();
+  s = std::make_unique<Session>(console, std::string("C:") + inside);
+  s->screen.Colors = config::BuiltInColorSet(2);
+  std::ofstream(fs::path(inside) / "a.txt", std::ios::binary) << "old\n";
+  std::ofstream(fs::path(inside) / "filler", std::ios::binary) << std::string(40000, 'f');
+  EXPECT_EQ(Save("A.TXT", std::string(60000, 'n')), platform::ErrDiskFull);
+  std::ifstream in(fs::path(inside) / "a.txt", std::ios::binary);
+  std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, "old\n");
+  int files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(inside)) ++files;
+  EXPECT_EQ(files, 2);  // no temporary left
 }
 
 TEST_F(EditFileTest, NewFileAndDeletedFileAreCreated) {
