@@ -198,10 +198,12 @@ TEST_F(EditFileTest, FullDiskOnSaveKeepsTheOldFileAndTheText) {
     fs::path mount = Host("small");
     fs::create_directories(mount);
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string cmd = "PELLMAR_EDITOR_TMPFS='" + mount.string() +
-                      "' unshare -r -m sh -c 'mount -t tmpfs -o size=64k tmpfs \"$PELLMAR_EDITOR_TMPFS\" || exit 77; "
-                      "exec \"$0\" --gtest_filter=EditFileTest.FullDiskOnSaveKeepsTheOldFileAndTheText' '" +
-                      exe + "' > '" + Host("child.log").string() + "' 2>&1";
+    std::string cmd =
+        "PELLMAR_EDITOR_TMPFS='" + mount.string() +
+        "' unshare -r -m sh -c 'mount -t tmpfs -o size=64k tmpfs \"$PELLMAR_EDITOR_TMPFS\" || exit "
+        "77; "
+        "exec \"$0\" --gtest_filter=EditFileTest.FullDiskOnSaveKeepsTheOldFileAndTheText' '" +
+        exe + "' > '" + Host("child.log").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     if (code == 77 || code == 127) GTEST_SKIP() << "no small tmpfs here";

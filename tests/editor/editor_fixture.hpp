@@ -19,6 +19,35 @@ namespace pellmar::testing {
 
 namespace fs = std::filesystem;
 
+// A scripted console that keeps the screen as it was shown when each key was read, so a
+// test can look at a window that the next key closes.
+class SnapshotConsole : public platform::ScriptedConsole {
+ public:
+  void Present(const platform::VideoBuffer& video) override {
+    platform::ScriptedConsole::Present(video);
+    last_ = video;
+  }
+  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
+    bool got = platform::ScriptedConsole::ReadKey(key, timeoutMs);
+    if (got) shots.push_back(last_);
+    return got;
+  }
+  // Row r of the screen as it was when key n (1-based) was read.
+  std::string RowAtKey(size_t n, int r) const {
+    std::string out;
+    if (n < 1 || n > shots.size()) return out;
+    for (int c = 1; c <= 80; ++c) out += static_cast<char>(shots[n - 1].At(r, c).Ch);
+    return out;
+  }
+  uint8_t AttrAtKey(size_t n, int r, int c) const {
+    return n >= 1 && n <= shots.size() ? shots[n - 1].At(r, c).Attr : 0;
+  }
+  std::vector<platform::VideoBuffer> shots;
+
+ private:
+  platform::VideoBuffer last_;
+};
+
 class EditorTest : public ::testing::Test {
  protected:
   EditorTest() {
@@ -61,7 +90,7 @@ class EditorTest : public ::testing::Test {
     return out;
   }
 
-  platform::ScriptedConsole console;
+  SnapshotConsole console;
   std::unique_ptr<Session> s;
   fs::path root_, cwd_;
 };

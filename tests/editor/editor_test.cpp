@@ -284,5 +284,216 @@ TEST_F(EditorKeysTest, TreeListAndMenuSelect) {
   EXPECT_TRUE(r.EditRequested);
 }
 
+TEST_F(EditorKeysTest, FunctionKeyBarLayersFollowTheModifierAndTheBlock) {
+  MakeFile("a.txt", "1\n2\n3\n");
+  Keys({k::Down});                // 1: plain layer, no block
+  Keys({k::F7, k::Down, k::F8});  // 2..4
+  Keys({k::Up});                  // 5: a visible block
+  Keys({k::Esc});
+  Edit("A.TXT");
+  std::string bar = console.RowAtKey(1, 25);
+  EXPECT_EQ(bar.substr(0, 16), "F1Help  F2Save  ") << bar;
+  const uint8_t dimmed = s->screen.Colors[5], shown = s->screen.Colors[7];
+  EXPECT_EQ(console.AttrAtKey(1, 25, 35), dimmed);  // CopyB without a block
+  EXPECT_EQ(console.AttrAtKey(1, 25, 51), shown);   // BeginB
+  EXPECT_EQ(console.AttrAtKey(5, 25, 35), shown);   // CopyB with the block
+
+  // With Ctrl held the bar shows the Ctrl layer, with Shift the Shift layer.
+  struct Case {
+    uint8_t held;
+    const char* start;
+  };
+  for (const Case& c : {Case{platform::ShiftCtrl, "F1SetMk1F2SetMk2"},
+                        Case{platform::ShiftLeft, "F1GoMk1 F2GoMk2 "},
+                        Case{platform::ShiftAlt, "F1Chart F2PrtBF "}}) {
+    console.shots.clear();
+    console.HoldShift(c.held);
+    Keys({k::Down, k::Esc});
+    Edit("A.TXT");
+    EXPECT_EQ(console.RowAtKey(1, 25).substr(0, 16), c.start);
+  }
+  console.HoldShift(0);
+  // The viewer's bar: Help and Quit only.
+  console.shots.clear();
+  Keys({k::Esc});
+  Edit("A.TXT", EditorKind::View);
+  EXPECT_EQ(console.RowAtKey(1, 25).substr(0, 16), "F1Help  F2      ");
+}
+
+TEST_F(EditorKeysTest, AsciiChartShowsEveryCode) {
+  MakeFile("a.txt", "x\n");
+  Keys({k::AltF1, k::Esc, k::Esc});
+  Edit("A.TXT");
+  // Rows 6..18 on a 25-row screen; "A" (65) in column 6, row 5 of the chart.
+  EXPECT_NE(console.RowAtKey(2, 6).find(" Ascii Chart "), std::string::npos);
+  EXPECT_EQ(console.RowAtKey(2, 14)[25], 'A');
+  EXPECT_EQ(console.RowAtKey(2, 14)[11], '5');
+  EXPECT_EQ(console.RowAtKey(2, 7).substr(11, 8), "  0 0 0 ");
+  EXPECT_EQ(console.RowAtKey(2, 8).substr(11, 8), "  0 1 2 ");
+  EXPECT_EQ(Row(14).find("Ascii"), std::string::npos);  // closed again
+}
+
+TEST_F(EditorKeysTest, PrintSendsSetupTextAndFormFeed) {
+  fs::path lpt = Host("lpt1.out");
+  setenv("PELLMAR_LPT1", lpt.c_str(), 1);
+  MakeFile("a.txt", "one\ntwo\n");
+  s->settings.PrinterSetup = "";
+  s->prog.UserFileStem = "C:\\PELLMAR";  // where the setup string is saved
+  Keys({k::AltF1 + 1, k::Esc, k::Esc});  // Esc on the setup string prints nothing
+  Edit("A.TXT");
+  unsetenv("PELLMAR_LPT1");
+  EXPECT_FALSE(fs::exists(lpt));
+
+  setenv("PELLMAR_LPT1", lpt.c_str(), 1);
+  Keys({k::AltF1 + 1});
+  Text("@@\r");
+  Keys({k::Enter, k::Esc});  // LPT1, the default
+  Edit("A.TXT");
+  unsetenv("PELLMAR_LPT1");
+  EXPECT_EQ(Bytes("lpt1.out"), "@@one\ntwo\n\f");
+  EXPECT_EQ(s->settings.PrinterSetup, "@@");
+}
+
+TEST_F(EditorKeysTest, NetworkLogOpensUnmodifiedWithATimeStamp) {
+  s->editor.LogFileMode = true;
+  s->settings.NetworkUserName = "BOB";
+  Keys({k::Esc});
+  EditResult r = Edit("NET.LOG");
+  EXPECT_FALSE(r.Saved);
+  EXPECT_FALSE(fs::exists(Host("net.log")));
+  // Typing something makes it a change that is saved with the stamp lines.
+  Text("hello");
+  Keys({k::Esc, 'Y'});
+  r = Edit("NET.LOG");
+  s->editor.LogFileMode = false;
+  ASSERT_TRUE(r.Saved);
+  std::string log = Bytes("net.log");
+  EXPECT_EQ(log.rfind("Pellmar log started on ", 0), 0u) << log;
+  EXPECT_NE(log.find(" BOB]\nhello"), std::string::npos) << log;
+}
+
+TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
+  auto window = [&](const std::string& name) {
+    return editor::EditFile(*s, {.FileName = "C:\\" + name,
+                                 .Kind = EditorKind::WindowEdit,
+                                 .Top = 3,
+                                 .Left = 41,
+                                 .Bottom = 12,
+                                 .Right = 80});
+  };
+  Text("   ");
+  Keys({k::F2});
+  EXPECT_FALSE(window("DESCRIPT.ION").Saved);
+  EXPECT_FALSE(fs::exists(Host("descript.ion")));
+  Text("A text that is longer than the window's margin wraps");
+  Keys({k::F2});
+  EXPECT_TRUE(window("DESCRIPT.ION").Saved);
+  EXPECT_EQ(Bytes("descript.ion"), "A text that is longer than the\nwindow's margin wraps");
+  EXPECT_EQ(s->editor.RightMargin, 78);  // the window's margin was for that call only
+}
+
+TEST_F(EditorKeysTest, ReadOnlyFileNeedsExpertModeAndStaysReadOnly) {
+  MakeFile("ro.txt", "old\n");
+  ASSERT_EQ(s->dos.SetAttr("C:\\RO.TXT", platform::AttrReadOnly), 0);
+  EXPECT_EQ(Edit("RO.TXT").Error, 500);
+  s->settings.ExpertMode = true;
+  Text("new ");
+  Keys({k::F2, k::Esc});
+  EXPECT_TRUE(Edit("RO.TXT").Saved);
+  EXPECT_EQ(Bytes("ro.txt"), "new old\n");
+  uint8_t attr = 0;
+  ASSERT_EQ(s->dos.GetAttr("C:\\RO.TXT", attr), 0);
+  EXPECT_EQ(attr & (platform::AttrReadOnly | platform::AttrArchive),
+            platform::AttrReadOnly | platform::AttrArchive);
+}
+
+TEST_F(EditorKeysTest, AFullBufferRefusesTypingAndKeepsEveryByte) {
+  std::string text;
+  while (text.size() + 10 <= editor::MaxFileSize) text += "xxxx xxxx\n";
+  text.append(editor::MaxFileSize - text.size(), 'z');
+  MakeFile("full.txt", text);
+  Text("y");
+  Keys({k::Esc});            // ends "Edit buffer full"
+  Keys({k::Enter, k::Esc});  // the break does not fit either
+  Keys({k::F2, k::Esc});
+  Edit("FULL.TXT");
+  EXPECT_EQ(Bytes("full.txt").size(), text.size());
+  EXPECT_TRUE(Beeped());
+}
+
+TEST_F(EditorKeysTest, SmallEdgeCasesOfTheKeys) {
+  struct Case {
+    std::string before;
+    std::vector<uint8_t> keys;
+    std::string after;
+    bool beep;
+  };
+  const Case cases[] = {
+      {"only\n", {k::Down, k::CtrlY, k::Up, k::CtrlY}, "", false},
+      {"only", {k::CtrlY}, "", false},
+      {"a\n", {k::CtrlP, 10}, "a\n", true},
+      {"a\nb", {k::Ins, k::Down, k::Right, k::Enter, 'z', k::Ins}, "a\nz", false},
+  };
+  for (const auto& c : cases) {
+    console.ClearSounds();
+    MakeFile("a.txt", c.before);
+    for (uint8_t key : c.keys) console.Push(key);
+    Keys({k::F2, k::Esc});
+    Edit("A.TXT");
+    EXPECT_EQ(Bytes("a.txt"), c.after) << ::testing::PrintToString(c.before);
+    EXPECT_EQ(Beeped(), c.beep) << ::testing::PrintToString(c.before);
+  }
+}
+
+TEST_F(EditorKeysTest, CaseJustifyShiftAndTabsOnLinesAndBlocks) {
+  struct Case {
+    std::string before;
+    std::vector<uint8_t> keys;
+    std::string after;
+  };
+  const uint8_t AltU = 150, AltL = 166, AltI = 151, AltC = 174;
+  const uint8_t ShiftF7 = k::ShiftF1 + 6, ShiftF8 = k::ShiftF1 + 7, ShiftF9 = k::ShiftF1 + 8;
+  const Case cases[] = {
+      {"abc Def\nxyz\n", {AltU, AltU}, "ABC DEF\nXYZ\n"},
+      {"abc Def\n", {AltI}, "ABC dEF\n"},
+      {"ABC\n", {AltL}, "abc\n"},
+      {"abc\n", {AltC}, std::string(37, ' ') + "abc\n"},
+      {"   abc\n", {ShiftF7, 'L'}, "abc\n"},
+      {"abc\n", {ShiftF7, 'R'}, std::string(75, ' ') + "abc\n"},
+      {"abc\n", {ShiftF8, 'R'}, " abc\n"},
+      {"        x\n", {ShiftF9, 'E'}, "\tx\n"},
+      {"\"        x\"\n", {ShiftF9, 'E'}, "\"        x\"\n"},
+      {"\tx\n", {ShiftF9, 'D'}, "        x\n"},
+      // On a block every line; the block stays.
+      {"a\nb\nc\n", {k::F7, k::Down, k::Down, k::F8, AltU}, "A\nB\nc\n"},
+  };
+  for (const auto& c : cases) {
+    MakeFile("a.txt", c.before);
+    for (uint8_t key : c.keys) console.Push(key);
+    Keys({k::F2, k::Esc});
+    Edit("A.TXT");
+    EXPECT_EQ(Bytes("a.txt"), c.after) << ::testing::PrintToString(c.before);
+  }
+}
+
+TEST_F(EditorKeysTest, BlockWriteAndFileRead) {
+  MakeFile("a.txt", "1\n2\n3\n");
+  MakeFile("in.txt", "x\r\ny\x1A");
+  Keys({k::Down, k::F7, k::Down, k::F8, k::AltF1 + 4});
+  Text("out.txt\r");
+  Keys({k::F9, k::CtrlHome, k::AltF1 + 5});
+  Text("in.txt\r");
+  Keys({k::F2, k::Esc});
+  Edit("A.TXT");
+  EXPECT_EQ(Bytes("out.txt"), "2\n");
+  EXPECT_EQ(Bytes("a.txt"), "x\r\ny\n1\n2\n3\n");
+  // A file that is not there: the message, and the text as it was.
+  Keys({k::AltF1 + 5});
+  Text("none.txt\r");
+  Keys({k::Esc, k::F2, k::Esc});
+  Edit("A.TXT");
+  EXPECT_EQ(Bytes("a.txt"), "x\r\ny\n1\n2\n3\n");
+}
+
 }  // namespace
 }  // namespace pellmar::testing
