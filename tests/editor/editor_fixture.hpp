@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -29,9 +31,15 @@ class SnapshotConsole : public platform::ScriptedConsole {
   }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
     bool got = platform::ScriptedConsole::ReadKey(key, timeoutMs);
-    if (got) shots.push_back(last_);
+    if (got) {
+      shots.push_back(last_);
+      auto hook = atKey.find(shots.size());
+      if (hook != atKey.end()) hook->second();
+    }
     return got;
   }
+  // Work done as key n (1-based) is read: a file changing under the editor.
+  std::map<size_t, std::function<void()>> atKey;
   // Row r of the screen as it was when key n (1-based) was read.
   std::string RowAtKey(size_t n, int r) const {
     std::string out;

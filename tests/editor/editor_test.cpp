@@ -201,6 +201,33 @@ TEST_F(EditorKeysTest, LongLinesAreBrokenWithoutLosingCharacters) {
   EXPECT_EQ(Bytes("a.txt"), std::string(253, 'x') + "\n" + std::string(47, 'x') + "\n");
 }
 
+TEST_F(EditorKeysTest, LongLineWithASpaceBreaksBeforeIt) {
+  MakeFile("a.txt", std::string(199, 'a') + " " + std::string(100, 'b') + "\n");
+  Keys({k::Esc, k::F2, k::Esc});
+  Edit("A.TXT");
+  EXPECT_EQ(Bytes("a.txt"), std::string(199, 'a') + "\n " + std::string(100, 'b') + "\n");
+}
+
+TEST_F(EditorKeysTest, FileDeletedWhileOpenIsSavedAgain) {
+  MakeFile("a.txt", "abc\n");
+  Text("x");
+  Keys({k::F2, k::Esc});
+  console.atKey[1] = [&] { fs::remove(Host("a.txt")); };
+  EXPECT_TRUE(Edit("A.TXT").Saved);
+  EXPECT_EQ(Bytes("a.txt"), "xabc\n");
+}
+
+TEST_F(EditorKeysTest, TypingPastTheMarginWraps) {
+  s->editor.WordWrap = true;
+  s->editor.RightMargin = 30;
+  MakeFile("a.txt", "");
+  Text("One two three. Four five six seven eight");
+  Keys({k::F2, k::Esc});
+  Edit("A.TXT");
+  s->editor.WordWrap = false;
+  EXPECT_EQ(Bytes("a.txt"), "One two three.  Four five six\nseven eight");
+}
+
 TEST_F(EditorKeysTest, WordWrapAndReformat) {
   s->editor.RightMargin = 30;
   MakeFile("a.txt", "aaaa bbbb cccc\ndddd eeee. ffff gggg hhhh\n\nnext\n");
