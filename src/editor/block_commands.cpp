@@ -21,9 +21,12 @@ int Len(const std::string& t) { return static_cast<int>(t.size()); }
 
 std::string AskName(Editor& e, const char* title) {
   std::string name;
-  ui::PromptBox(e.s, title, name, 30, 64, false, false, true, 0, 0);
+  bool cancelled =
+      ui::PromptBox(e.s, title, name,
+                    {.width = 30, .maxLength = 64, .emptyCancels = true, .help = HelpTopic(e)})
+          .cancelled;
   e.redraw = true;
-  if (e.s.input.Cancelled) return {};
+  if (cancelled) return {};
   return ui::Trim(name);
 }
 
@@ -224,17 +227,13 @@ bool Transform(Editor& e, char op, std::string& t) {
   return true;
 }
 
-char MenuChoice(Editor& e, const char* what, std::initializer_list<const char*> items,
+char MenuChoice(Editor& e, const char* what, std::initializer_list<std::string_view> items,
                 char& remembered) {
-  ui::AllocMenuLines(e.s, static_cast<int>(items.size()));
-  size_t i = 0;
-  for (const char* it : items) e.s.screen.MenuLines[i++] = it;
   std::string title = std::string(e.buf.Block.Visible() ? "Block" : "Line") + what;
-  uint8_t k =
-      ui::ChoiceMenu(e.s, title, static_cast<uint8_t>(remembered), true, ui::MenuPlain, 0, 0);
-  ui::FreeMenuLines(e.s);
+  uint8_t k = ui::AskChoice(e.s, title, items,
+                            {.defaultKey = static_cast<uint8_t>(remembered), .help = HelpTopic(e)});
   e.redraw = true;
-  if (e.s.input.Cancelled) return 0;
+  if (k == 0) return 0;
   remembered = static_cast<char>(k);
   return remembered;
 }

@@ -93,16 +93,16 @@ LoadResult LoadFile(Session& s, std::string_view name, const LoadOptions& option
   return partial ? LoadResult::Partial : LoadResult::Loaded;
 }
 
-int LoadMessage(LoadResult r) {
+ui::Msg LoadMessage(LoadResult r) {
   switch (r) {
     case LoadResult::ReadError:
-      return 101;  // "read file"
+      return ui::Msg::ReadFile;
     case LoadResult::TooLarge:
-      return 102;  // "load file; too large"
+      return ui::Msg::FileTooLarge;
     case LoadResult::ReadOnly:
-      return 500;  // "do in non-expert mode"
+      return ui::Msg::NonExpert;
     default:
-      return 0;
+      return ui::Msg{};
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "editor/edit_buffer.hpp"
+#include "ui/messages.hpp"
 
 namespace pellmar {
 struct Session;
@@ -37,8 +38,9 @@ struct LoadOptions {
 LoadResult LoadFile(Session& s, std::string_view name, const LoadOptions& options,
                     EditBuffer& buffer);
 
-// The message number of a load result that closes the editor (0 for the others).
-int LoadMessage(LoadResult r);
+// The message of a load result that closes the editor (EditorDetail, the zero value, for
+// the others).
+ui::Msg LoadMessage(LoadResult r);
 
 // Writes bytes as the new contents of the file, keeping the old contents until the new
 // ones are complete. Returns a DOS error code (0 on success).

@@ -10,6 +10,7 @@
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
 #include "editor/help_viewer.hpp"
+#include "platform/keys.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -427,7 +428,7 @@ bool SaveText(Editor& e) {
   ui::FKeyBar(e.s, 1);
   if (err != 0) {
     // The text stays open, so nothing typed is lost; the old file is as it was.
-    ui::ShowMessage(e.s, 13);
+    ui::ShowMessage(e.s, ui::Msg::SaveFile);
     e.redraw = true;
     return false;
   }
@@ -440,7 +441,8 @@ void Quit(Editor& e) {
   if (e.Editing()) {
     StoreLine(e, true);
     if (e.Modified()) {
-      bool yes = ui::AskYesNo(e.s, "File modified; save it?", true, 0, 0);
+      bool yes =
+          ui::AskYesNo(e.s, "File modified; save it?", {.defaultYes = true, .help = HelpTopic(e)});
       e.redraw = true;
       if (e.s.input.Cancelled && !e.s.input.InputClosed) return;  // back to editing
       if (yes && !SaveText(e)) return;
@@ -534,20 +536,13 @@ void SetCursorShape(Editor& e) {
   }
 }
 
-int HelpTopic(const Editor& e) {
-  const auto& st = e.s.editor;
-  if (st.LogFileMode) return 53;
-  if (st.TodoFileMode) return 68;
-  if (st.CommandsFileMode) return 65;
-  static constexpr int Topics[6] = {45, 10, 9, 4, 6, 7};
-  return Topics[static_cast<int>(e.kind)];
-}
-
 void RightMarginPrompt(Editor& e) {
   std::string text;
-  ui::PromptBox(e.s, " Right margin ", text, 2, 2, false, false, true, 0, HelpTopic(e));
+  bool cancelled = ui::PromptBox(e.s, " Right margin ", text,
+                                 {.width = 2, .emptyCancels = true, .help = HelpTopic(e)})
+                       .cancelled;
   e.redraw = true;
-  if (e.s.input.Cancelled) return;
+  if (cancelled) return;
   int m = ui::TextToInt(Trim(text));
   if (m >= 28 && m <= 78) e.s.editor.RightMargin = m;
 }
@@ -723,7 +718,7 @@ void Iterate(Editor& e) {
   UpdateBarFlags(e);
 
   uint16_t keyWord = 0;
-  auto c = static_cast<Cmd>(ui::ReadCommand(s, EditorKeyBytes().data(), keyWord));
+  auto c = static_cast<Cmd>(ui::ReadCommand(s, EditorCommandRows(), keyWord));
   uint8_t ch = static_cast<uint8_t>(keyWord & 0xFF);
   if (s.input.InputClosed) {
     // Nothing more will be typed: leave without a question, keeping the file as it is.
@@ -768,9 +763,19 @@ bool ExecutableName(std::string_view name) {
 // ---------------------------------------------------------------------------------------
 // Shared operations
 
+ui::Help HelpTopic(const Editor& e) {
+  const auto& st = e.s.editor;
+  if (st.LogFileMode) return ui::Help::NetworkLog;
+  if (st.TodoFileMode) return ui::Help::TodoFile;
+  if (st.CommandsFileMode) return ui::Help::DefinedCommands;
+  static constexpr ui::Help Topics[6] = {ui::Help::WindowEditor, ui::Help::FullEditor,
+                                         ui::Help::Viewer,       ui::Help::Tree,
+                                         ui::Help::MenuSelect,   ui::Help::MenuEdit};
+  return Topics[static_cast<int>(e.kind)];
+}
+
 void ShowError(Editor& e, const std::string& text) {
-  e.s.screen.MessageDetail = text;
-  ui::ShowMessage(e.s, 0);
+  ui::ShowMessage(e.s, ui::Msg::EditorDetail, {.detail = text});
   e.redraw = true;
 }
 
@@ -859,7 +864,7 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   Editor e(s, request);
   auto& st = s.editor;
   if (ExecutableName(e.fileName)) {
-    e.result.Error = 103;
+    e.result.Error = ui::Msg::TextFilesOnly;
     return e.result;
   }
   e.readOnly = ui::IsReadOnlyKind(e.kind);
@@ -867,7 +872,7 @@ EditResult EditFile(Session& s, const EditRequest& request) {
                  .RefuseReadOnly = !s.settings.ExpertMode && (e.kind == EditorKind::WindowEdit ||
                                                               e.kind == EditorKind::FullEdit)};
   LoadResult lr = LoadFile(s, e.fileName, lo, e.buf);
-  if (int m = LoadMessage(lr)) {
+  if (ui::Msg m = LoadMessage(lr); m != ui::Msg{}) {
     e.result.Error = m;
     return e.result;
   }
@@ -894,10 +899,8 @@ EditResult EditFile(Session& s, const EditRequest& request) {
     e.lastAdjust = -1;
   }
   SetUpWindow(e, request);
-  int oldWindowKind = s.input.EditorWindowKind;
-  s.input.EditorWindowKind = e.kind == EditorKind::FullEdit ? 1
-                             : e.kind == EditorKind::View   ? 2
-                                                            : 3;
+  std::optional<EditorKind> oldWindow = s.input.EditorWindow;
+  s.input.EditorWindow = e.kind;
   SetCursorShape(e);
   DrawFrame(e);
   FetchLine(e, e.firstLine);
@@ -919,21 +922,23 @@ EditResult EditFile(Session& s, const EditRequest& request) {
                   platform::AttrReadOnly | platform::AttrHidden | platform::AttrArchive);
   }
   if (!e.readOnly && e.cutDone) s.dos.Delete(ClipboardName(s));
-  s.input.EditorWindowKind = oldWindowKind;
+  s.input.EditorWindow = oldWindow;
   s.input.EditorBlockMarked = s.input.EditorBlockHidden = false;
   return e.result;
 }
 
 EditResult EditFullScreen(Session& s, const std::string& fileName, ui::EditorKind kind) {
   int rows = s.screen.Video.ScreenRows;
-  ui::BoxHandle box;
   ui::SavedCursor cursor = ui::SaveCursor(s);
-  ui::OpenBox(s, box, 1, 1, 80, rows, "", ui::Slot(s.screen, 3), ui::Slot(s.screen, 3), false,
-              false);
-  EditResult r = EditFile(s, {.FileName = fileName, .Kind = kind});
-  ui::CloseBox(s, box, 1, 1, 80, rows, false);
+  uint8_t text = ui::SlotColor(s.screen, ui::Slot::EditorText);
+  EditResult r;
+  {
+    ui::Box box(s, {1, 1, 80, rows},
+                {.fill = text, .frame = text, .framed = false, .shadow = false});
+    r = EditFile(s, {.FileName = fileName, .Kind = kind});
+  }
   ui::RestoreCursor(s, cursor);
-  if (r.Error != 0) ui::ShowMessage(s, r.Error);
+  if (r.Error != ui::Msg{}) ui::ShowMessage(s, r.Error);
   return r;
 }
 

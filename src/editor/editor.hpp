@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/editor_kind.hpp"
+#include "ui/messages.hpp"
 
 namespace pellmar {
 struct Session;
@@ -23,9 +24,9 @@ struct EditRequest {
 };
 
 struct EditResult {
-  int Value = 0;               // TreeList: the chosen line, -1 to rebuild the tree, 0 on Esc
-  int Error = 0;               // a load error's message number, for the caller to show
-  std::string Chosen;          // MenuSelect: the chosen line without outer spaces
+  int Value = 0;       // TreeList: the chosen line, -1 to rebuild the tree, 0 on Esc
+  ui::Msg Error{};     // a load error's message (EditorDetail: none), for the caller to show
+  std::string Chosen;  // MenuSelect: the chosen line without outer spaces
   bool EditRequested = false;  // MenuSelect: F4 asked to edit the menu
   bool Saved = false;          // the file was written
 };

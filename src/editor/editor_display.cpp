@@ -16,6 +16,10 @@ using ui::PadRight;
 using ui::Slot;
 
 namespace {
+uint8_t Color(const Session& s, Slot slot) { return ui::SlotColor(s.screen, slot); }
+}  // namespace
+
+namespace {
 
 bool FrameColours(const Editor& e) {
   return static_cast<int>(e.kind) >= static_cast<int>(EditorKind::TreeList);
@@ -46,15 +50,15 @@ void DrawLine(Editor& e, int n) {
   char fill = (!st.PlainDisplay && e.FullScreen()) ? '\xB0' : ' ';
   shown.append(static_cast<size_t>(width) - shown.size(), fill);
 
-  uint8_t attr = Slot(s.screen, FrameColours(e) ? 12 : 3);
+  uint8_t attr = Color(s, FrameColours(e) ? Slot::EditorFrameText : Slot::EditorText);
   if (e.buf.Block.Visible() && n >= e.buf.Block.Begin && n <= e.buf.Block.End)
-    attr = Slot(s.screen, 0);
+    attr = Color(s, Slot::EditorBlock);
   if (st.TodoFileMode && !t.empty()) {
-    if (t[0] == '-') attr = Slot(s.screen, 8);
-    if (t[0] == '=') attr = Slot(s.screen, 4);
+    if (t[0] == '-') attr = Color(s, Slot::TodoDone);
+    if (t[0] == '=') attr = Color(s, Slot::TodoHeading);
   }
-  if (e.kind == EditorKind::MenuSelect && n == e.line) attr = Slot(s.screen, 15);
-  uint8_t control = Slot(s.screen, 10);
+  if (e.kind == EditorKind::MenuSelect && n == e.line) attr = Color(s, Slot::EditorCursorLine);
+  uint8_t control = Color(s, Slot::ControlChar);
   if (!st.PlainDisplay && control != attr) {
     ui::PutVisibleText(s, shown, row, e.firstCol, attr, control);
   } else {
@@ -65,10 +69,11 @@ void DrawLine(Editor& e, int n) {
     if (b != std::string_view::npos && static_cast<int>(b) >= e.hscroll) {
       int col = e.firstCol + static_cast<int>(b) - e.hscroll;
       int len = std::min<int>(static_cast<int>(t.size() - b), e.lastCol - col + 1);
-      ui::PaintAttr(s, len, row, col, Slot(s.screen, 15));
+      ui::PaintAttr(s, len, row, col, Color(s, Slot::EditorCursorLine));
       int typed = std::min<int>(static_cast<int>(e.treePrefix.size()), len);
       if (typed > 0)
-        ui::PaintAttr(s, typed, row, col, static_cast<uint8_t>(Slot(s.screen, 15) | 0x80));
+        ui::PaintAttr(s, typed, row, col,
+                      static_cast<uint8_t>(Color(s, Slot::EditorCursorLine) | 0x80));
     }
   }
 }
@@ -90,7 +95,7 @@ void DrawStatusLine(Editor& e) {
   std::string line;
   if (st.LogFileMode || st.TodoFileMode) {
     line = PadRight(st.LogFileMode ? " NETWORK LOG FILE" : " PERSONAL TODO FILE", 80);
-    ui::PutText(s, line, e.statusRow, 1, Slot(s.screen, 7));
+    ui::PutText(s, line, e.statusRow, 1, Color(s, Slot::EditorStatus));
     return;
   }
   switch (e.kind) {
@@ -103,13 +108,13 @@ void DrawStatusLine(Editor& e) {
              (st.AutoIndent ? "Ind" : "   ") + " " + "Tab:" + std::to_string(st.TabWidth % 10) +
              " " + (st.WordWrap ? "Wrp:" + ui::TwoDigits(st.RightMargin) : "      ") + " " +
              rowCol + " KB:" + Field(static_cast<int>(kb), 2);
-      ui::PutText(s, PadRight(line, 80), e.statusRow, 1, Slot(s.screen, 7));
+      ui::PutText(s, PadRight(line, 80), e.statusRow, 1, Color(s, Slot::EditorStatus));
       return;
     }
     case EditorKind::View:
       line = star + name + "  " + (e.partial ? "{partial}" : "         ") + std::string(19, ' ') +
              rowCol + "  View";
-      ui::PutText(s, PadRight(line, 80), e.statusRow, 1, Slot(s.screen, 7));
+      ui::PutText(s, PadRight(line, 80), e.statusRow, 1, Color(s, Slot::EditorStatus));
       return;
     default:
       break;
@@ -130,7 +135,8 @@ void DrawStatusLine(Editor& e) {
   int pad = std::max(0, inner - static_cast<int>(title.size()));
   line = std::string(1, '\xC9') + std::string(static_cast<size_t>(pad / 2), frame) + title +
          std::string(static_cast<size_t>(pad - pad / 2), frame) + '\xBB';
-  ui::PutText(s, line.substr(0, static_cast<size_t>(width)), e.statusRow, left, Slot(s.screen, 5));
+  ui::PutText(s, line.substr(0, static_cast<size_t>(width)), e.statusRow, left,
+              Color(s, Slot::DialogFrame));
 }
 
 void DrawFrame(Editor& e) {
@@ -161,7 +167,7 @@ void DrawFrame(Editor& e) {
       break;
   }
   int left = e.firstCol - 1, right = e.lastCol + 1, row = e.lastRow + 1;
-  uint8_t frame = Slot(s.screen, 5), key = Slot(s.screen, 14);
+  uint8_t frame = Color(s, Slot::DialogFrame), key = Color(s, Slot::KeyNumber);
   std::string line =
       std::string(1, '\xC8') + std::string(static_cast<size_t>(right - left - 1), '\xCD') + '\xBC';
   ui::PutText(s, line, row, left, frame);
@@ -181,7 +187,7 @@ void StatusMessage(Editor& e, const std::string& text, bool wait) {
   if (!e.FullScreen()) return;
   Session& s = e.s;
   int row = s.screen.Video.ScreenRows;
-  ui::PutText(s, PadRight(text, 80).substr(0, 80), row, 1, Slot(s.screen, 7));
+  ui::PutText(s, PadRight(text, 80).substr(0, 80), row, 1, Color(s, Slot::EditorStatus));
   if (wait) {
     ui::Click(s);
     ui::WaitKey(s, false);

@@ -4,6 +4,7 @@
 #include "core/session.hpp"
 #include "editor/editor.hpp"
 #include "panels/scan.hpp"
+#include "platform/keys.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -13,8 +14,7 @@ namespace pellmar::editor {
 
 namespace {
 
-namespace k = ui::key;
-constexpr uint8_t AltF3 = k::AltF1 + 2, AltF4 = k::AltF1 + 3, ShiftF4 = k::ShiftF1 + 3;
+namespace k = key;
 constexpr const char* Internal = "{Internal}";
 
 bool InternalEditor(const Session& s) {
@@ -52,7 +52,7 @@ bool OpenEntryInternal(Session& s, int n, uint8_t key) {
       if (!InternalEditor(s)) return false;
       kind = ui::EditorKind::FullEdit;
       break;
-    case AltF4:
+    case k::AltF4:
       if (st.InternalEditorOnF4 && st.EditorCommand != Internal) return false;
       kind = ui::EditorKind::FullEdit;
       break;
@@ -60,15 +60,17 @@ bool OpenEntryInternal(Session& s, int n, uint8_t key) {
       if (st.Viewer1Command != Internal) return false;
       kind = ui::EditorKind::View;
       break;
-    case AltF3:
+    case k::AltF3:
       if (st.Viewer2Command != Internal) return false;
       kind = ui::EditorKind::View;
       break;
-    case ShiftF4: {
+    case k::ShiftF4: {
       if (!InternalEditor(s)) return false;
       std::string name;
-      ui::PromptBox(s, " Edit file ", name, 30, 127, false, false, true, 0, 0);
-      if (s.input.Cancelled || ui::Trim(name).empty()) return true;
+      bool cancelled = ui::PromptBox(s, " Edit file ", name,
+                                     {.width = 30, .maxLength = 127, .emptyCancels = true})
+                           .cancelled;
+      if (cancelled || ui::Trim(name).empty()) return true;
       Open(s, s.dos.FullPath(ui::Trim(name)), ui::EditorKind::FullEdit);
       s.loop.EndRequest = true;
       return true;

@@ -9,6 +9,7 @@
 #include "editor/edit_buffer.hpp"
 #include "editor/editor.hpp"
 #include "editor/editor_keys.hpp"
+#include "ui/help_topics.hpp"
 
 namespace pellmar::editor {
 
@@ -61,6 +62,7 @@ bool RoomFor(Editor& e, size_t count);  // shows "Edit buffer full" when not
 void ShowError(Editor& e, const std::string& text);
 void TypeText(Editor& e, std::string_view text);
 void ScrollForContext(Editor& e);
+ui::Help HelpTopic(const Editor& e);
 
 // Drawing (editor_display.cpp).
 void DrawWindow(Editor& e);

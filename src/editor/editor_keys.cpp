@@ -3,13 +3,13 @@
 
 #include <array>
 
-#include "ui/keyboard.hpp"
+#include "platform/keys.hpp"
 
 namespace pellmar::editor {
 
 namespace {
 
-namespace k = ui::key;
+namespace k = key;
 using ui::EditorKind;
 
 // Codes of the keys the shared key names do not hold.
@@ -17,8 +17,6 @@ constexpr uint8_t ShiftF(int n) { return static_cast<uint8_t>(k::ShiftF1 + n - 1
 constexpr uint8_t CtrlF(int n) { return static_cast<uint8_t>(k::CtrlF1 + n - 1); }
 constexpr uint8_t AltF(int n) { return static_cast<uint8_t>(k::AltF1 + n - 1); }
 constexpr uint8_t F(int n) { return static_cast<uint8_t>(k::F1 + n - 1); }
-constexpr uint8_t AltC = 174, AltI = 151, AltL = 166, AltU = 150, AltW = 145;
-constexpr uint8_t CtrlJ = 10, CtrlRightBracket = 29, CtrlCaret = 30;
 
 constexpr auto Table = std::to_array<KeyRow>({
     {k::CtrlP, 0, Cmd::LiteralNext},
@@ -38,10 +36,10 @@ constexpr auto Table = std::to_array<KeyRow>({
     {k::CtrlPgDn, 0, Cmd::WindowBottom},
     {k::CtrlHome, 0, Cmd::TextTop},
     {k::CtrlEnd, 0, Cmd::TextEnd},
-    {CtrlJ, k::CtrlK, Cmd::TextEnd},
-    {CtrlJ, k::Esc, Cmd::TimeStamp},
-    {CtrlRightBracket, k::Esc, Cmd::LogStartLine},
-    {CtrlCaret, k::Esc, Cmd::MarkUnmodified},
+    {k::CtrlJ, k::CtrlK, Cmd::TextEnd},
+    {k::CtrlJ, k::Esc, Cmd::TimeStamp},
+    {k::CtrlRightBracket, k::Esc, Cmd::LogStartLine},
+    {k::CtrlCaret, k::Esc, Cmd::MarkUnmodified},
     {k::CtrlLeft, 0, Cmd::WordLeft},
     {k::CtrlRight, 0, Cmd::WordRight},
     {k::Backspace, 0, Cmd::Backspace},
@@ -56,7 +54,7 @@ constexpr auto Table = std::to_array<KeyRow>({
     {CtrlF(10), 0, Cmd::IndentToggle},
     {k::CtrlW, 0, Cmd::WrapToggle},
     {CtrlF(9), 0, Cmd::TabToggle},
-    {AltW, 0, Cmd::TabWrapToggle},
+    {k::AltW, 0, Cmd::TabWrapToggle},
     {AltF(10), 0, Cmd::DisplayToggle},
     {k::CtrlB, 0, Cmd::Reformat},
     {CtrlF(8), 0, Cmd::RightMarginPrompt},
@@ -84,10 +82,10 @@ constexpr auto Table = std::to_array<KeyRow>({
     {ShiftF(7), 0, Cmd::JustifyMenu},
     {ShiftF(8), 0, Cmd::ShiftMenu},
     {ShiftF(9), 0, Cmd::TabMenu},
-    {AltU, 0, Cmd::UpperCase},
-    {AltI, 0, Cmd::InvertCase},
-    {AltL, 0, Cmd::LowerCase},
-    {AltC, 0, Cmd::CenterLine},
+    {k::AltU, 0, Cmd::UpperCase},
+    {k::AltI, 0, Cmd::InvertCase},
+    {k::AltL, 0, Cmd::LowerCase},
+    {k::AltC, 0, Cmd::CenterLine},
     {CtrlF(1), 0, Cmd::SetMarker1},
     {CtrlF(2), 0, Cmd::SetMarker2},
     {CtrlF(3), 0, Cmd::SetMarker3},
@@ -98,34 +96,18 @@ constexpr auto Table = std::to_array<KeyRow>({
     {k::CtrlQ, 0, Cmd::InsertDate},
 });
 
-void PutKey(std::vector<uint8_t>& out, uint8_t code) {
-  if (code >= 128) {
-    out.push_back(0);
-    out.push_back(static_cast<uint8_t>(code - 128));
-  } else {
-    out.push_back(code);
-  }
-}
-
 }  // namespace
 
 std::span<const KeyRow> EditorKeyTable() { return Table; }
 
-const std::vector<uint8_t>& EditorKeyBytes() {
-  static const std::vector<uint8_t> bytes = [] {
-    std::vector<uint8_t> out;
-    for (const KeyRow& r : EditorKeyTable()) {
-      std::vector<uint8_t> keys;
-      PutKey(keys, r.First);
-      if (r.Second != 0) PutKey(keys, r.Second);
-      out.push_back(static_cast<uint8_t>(keys.size() + 1));
-      out.insert(out.end(), keys.begin(), keys.end());
-      out.push_back(static_cast<uint8_t>(r.Command));
-    }
-    out.push_back(0);
+std::span<const ui::CommandRow> EditorCommandRows() {
+  static const std::vector<ui::CommandRow> rows = [] {
+    std::vector<ui::CommandRow> out;
+    for (const KeyRow& r : EditorKeyTable())
+      out.push_back({{r.First, r.Second}, static_cast<uint8_t>(r.Command)});
     return out;
   }();
-  return bytes;
+  return rows;
 }
 
 bool IsCursorMove(Cmd c) { return c >= Cmd::LineHome && c <= Cmd::WordRight; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/editor_kind.hpp"
+#include "ui/keyboard.hpp"
 
 namespace pellmar::editor {
 
@@ -98,8 +99,8 @@ struct KeyRow {
 // The whole key table, in search order.
 std::span<const KeyRow> EditorKeyTable();
 
-// The table in the length-byte form the keyboard's ReadCommand searches (built once).
-const std::vector<uint8_t>& EditorKeyBytes();
+// The table as the rows the keyboard's ReadCommand searches (built once).
+std::span<const ui::CommandRow> EditorCommandRows();
 
 bool Permitted(ui::EditorKind kind, Cmd c);
 bool IsCursorMove(Cmd c);

@@ -19,13 +19,12 @@ namespace {
 
 // The question at a match: 'Y', 'N', 'A' or 'Q' (Esc counts as Quit).
 char AskReplace(Editor& e, int matchColumn) {
-  ui::AllocMenuLines(e.s, 4);
-  e.s.screen.MenuLines = {"Yes", "No", "All", "Quit"};
-  int placement = matchColumn - e.hscroll <= 40 ? 2 : 1;
-  uint8_t k = ui::ChoiceMenu(e.s, "Replace?", 'Y', true, ui::MenuPlain, placement, 0);
-  ui::FreeMenuLines(e.s);
-  if (e.s.input.Cancelled) return 'Q';
-  return static_cast<char>(k);
+  auto placement =
+      matchColumn - e.hscroll <= 40 ? ui::Placement::RightHalf : ui::Placement::LeftHalf;
+  uint8_t k =
+      ui::AskChoice(e.s, "Replace?", {"Yes", "No", "All", "Quit"},
+                    {.defaultKey = 'Y', .placement = placement, .help = ui::Help::FullEditor});
+  return k == 0 ? 'Q' : static_cast<char>(k);
 }
 
 void ShowMatch(Editor& e, int column, int length) {
@@ -36,7 +35,8 @@ void ShowMatch(Editor& e, int column, int length) {
   int row = e.firstRow + e.line - e.top;
   int col = e.firstCol + column - 1 - e.hscroll;
   int len = std::min(length, e.lastCol - col + 1);
-  if (len > 0 && col >= e.firstCol) ui::PaintAttr(e.s, len, row, col, ui::Slot(e.s.screen, 15));
+  if (len > 0 && col >= e.firstCol)
+    ui::PaintAttr(e.s, len, row, col, ui::SlotColor(e.s.screen, ui::Slot::MenuBar));
   DrawStatusLine(e);
 }
 
@@ -49,13 +49,16 @@ void Search(Editor& e, bool prompt, bool findOnly) {
   std::string find = tree ? st.LastTreeFind : st.LastFind;
   std::string repl = st.LastReplace;
   if (prompt) {
-    ui::PromptBox(s, tree ? " Find dir " : " Find text ", find, tree ? 12 : 26, tree ? 12 : 26,
-                  false, false, true, 0, 0);
+    int width = tree ? 12 : 26;
+    bool cancelled = ui::PromptBox(s, tree ? " Find dir " : " Find text ", find,
+                                   {.width = width, .help = HelpTopic(e)})
+                         .cancelled;
     e.redraw = true;
-    if (s.input.Cancelled) return;
-    if (!findOnly) {
-      ui::PromptBox(s, " Replace with ", repl, 26, 26, true, false, false, 0, 0);
-      if (s.input.Cancelled) return;
+    if (cancelled) return;
+    if (!findOnly && ui::PromptBox(s, " Replace with ", repl,
+                                   {.width = 26, .secondSlot = true, .help = HelpTopic(e)})
+                         .cancelled) {
+      return;
     }
   }
   if (find.empty()) return;

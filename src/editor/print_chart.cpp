@@ -12,16 +12,14 @@ namespace pellmar::editor {
 void PrintText(Editor& e) {
   Session& s = e.s;
   std::string setup = s.settings.PrinterSetup;
-  ui::PromptBox(s, " Setup string ", setup, 19, 19, false, false, false, 0, 0);
+  bool cancelled =
+      ui::PromptBox(s, " Setup string ", setup, {.width = 19, .help = HelpTopic(e)}).cancelled;
   e.redraw = true;
-  if (s.input.Cancelled) return;
+  if (cancelled) return;
   s.settings.PrinterSetup = setup;
   config::SaveSettings(s, false);
-  ui::AllocMenuLines(s, 3);
-  s.screen.MenuLines = {"1", "2", "3"};
-  uint8_t k = ui::ChoiceMenu(s, "LPT?", '1', true, ui::MenuPlain, 0, 0);
-  ui::FreeMenuLines(s);
-  if (s.input.Cancelled || k < '1' || k > '3') return;
+  uint8_t k = ui::AskChoice(s, "LPT?", {"1", "2", "3"}, {.defaultKey = '1', .help = HelpTopic(e)});
+  if (k < '1' || k > '3') return;
   StoreLine(e, true);
   std::string job = setup;
   if (e.buf.Block.Visible()) {
@@ -43,10 +41,13 @@ void PrintText(Editor& e) {
 void AsciiChart(Editor& e) {
   Session& s = e.s;
   int y1 = s.screen.Video.ScreenRows / 2 - 6, y2 = y1 + 12;
-  ui::BoxHandle box;
-  uint8_t fill = ui::Slot(s.screen, 13), frame = ui::Slot(s.screen, 5),
-          cell = ui::Slot(s.screen, 7);
-  ui::OpenBox(s, box, 11, y1, 69, y2, " Ascii Chart ", fill, frame, true, false);
+
+  uint8_t fill = ui::SlotColor(s.screen, ui::Slot::DialogFill),
+          frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame),
+          cell = ui::SlotColor(s.screen, ui::Slot::MenuItem);
+  ui::Box box(
+      s, {11, y1, 69, y2},
+      {.title = " Ascii Chart ", .fill = fill, .frame = frame, .framed = true, .shadow = false});
   std::string tens = "  ", ones = "  ";
   for (int c = 0; c < 26; ++c) {
     tens += static_cast<char>('0' + c / 10);
@@ -68,7 +69,7 @@ void AsciiChart(Editor& e) {
   }
   ui::HideCursor(s);
   ui::WaitKey(s, false);
-  ui::CloseBox(s, box, 11, y1, 69, y2, false);
+  box.Close();
   e.redraw = true;
 }
 

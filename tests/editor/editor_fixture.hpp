@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // A scripted console that keeps the screen as it was shown when each key was read, so a
 // test can look at a window that the next key closes.
-class SnapshotConsole : public platform::ScriptedConsole {
+class EditorScreenConsole : public platform::ScriptedConsole {
  public:
   void Present(const platform::VideoBuffer& video) override {
     platform::ScriptedConsole::Present(video);
@@ -98,7 +98,7 @@ class EditorTest : public ::testing::Test {
     return out;
   }
 
-  SnapshotConsole console;
+  EditorScreenConsole console;
   std::unique_ptr<Session> s;
   fs::path root_, cwd_;
 };

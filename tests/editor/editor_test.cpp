@@ -239,9 +239,9 @@ TEST_F(EditorKeysTest, WordWrapAndReformat) {
 TEST_F(EditorKeysTest, LoadErrorsCloseBeforeAnythingIsShown) {
   MakeFile("big.txt", std::string(70000, 'a'));
   MakeFile("prog.exe", "MZ");
-  EXPECT_EQ(Edit("BIG.TXT").Error, 102);
-  EXPECT_EQ(Edit("PROG.EXE").Error, 103);
-  EXPECT_EQ(Edit("prog.Com").Error, 103);
+  EXPECT_EQ(Edit("BIG.TXT").Error, ui::Msg::FileTooLarge);
+  EXPECT_EQ(Edit("PROG.EXE").Error, ui::Msg::TextFilesOnly);
+  EXPECT_EQ(Edit("prog.Com").Error, ui::Msg::TextFilesOnly);
 }
 
 TEST_F(EditorKeysTest, ViewerShowsAPartAndRefusesTyping) {
@@ -422,7 +422,7 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
 TEST_F(EditorKeysTest, ReadOnlyFileNeedsExpertModeAndStaysReadOnly) {
   MakeFile("ro.txt", "old\n");
   ASSERT_EQ(s->dos.SetAttr("C:\\RO.TXT", platform::AttrReadOnly), 0);
-  EXPECT_EQ(Edit("RO.TXT").Error, 500);
+  EXPECT_EQ(Edit("RO.TXT").Error, ui::Msg::NonExpert);
   s->settings.ExpertMode = true;
   Text("new ");
   Keys({k::F2, k::Esc});
