@@ -889,8 +889,13 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   if (e.kind == EditorKind::MenuEdit) st.TabWidth = 33;
   if (st.LogFileMode) {
     std::string keys;
-    if (lr == LoadResult::NewText) keys += "\x1D\x1B\r";
-    keys += "\x0A\x0B\r\x0A\x1B\r\x1E\x1B";
+    auto add = [&](std::initializer_list<uint8_t> codes) {
+      for (uint8_t c : codes) keys += static_cast<char>(c);
+    };
+    // A new log starts with its opening line; every log opens on a new line below a time
+    // stamp, and counts as unchanged until the user types.
+    if (lr == LoadResult::NewText) add({key::CtrlRightBracket, key::Esc, key::Enter});
+    add({key::CtrlJ, key::CtrlK, key::Enter, key::CtrlJ, key::Esc, key::Enter, key::CtrlCaret, key::Esc});
     ui::StuffKeys(s, keys);
   }
 

@@ -95,7 +95,7 @@ TEST_F(EditorKeysTest, EditingKeysOfTheTable) {
       {"ab\n", {k::Ins, 'Q', k::Ins}, "Qb\n"},
       {"a\nb\nc\n", {k::Down, CtrlF1, k::CtrlHome, ShiftF1, 'M'}, "a\nMb\nc\n"},
       {"l1\nl2\n", {k::CtrlEnd, 'E'}, "l1\nl2\nE"},
-      {"abc\n", {static_cast<uint8_t>(232 - 0), k::Esc, 'x'}, "xabc\n"},  // the chart, then any key
+      {"abc\n", {k::AltF1, k::Esc, 'x'}, "xabc\n"},  // the chart, then any key
   };
   for (const auto& c : cases) {
     MakeFile("a.txt", c.before);
@@ -129,6 +129,8 @@ TEST_F(EditorKeysTest, BlocksCopyMoveDeleteAndTheBlockOnTheStatusLine) {
       {{k::Down, F7, k::Down, k::Down, F8, AltF8}, "1\n4\n5\n"},
       // Begin and end on one line define no block: Alt+F8 deletes the line.
       {{k::Down, F7, F8, AltF8}, "1\n3\n4\n5\n"},
+      // On the block's first line the copy goes in front of the block.
+      {{k::Down, F7, k::Down, k::Down, F8, k::Up, k::Up, F5}, "1\n2\n3\n2\n3\n4\n5\n"},
       // The cursor inside the block: a copy does nothing.
       {{F7, k::Down, k::Down, F8, k::Up, F5}, "1\n2\n3\n4\n5\n"},
   };
@@ -160,7 +162,7 @@ TEST_F(EditorKeysTest, ClipboardThatCannotBeWrittenKeepsTheLine) {
 
 TEST_F(EditorKeysTest, FindAndReplace) {
   MakeFile("a.txt", "ab ab\nxx\nAB\n");
-  Keys({k::AltF1 + 3});
+  Keys({k::AltF4});
   Text("ab\rx\r");
   Keys({'A', k::F2, k::Esc});
   Edit("A.TXT");
@@ -180,6 +182,23 @@ TEST_F(EditorKeysTest, FindAndReplace) {
   Keys({k::F3, 'Z', k::F2, k::Esc});
   Edit("A.TXT");
   EXPECT_EQ(Bytes("a.txt"), "foo\nbar fooZ\n");
+}
+
+TEST_F(EditorKeysTest, ReplaceThatMakesALineTooLongStillReplacesAndBreaksIt) {
+  MakeFile("a.txt", std::string(250, 'a') + " x\n");
+  Keys({k::AltF4});
+  Text("x\r0123456789\r");
+  Keys({'A', k::Esc, k::F2, k::Esc});  // Esc ends "Line too long, CR inserted"
+  Edit("A.TXT");
+  EXPECT_EQ(Bytes("a.txt"), std::string(250, 'a') + "\n 0123456789\n");
+}
+
+TEST_F(EditorKeysTest, LongLinesScrollSideways) {
+  MakeFile("a.txt", std::string(70, 'a') + std::string(30, 'b') + "\n");
+  Keys({k::End, k::Esc});
+  Edit("A.TXT");
+  EXPECT_EQ(console.RowAtKey(2, 2).substr(0, 10), std::string(10, 'a'));  // 21 columns hidden
+  EXPECT_EQ(console.RowAtKey(2, 2).substr(49, 31), std::string(30, 'b') + " ");
 }
 
 TEST_F(EditorKeysTest, NotFoundShowsTheMessage) {
@@ -249,12 +268,23 @@ TEST_F(EditorKeysTest, ViewerShowsAPartAndRefusesTyping) {
   for (int i = 0; i < 10000; ++i) big += "line " + std::to_string(i) + "\n";
   MakeFile("big.txt", big);
   Text("q");
+  Keys({k::F4});  // Find still works in the viewer
+  Text("line 42\r");
   Keys({k::Esc});
   Edit("BIG.TXT", EditorKind::View);
+  EXPECT_NE(Row(1).find("Row:43 "), std::string::npos) << Row(1);
   EXPECT_NE(Row(1).find("{partial}"), std::string::npos) << Row(1);
-  EXPECT_NE(Row(2).find("line 0"), std::string::npos);
+  EXPECT_NE(console.RowAtKey(1, 2).find("line 0"), std::string::npos);
   EXPECT_TRUE(Beeped());
   EXPECT_EQ(Bytes("big.txt"), big);
+}
+
+TEST_F(EditorKeysTest, EmptyFileIsOneEmptyLine) {
+  MakeFile("empty.txt", "");
+  Keys({k::Esc});
+  Edit("EMPTY.TXT");
+  EXPECT_EQ(Row(1).substr(13, 5), " 100%");
+  EXPECT_NE(Row(1).find("Row:1    Col:1   Chr:0   KB:0 "), std::string::npos) << Row(1);
 }
 
 TEST_F(EditorKeysTest, StatusLineOfTheFullEditor) {
@@ -366,13 +396,13 @@ TEST_F(EditorKeysTest, PrintSendsSetupTextAndFormFeed) {
   MakeFile("a.txt", "one\ntwo\n");
   s->settings.PrinterSetup = "";
   s->prog.UserFileStem = "C:\\PELLMAR";  // where the setup string is saved
-  Keys({k::AltF1 + 1, k::Esc, k::Esc});  // Esc on the setup string prints nothing
+  Keys({k::AltF2, k::Esc, k::Esc});  // Esc on the setup string prints nothing
   Edit("A.TXT");
   unsetenv("PELLMAR_LPT1");
   EXPECT_FALSE(fs::exists(lpt));
 
   setenv("PELLMAR_LPT1", lpt.c_str(), 1);
-  Keys({k::AltF1 + 1});
+  Keys({k::AltF2});
   Text("@@\r");
   Keys({k::Enter, k::Esc});  // LPT1, the default
   Edit("A.TXT");
@@ -478,21 +508,19 @@ TEST_F(EditorKeysTest, CaseJustifyShiftAndTabsOnLinesAndBlocks) {
     std::vector<uint8_t> keys;
     std::string after;
   };
-  const uint8_t AltU = 150, AltL = 166, AltI = 151, AltC = 174;
-  const uint8_t ShiftF7 = k::ShiftF1 + 6, ShiftF8 = k::ShiftF1 + 7, ShiftF9 = k::ShiftF1 + 8;
-  const Case cases[] = {
-      {"abc Def\nxyz\n", {AltU, AltU}, "ABC DEF\nXYZ\n"},
-      {"abc Def\n", {AltI}, "ABC dEF\n"},
-      {"ABC\n", {AltL}, "abc\n"},
-      {"abc\n", {AltC}, std::string(37, ' ') + "abc\n"},
-      {"   abc\n", {ShiftF7, 'L'}, "abc\n"},
-      {"abc\n", {ShiftF7, 'R'}, std::string(75, ' ') + "abc\n"},
-      {"abc\n", {ShiftF8, 'R'}, " abc\n"},
-      {"        x\n", {ShiftF9, 'E'}, "\tx\n"},
-      {"\"        x\"\n", {ShiftF9, 'E'}, "\"        x\"\n"},
-      {"\tx\n", {ShiftF9, 'D'}, "        x\n"},
+      const Case cases[] = {
+      {"abc Def\nxyz\n", {k::AltU, k::AltU}, "ABC DEF\nXYZ\n"},
+      {"abc Def\n", {k::AltI}, "ABC dEF\n"},
+      {"ABC\n", {k::AltL}, "abc\n"},
+      {"abc\n", {k::AltC}, std::string(37, ' ') + "abc\n"},
+      {"   abc\n", {k::ShiftF7, 'L'}, "abc\n"},
+      {"abc\n", {k::ShiftF7, 'R'}, std::string(75, ' ') + "abc\n"},
+      {"abc\n", {k::ShiftF8, 'R'}, " abc\n"},
+      {"        x\n", {k::ShiftF9, 'E'}, "\tx\n"},
+      {"\"        x\"\n", {k::ShiftF9, 'E'}, "\"        x\"\n"},
+      {"\tx\n", {k::ShiftF9, 'D'}, "        x\n"},
       // On a block every line; the block stays.
-      {"a\nb\nc\n", {k::F7, k::Down, k::Down, k::F8, AltU}, "A\nB\nc\n"},
+      {"a\nb\nc\n", {k::F7, k::Down, k::Down, k::F8, k::AltU}, "A\nB\nc\n"},
   };
   for (const auto& c : cases) {
     MakeFile("a.txt", c.before);
@@ -506,16 +534,16 @@ TEST_F(EditorKeysTest, CaseJustifyShiftAndTabsOnLinesAndBlocks) {
 TEST_F(EditorKeysTest, BlockWriteAndFileRead) {
   MakeFile("a.txt", "1\n2\n3\n");
   MakeFile("in.txt", "x\r\ny\x1A");
-  Keys({k::Down, k::F7, k::Down, k::F8, k::AltF1 + 4});
+  Keys({k::Down, k::F7, k::Down, k::F8, k::AltF5});
   Text("out.txt\r");
-  Keys({k::F9, k::CtrlHome, k::AltF1 + 5});
+  Keys({k::F9, k::CtrlHome, k::AltF6});
   Text("in.txt\r");
   Keys({k::F2, k::Esc});
   Edit("A.TXT");
   EXPECT_EQ(Bytes("out.txt"), "2\n");
   EXPECT_EQ(Bytes("a.txt"), "x\r\ny\n1\n2\n3\n");
   // A file that is not there: the message, and the text as it was.
-  Keys({k::AltF1 + 5});
+  Keys({k::AltF6});
   Text("none.txt\r");
   Keys({k::Esc, k::F2, k::Esc});
   Edit("A.TXT");
