@@ -240,7 +240,10 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       }
     }
 
-    if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
+    if (in.LastKeyChar && !(f.panelCmd && o.quickSearch)) {
+      // A character of 128 or more is typed, never taken for the extended key of its code.
+      f.TypeChar(static_cast<char>(key));
+    } else if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
       done = true;
     } else if (f.panelCmd && AltCodeChar(key) != 0) {
       key = static_cast<uint8_t>(AltCodeChar(key));
