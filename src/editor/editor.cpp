@@ -828,7 +828,8 @@ bool StoreLine(Editor& e, bool trim) {
 
 void GoToLine(Editor& e, int n) {
   n = std::clamp(n, e.firstLine, std::max(e.firstLine, e.LastLine()));
-  StoreLine(e, true);
+  // A line that cannot go back into the buffer stays current, so nothing typed is lost.
+  if (!StoreLine(e, true)) return;
   int h = e.Height();
   int top = e.top;
   if (n < top) top = n;
