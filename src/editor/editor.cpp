@@ -896,7 +896,8 @@ EditResult EditFile(Session& s, const EditRequest& request) {
     // A new log starts with its opening line; every log opens on a new line below a time
     // stamp, and counts as unchanged until the user types.
     if (lr == LoadResult::NewText) add({key::CtrlRightBracket, key::Esc, key::Enter});
-    add({key::CtrlJ, key::CtrlK, key::Enter, key::CtrlJ, key::Esc, key::Enter, key::CtrlCaret, key::Esc});
+    add({key::CtrlJ, key::CtrlK, key::Enter, key::CtrlJ, key::Esc, key::Enter, key::CtrlCaret,
+         key::Esc});
     ui::StuffKeys(s, keys);
   }
 

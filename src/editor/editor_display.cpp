@@ -64,6 +64,11 @@ void DrawLine(Editor& e, int n) {
   } else {
     ui::PutText(s, shown, row, e.firstCol, attr);
   }
+  if (e.kind == EditorKind::MenuSelect && !t.empty() && e.hscroll == 0) {
+    // The first character of a menu line is its hot letter.
+    ui::PaintAttr(s, 1, row, e.firstCol,
+                  Color(s, n == e.line ? Slot::MenuBarHot : Slot::HotLetter));
+  }
   if (e.kind == EditorKind::TreeList && n == e.line) {
     size_t b = t.find_first_not_of(std::string_view(" \xB3\xC0\xC3", 4));
     if (b != std::string_view::npos && static_cast<int>(b) >= e.hscroll) {

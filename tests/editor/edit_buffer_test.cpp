@@ -10,8 +10,10 @@
 #include <cstdlib>
 
 #include "editor/edit_file.hpp"
+#include "editor/editor.hpp"
 #include "editor/editor_fixture.hpp"
 #include "platform/dos.hpp"
+#include "platform/keys.hpp"
 
 namespace pellmar::testing {
 namespace {
@@ -222,6 +224,27 @@ TEST_F(EditFileTest, FullDiskOnSaveKeepsTheOldFileAndTheText) {
   int files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(inside)) ++files;
   EXPECT_EQ(files, 2);  // no temporary left
+
+  // Through the editor: the save fails with its message, the text stays open, and
+  // quitting without saving leaves the old file.
+  std::string text;
+  while (text.size() < 30000) text += "a line of the text\n";
+  fs::remove(fs::path(inside) / "filler");
+  std::ofstream(fs::path(inside) / "a.txt", std::ios::binary) << text;
+  std::ofstream(fs::path(inside) / "filler", std::ios::binary) << std::string(20000, 'f');
+  ASSERT_EQ(fs::file_size(fs::path(inside) / "a.txt"), text.size());
+  console.PushText("x");
+  console.Push(key::F2);
+  console.Push(key::Esc);  // ends the message
+  console.Push(key::Esc);
+  console.Push('N');
+  editor::EditResult r =
+      editor::EditFile(*s, {.FileName = "C:\\A.TXT", .Kind = ui::EditorKind::FullEdit});
+  EXPECT_FALSE(r.Saved);
+  EXPECT_EQ(console.Pending(), 0u);
+  std::ifstream again(fs::path(inside) / "a.txt", std::ios::binary);
+  std::string now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(now == text) << now.size() << " bytes instead of " << text.size();
 }
 
 TEST_F(EditFileTest, NewFileAndDeletedFileAreCreated) {

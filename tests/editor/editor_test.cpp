@@ -396,7 +396,7 @@ TEST_F(EditorKeysTest, PrintSendsSetupTextAndFormFeed) {
   MakeFile("a.txt", "one\ntwo\n");
   s->settings.PrinterSetup = "";
   s->prog.UserFileStem = "C:\\PELLMAR";  // where the setup string is saved
-  Keys({k::AltF2, k::Esc, k::Esc});  // Esc on the setup string prints nothing
+  Keys({k::AltF2, k::Esc, k::Esc});      // Esc on the setup string prints nothing
   Edit("A.TXT");
   unsetenv("PELLMAR_LPT1");
   EXPECT_FALSE(fs::exists(lpt));
@@ -508,7 +508,7 @@ TEST_F(EditorKeysTest, CaseJustifyShiftAndTabsOnLinesAndBlocks) {
     std::vector<uint8_t> keys;
     std::string after;
   };
-      const Case cases[] = {
+  const Case cases[] = {
       {"abc Def\nxyz\n", {k::AltU, k::AltU}, "ABC DEF\nXYZ\n"},
       {"abc Def\n", {k::AltI}, "ABC dEF\n"},
       {"ABC\n", {k::AltL}, "abc\n"},
