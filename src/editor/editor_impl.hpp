@@ -64,6 +64,24 @@ void TypeText(Editor& e, std::string_view text);
 void ScrollForContext(Editor& e);
 ui::Help HelpTopic(const Editor& e);
 
+// Editing the current line and across line ends (line_editing.cpp).
+void TypeChar(Editor& e, uint8_t ch);
+void Enter(Editor& e);
+void Backspace(Editor& e);
+void DeleteChar(Editor& e);
+void DeleteWord(Editor& e);
+void DeleteWordLeft(Editor& e);
+void DeleteLine(Editor& e);
+void Tab(Editor& e);
+void WrapLine(Editor& e);
+void Reformat(Editor& e);
+// The end of the word at i and the non-word characters after it; the start of the word
+// left of a column.
+size_t WordEnd(const std::string& t, size_t i);
+int WordLeftColumn(const std::string& t, int column);
+// Makes the current line the buffer's again after the buffer changed around it.
+void Refetch(Editor& e);
+
 // Drawing (editor_display.cpp).
 void DrawWindow(Editor& e);
 void DrawLine(Editor& e, int n);
