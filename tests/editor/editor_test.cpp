@@ -3,6 +3,8 @@
 // viewer, and the kinds without a caller yet.
 #include "editor/editor.hpp"
 
+#include <regex>
+
 #include "editor/edit_buffer.hpp"
 #include "editor/editor_fixture.hpp"
 #include "ui/keyboard.hpp"
@@ -277,6 +279,19 @@ TEST_F(EditorKeysTest, ViewerShowsAPartAndRefusesTyping) {
   EXPECT_NE(console.RowAtKey(1, 2).find("line 0"), std::string::npos);
   EXPECT_TRUE(Beeped());
   EXPECT_EQ(Bytes("big.txt"), big);
+}
+
+TEST_F(EditorKeysTest, DateAndTimeStamps) {
+  s->settings.NetworkUserName = "";
+  MakeFile("a.txt", "");
+  Keys({k::CtrlQ, k::Enter, k::CtrlJ, k::Esc, k::Enter, k::ShiftF10, k::F2, k::Esc});
+  Edit("A.TXT");
+  std::string text = Bytes("a.txt");
+  EXPECT_TRUE(std::regex_match(
+      text,
+      std::regex(
+          "\\d\\d-\\d\\d-\\d\\d \\n\\[\\d\\d-\\d\\d \\d\\d:\\d\\d\\]\\n\\d\\d-\\d\\d-\\d\\d")))
+      << text;
 }
 
 TEST_F(EditorKeysTest, EmptyFileIsOneEmptyLine) {
