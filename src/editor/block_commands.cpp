@@ -259,7 +259,7 @@ void ApplyToLines(Editor& e, char op) {
   }
   EditBlock b = e.buf.Block;
   GoToLine(e, b.Begin);
-  ui::FKeyBar(e.s, 0, "Working...");
+  ui::FKeyBar(e.s, ui::BarState::Message, "Working...");
   int32_t started = ui::TimeOfDayMs(e.s);
   for (int l = b.Begin; l <= b.End; ++l) {
     one();
@@ -268,8 +268,8 @@ void ApplyToLines(Editor& e, char op) {
     if (ui::TimeOfDayMs(e.s) - started > 250 && fileops::AskStopProcess(e.s)) break;
   }
   if (full) ShowError(e, "Edit buffer full");
-  e.s.input.BarStateShown = 0;
-  ui::FKeyBar(e.s, 1);
+  e.s.input.BarStateShown.reset();
+  ui::FKeyBar(e.s, ui::BarState::Plain);
   e.redraw = true;
 }
 

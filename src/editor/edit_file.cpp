@@ -43,11 +43,6 @@ int WriteAndClose(Dos& dos, int h, std::string_view bytes, bool truncate) {
   return e != DosOk ? e : c;
 }
 
-std::string DirectoryOf(const std::string& full) {
-  size_t cut = full.find_last_of("\\:");
-  return cut == std::string::npos ? std::string() : full.substr(0, cut + 1);
-}
-
 }  // namespace
 
 LoadResult LoadFile(Session& s, std::string_view name, const LoadOptions& options,
@@ -112,48 +107,57 @@ int SaveBytesSafely(Session& s, std::string_view name, std::string_view bytes) {
   uint8_t attr = 0;
   bool exists = dos.GetAttr(full, attr) == DosOk;
   if (exists && (attr & (AttrDirectory | AttrVolume))) return ErrAccessDenied;
+  // A read-only file (saved in expert mode) is writable while it is saved.
+  bool readOnly = exists && (attr & AttrReadOnly);
+  int e = DosOk;
+  if (readOnly && (e = dos.SetAttr(full, uint8_t(attr & ~AttrReadOnly))) != DosOk) return e;
+  const uint8_t kept =
+      exists ? uint8_t((attr & (AttrReadOnly | AttrHidden | AttrSystem)) | AttrArchive)
+             : uint8_t(AttrArchive);
+  auto restore = [&] {
+    if (readOnly) dos.SetAttr(full, attr);
+  };
 
-  // 1. The whole new text under a temporary name beside the file: a full disk or a
-  // directory without write access shows here, while the old file is untouched.
-  std::string dir = DirectoryOf(full);
-  std::string temp;
+  // 1. The whole new text goes to a temporary beside the file: a full disk or a directory
+  // without write access shows here, while the old file is untouched.
   int h = -1;
-  int e = ErrFileExists;
-  for (int i = 0; i < 100 && e == ErrFileExists; ++i) {
-    temp = dir + "PELSAV" + std::to_string(10 + i) + ".$$$";
-    e = dos.CreateNew(temp, 0, h);
-  }
-  if (e != DosOk) return e;
-  e = WriteAndClose(dos, h, bytes, false);
+  e = dos.CreateSide(full, {.Replace = exists}, h);
   if (e != DosOk) {
-    dos.Delete(temp);
+    restore();
     return e;
   }
-  if (!exists) {
-    e = dos.Rename(temp, full);
-    if (e != DosOk) dos.Delete(temp);
+  size_t done = 0;
+  e = bytes.empty() ? int(DosOk) : dos.Write(h, bytes.data(), bytes.size(), done);
+  if (e == DosOk && done != bytes.size()) e = ErrDiskFull;
+  if (e != DosOk) {
+    (void)dos.AbandonSide(h);
+    restore();
     return e;
   }
 
-  // 2. An existing file is rewritten in place, which keeps everything the host knows
-  // about it (mode, owner, extended attributes, its other hard links, the link that led
-  // here). The temporary goes first, so the space it proved is free again; the old
-  // bytes are kept to be put back should the rewrite fail after all.
-  dos.Delete(temp);
+  // 2. A file of one name takes the temporary's place, with its permissions, owner where
+  // possible and DOS attributes.
+  if (!exists || dos.LinkCount(full) <= 1) {
+    e = dos.CommitSide(h, kept);
+    if (e != DosOk) restore();
+    return e;
+  }
+
+  // 3. A file with several hard links is rewritten in place, so that every name keeps
+  // seeing it. The temporary has proved the space and goes first; the old bytes are kept
+  // to be put back should the rewrite fail after all.
+  (void)dos.AbandonSide(h);
   std::string old;
   if (dos.Open(full, OpenRead, h) == DosOk) {
     ReadUpTo(dos, h, 64u << 20, old);
     dos.Close(h);
   }
-  bool readOnly = attr & AttrReadOnly;
-  if (readOnly && (e = dos.SetAttr(full, uint8_t(attr & ~AttrReadOnly))) != DosOk) return e;
   e = dos.Open(full, OpenWrite, h);
   if (e == DosOk) {
     e = WriteAndClose(dos, h, bytes, true);
     if (e != DosOk && dos.Open(full, OpenWrite, h) == DosOk) WriteAndClose(dos, h, old, true);
   }
-  dos.SetAttr(full, uint8_t((attr & (AttrReadOnly | AttrHidden | AttrSystem)) |
-                            (e == DosOk ? AttrArchive : (attr & AttrArchive))));
+  dos.SetAttr(full, e == DosOk ? kept : attr);
   return e;
 }
 

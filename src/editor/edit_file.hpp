@@ -2,10 +2,10 @@
 //
 // Loading reads the whole file (or, for the read-only kinds, its first part when it is
 // larger than the buffer). Saving never truncates the old file before the new text is
-// safely on disk: the text is first written completely under a temporary name beside the
-// file; a new file is then renamed into place; an existing one is rewritten in place, so
-// that its permissions, owner, DOS attributes, hard links and the symbolic link that led
-// to it all stay as they were.
+// safely on disk: the text is first written completely to the side of the file; a file of
+// one name then takes the new one's place (permissions, owner where possible, DOS
+// attributes and the symbolic link that led to it kept), while a file with several hard
+// links is rewritten in place so that all its names keep seeing it.
 #pragma once
 
 #include <cstdint>

@@ -146,7 +146,7 @@ bool SaveText(Editor& e) {
   if (st.LogFileMode && !e.buf.Modified) return true;
   StatusMessage(e, "Saving file...", false);
   int err = SaveBytesSafely(e.s, e.fileName, e.buf.Bytes());
-  ui::FKeyBar(e.s, 1);
+  ui::FKeyBar(e.s, ui::BarState::Plain);
   if (err != 0) {
     // The text stays open, so nothing typed is lost; the old file is as it was.
     ui::ShowMessage(e.s, ui::Msg::SaveFile);
@@ -633,7 +633,7 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   DrawFrame(e);
   FetchLine(e, e.firstLine);
   if (request.InitialLine != 0) GoToLine(e, request.InitialLine);
-  if (e.FullScreen()) ui::FKeyBar(s, 1);
+  if (e.FullScreen()) ui::FKeyBar(s, ui::BarState::Plain);
 
   while (!e.closing) Iterate(e);
   if (e.Editing()) StoreLine(e, true);

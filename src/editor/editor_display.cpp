@@ -197,8 +197,8 @@ void StatusMessage(Editor& e, const std::string& text, bool wait) {
     ui::Click(s);
     ui::WaitKey(s, false);
   }
-  s.input.BarStateShown = 0;
-  ui::FKeyBar(s, 1);
+  s.input.BarStateShown.reset();
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 void UpdateBarFlags(Editor& e) {
@@ -210,7 +210,7 @@ void UpdateBarFlags(Editor& e) {
     in.EditorBlockMarked = marked;
     in.EditorBlockHidden = hidden;
     in.EditorFindText = find;
-    in.BarStateShown = 0;  // the labels change: draw the bar again
+    in.BarStateShown.reset();  // the labels change: draw the bar again
   }
 }
 

@@ -180,6 +180,26 @@ TEST_F(EditFileTest, SaveKeepsLinksPermissionsAndHiddenAttribute) {
   EXPECT_EQ(files, 3);
 }
 
+TEST_F(EditFileTest, SaveThroughALinkToAFileOfOneNameReplacesItWhole) {
+  MakeFile("one.txt", "old\n");
+  fs::create_symlink("one.txt", Host("via.txt"));
+  fs::permissions(Host("one.txt"), fs::perms(0604));
+  ASSERT_EQ(s->dos.SetAttr("C:\\ONE.TXT", platform::AttrSystem), 0);
+  bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(chown(Host("one.txt").c_str(), 4321, 4321), 0);
+  ASSERT_EQ(Save("VIA.TXT", "new\n"), 0);
+  EXPECT_TRUE(fs::is_symlink(Host("via.txt")));
+  EXPECT_EQ(Bytes("one.txt"), "new\n");
+  EXPECT_EQ(fs::status(Host("one.txt")).permissions(), fs::perms(0604));
+  struct stat st {};
+  ASSERT_EQ(stat(Host("one.txt").c_str(), &st), 0);
+  if (root) EXPECT_EQ(st.st_uid, 4321u);
+  uint8_t attr = 0;
+  ASSERT_EQ(s->dos.GetAttr("C:\\ONE.TXT", attr), 0);
+  EXPECT_TRUE(attr & platform::AttrSystem);
+  EXPECT_TRUE(attr & platform::AttrArchive);
+}
+
 TEST_F(EditFileTest, FailedSaveLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   fs::create_directories(Host("locked"));
