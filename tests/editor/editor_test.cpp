@@ -567,3 +567,38 @@ TEST_F(EditorKeysTest, BlockWriteAndFileRead) {
 
 }  // namespace
 }  // namespace pellmar::testing
+
+namespace pellmar::testing {
+namespace {
+
+// Random key codes into every kind of the editor window on a real file: no crash, no
+// hang, and the editor always comes back (the script running out closes every wait).
+TEST_F(EditorKeysTest, RandomKeysInEveryKind) {
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += (i % 7 ? "word " : "\t") + std::to_string(i) + (i % 5 ? " " : "\r\n");
+  text += std::string(300, 'x') + "\n\x1Atail";
+  const EditorKind kinds[] = {EditorKind::FullEdit, EditorKind::View,       EditorKind::WindowEdit,
+                              EditorKind::TreeList, EditorKind::MenuSelect, EditorKind::MenuEdit};
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    MakeFile("r.txt", text);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 300; ++i) console.Push(static_cast<uint8_t>(rng() % 256));
+    // Keys that close the editor leave the rest to the next call, in the next kind.
+    for (int call = 0; console.Pending() > 0 && call < 300; ++call) {
+      EditorKind kind = kinds[(seed + static_cast<unsigned>(call)) % 6];
+      editor::EditFile(
+          *s,
+          {.FileName = "C:\\R.TXT", .Kind = kind, .Top = 3, .Left = 5, .Bottom = 20, .Right = 60});
+      EXPECT_FALSE(s->input.EditorWindow.has_value());
+    }
+    EXPECT_EQ(console.Pending(), 0u);
+    // Whatever was saved ends with the kept tail.
+    std::string now = Bytes("r.txt");
+    EXPECT_EQ(now.substr(now.size() - 5), "\x1Atail");
+  }
+}
+
+}  // namespace
+}  // namespace pellmar::testing
