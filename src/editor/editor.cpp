@@ -518,9 +518,12 @@ void FetchLine(Editor& e, int n) {
         space == std::string_view::npos || space == 0 ? MaxLineLength : static_cast<int>(space) + 1;
     // When the break does not fit, the line stays whole (longer than the line buffer
     // holds: nothing more can be typed into it, but nothing of it is lost).
+    bool wasModified = e.buf.Modified;
     if (e.buf.InsertBreak(e.line, column) == BreakResult::Done && !e.readOnly) {
       ShowError(e, "Line too long, CR inserted");
     }
+    // In the viewer the break only shows the rest of the line: the text is no different.
+    if (e.readOnly) e.buf.Modified = wasModified;
     e.redraw = true;
   }
   e.cur = e.fetched = std::string(e.buf.Line(e.line));

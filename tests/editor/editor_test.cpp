@@ -222,6 +222,15 @@ TEST_F(EditorKeysTest, LongLinesAreBrokenWithoutLosingCharacters) {
   EXPECT_EQ(Bytes("a.txt"), std::string(253, 'x') + "\n" + std::string(47, 'x') + "\n");
 }
 
+TEST_F(EditorKeysTest, TheViewerBreaksLongLinesQuietlyAndStaysUnmodified) {
+  MakeFile("a.txt", std::string(300, 'x') + "\n");
+  Keys({k::Down, k::Esc});
+  EXPECT_EQ(Edit("A.TXT", EditorKind::View).Error, ui::Msg{});
+  EXPECT_EQ(console.RowAtKey(2, 1)[0], ' ');  // no "*": the text is as the file
+  EXPECT_EQ(console.RowAtKey(2, 3).substr(0, 47), std::string(47, 'x'));
+  EXPECT_FALSE(Beeped());
+}
+
 TEST_F(EditorKeysTest, LongLineWithASpaceBreaksBeforeIt) {
   MakeFile("a.txt", std::string(199, 'a') + " " + std::string(100, 'b') + "\n");
   Keys({k::Esc, k::F2, k::Esc});
