@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/editor.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scripted_console.hpp"

@@ -3,7 +3,7 @@
 // (case, justification, shift, tabs) on the current line or every line of the block.
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
 #include "fileops/copy_engine.hpp"

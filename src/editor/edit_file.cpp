@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "core/session.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::editor {
 
@@ -61,14 +61,14 @@ LoadResult LoadFile(Session& s, std::string_view name, const LoadOptions& option
   if (e != DosOk) return LoadResult::ReadError;
   int64_t size = 0;
   if (FileSize(dos, h, size) != DosOk) {
-    dos.Close(h);
+    (void)dos.Close(h);  // the read error is what counts
     return LoadResult::ReadError;
   }
   bool partial = false;
   size_t want = static_cast<size_t>(size);
   if (size > static_cast<int64_t>(MaxFileSize)) {
     if (!options.ReadOnlyKind) {
-      dos.Close(h);
+      (void)dos.Close(h);
       return LoadResult::TooLarge;
     }
     partial = true;
@@ -115,7 +115,7 @@ int SaveBytesSafely(Session& s, std::string_view name, std::string_view bytes) {
       exists ? uint8_t((attr & (AttrReadOnly | AttrHidden | AttrSystem)) | AttrArchive)
              : uint8_t(AttrArchive);
   auto restore = [&] {
-    if (readOnly) dos.SetAttr(full, attr);
+    if (readOnly) (void)dos.SetAttr(full, attr);  // as far as it goes: the save failed already
   };
 
   // 1. The whole new text goes to a temporary beside the file: a full disk or a directory
@@ -150,14 +150,15 @@ int SaveBytesSafely(Session& s, std::string_view name, std::string_view bytes) {
   std::string old;
   if (dos.Open(full, OpenRead, h) == DosOk) {
     ReadUpTo(dos, h, 64u << 20, old);
-    dos.Close(h);
+    (void)dos.Close(h);
   }
   e = dos.Open(full, OpenWrite, h);
   if (e == DosOk) {
     e = WriteAndClose(dos, h, bytes, true);
     if (e != DosOk && dos.Open(full, OpenWrite, h) == DosOk) WriteAndClose(dos, h, old, true);
   }
-  dos.SetAttr(full, e == DosOk ? kept : attr);
+  // The text is where it belongs; attributes the file system refuses do not undo that.
+  (void)dos.SetAttr(full, e == DosOk ? kept : attr);
   return e;
 }
 

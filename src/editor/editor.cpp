@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
 #include "editor/help_viewer.hpp"
 #include "platform/keys.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -649,10 +649,10 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   if (saved.LogFileMode || saved.TodoFileMode) st.WordWrap = saved.WordWrap;
   if (saved.TodoFileMode || e.kind == EditorKind::MenuEdit) st.TabWidth = saved.TabWidth;
   if (e.kind == EditorKind::MenuEdit && e.savedOnce) {
-    s.dos.SetAttr(e.fileName,
-                  platform::AttrReadOnly | platform::AttrHidden | platform::AttrArchive);
+    (void)s.dos.SetAttr(e.fileName,
+                        platform::AttrReadOnly | platform::AttrHidden | platform::AttrArchive);
   }
-  if (!e.readOnly && e.cutDone) s.dos.Delete(ClipboardName(s));
+  if (!e.readOnly && e.cutDone) (void)s.dos.Delete(ClipboardName(s));  // gone already is as good
   s.input.EditorWindow = oldWindow;
   s.input.EditorBlockMarked = s.input.EditorBlockHidden = false;
   return e.result;

@@ -2,8 +2,8 @@
 // border hints of the framed kinds and the status messages on the bottom row.
 #include <algorithm>
 
-#include "core/session.hpp"
 #include "editor/editor_impl.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -129,7 +129,7 @@ void DrawStatusLine(Editor& e) {
   char frame = '\xCD';
   if (e.kind == EditorKind::TreeList) {
     std::string dir;
-    s.dos.GetCurDir(0, dir);
+    (void)s.dos.GetCurDir(0, dir);  // an empty title when there is none
     title = " " + ui::CutMiddle(dir, width - 6) + " ";
   } else if (e.kind == EditorKind::WindowEdit) {
     title = " " + FileNamePart(e.fileName) + " ";

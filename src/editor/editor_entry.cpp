@@ -1,7 +1,7 @@
 // Opening the entry under the cursor in the internal editor or viewer.
 #include "editor/editor_entry.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/editor.hpp"
 #include "panels/scan.hpp"
 #include "platform/keys.hpp"

@@ -3,7 +3,7 @@
 // and the message when nothing was found.
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
 #include "fileops/copy_engine.hpp"
 #include "platform/names.hpp"

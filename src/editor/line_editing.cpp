@@ -4,7 +4,7 @@
 // character is ever dropped.
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"

@@ -1,6 +1,6 @@
 // Printing the block or the whole text to a printer port, and the character chart.
 #include "config/config_file.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
 #include "platform/dos.hpp"
 #include "ui/keyboard.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::testing {
