@@ -3,10 +3,10 @@
 // and the message when nothing was found.
 #include <algorithm>
 
-#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
 #include "fileops/copy_engine.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -21,9 +21,8 @@ namespace {
 char AskReplace(Editor& e, int matchColumn) {
   auto placement =
       matchColumn - e.hscroll <= 40 ? ui::Placement::RightHalf : ui::Placement::LeftHalf;
-  uint8_t k =
-      ui::AskChoice(e.s, "Replace?", {"Yes", "No", "All", "Quit"},
-                    {.defaultKey = 'Y', .placement = placement, .help = ui::Help::FullEditor});
+  uint8_t k = ui::AskChoice(e.s, "Replace?", {"Yes", "No", "All", "Quit"},
+                            {.defaultKey = 'Y', .placement = placement, .help = HelpTopic(e)});
   return k == 0 ? 'Q' : static_cast<char>(k);
 }
 
