@@ -469,8 +469,13 @@ void SetUpWindow(Editor& e, const EditRequest& r) {
   e.statusRow = r.Top;
   e.firstRow = r.Top + 1;
   e.lastRow = std::max(e.firstRow, bottom - 1);
-  e.firstCol = r.Left + 1;
-  e.lastCol = std::max(e.firstCol, r.Right - 1);
+  // The tree list and the menu windows have their text inside a frame; the window
+  // editor's text runs from border to border.
+  bool framed = e.kind != EditorKind::WindowEdit;
+  e.winLeft = r.Left;
+  e.winRight = r.Right;
+  e.firstCol = framed ? r.Left + 1 : r.Left;
+  e.lastCol = std::max(e.firstCol, framed ? r.Right - 1 : r.Right);
 }
 
 bool ExecutableName(std::string_view name) {

@@ -124,7 +124,7 @@ void DrawStatusLine(Editor& e) {
     default:
       break;
   }
-  int left = e.firstCol - 1, width = e.lastCol - e.firstCol + 3;
+  int left = e.winLeft, width = e.winRight - e.winLeft + 1;
   std::string title;
   char frame = '\xCD';
   if (e.kind == EditorKind::TreeList) {
@@ -171,7 +171,7 @@ void DrawFrame(Editor& e) {
       hints = {{"F1", "Help"}, {"F2", "Save"}, {"F10", "Quit"}};
       break;
   }
-  int left = e.firstCol - 1, right = e.lastCol + 1, row = e.lastRow + 1;
+  int left = e.winLeft, right = e.winRight, row = e.lastRow + 1;
   uint8_t frame = Color(s, Slot::DialogFrame), key = Color(s, Slot::KeyNumber);
   std::string line =
       std::string(1, '\xC8') + std::string(static_cast<size_t>(right - left - 1), '\xCD') + '\xBC';

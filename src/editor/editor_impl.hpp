@@ -32,6 +32,7 @@ struct Editor {
 
   // The window: status row, text rows and columns.
   int statusRow = 1, firstRow = 2, lastRow = 24, firstCol = 1, lastCol = 80;
+  int winLeft = 1, winRight = 80;  // the window's borders (the status line and the hints)
   int firstLine = 1, lastAdjust = 0;
 
   std::array<Marker, 3> markers{};

@@ -458,9 +458,9 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
     return editor::EditFile(*s, {.FileName = "C:\\" + name,
                                  .Kind = EditorKind::WindowEdit,
                                  .Top = 3,
-                                 .Left = 41,
+                                 .Left = 43,
                                  .Bottom = 12,
-                                 .Right = 80});
+                                 .Right = 78});
   };
   Text("   ");
   Keys({k::F2});
@@ -470,6 +470,14 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
   Keys({k::F2});
   EXPECT_TRUE(window("DESCRIPT.ION").Saved);
   EXPECT_EQ(Bytes("descript.ion"), "A text that is longer than the\nwindow's margin wraps");
+  // The name on the top border, the hints on the bottom one, the text from border to border.
+  std::string top = console.RowAtKey(console.shots.size(), 3),
+              bottom = console.RowAtKey(console.shots.size(), 12);
+  EXPECT_NE(top.find(" DESCRIPT.ION "), std::string::npos) << top;
+  EXPECT_NE(bottom.find(" F2 Save "), std::string::npos) << bottom;
+  // (Typing up to the margin scrolled the window by the one column the cursor stood past it.)
+  EXPECT_EQ(console.RowAtKey(console.shots.size(), 4).substr(42, 29),
+            " text that is longer than the");
   EXPECT_EQ(s->editor.RightMargin, 78);  // the window's margin was for that call only
 }
 
