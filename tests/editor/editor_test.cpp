@@ -433,6 +433,14 @@ TEST_F(EditorKeysTest, PrintSendsSetupTextAndFormFeed) {
   unsetenv("PELLMAR_LPT1");
   EXPECT_EQ(Bytes("lpt1.out"), "@@one\ntwo\n\f");
   EXPECT_EQ(s->settings.PrinterSetup, "@@");
+
+  // The port by its digit; a block prints alone.
+  fs::path lpt2 = Host("lpt2.out");
+  setenv("PELLMAR_LPT2", lpt2.c_str(), 1);
+  Keys({k::Down, k::F7, k::Down, k::F8, k::AltF2, k::Enter, '2', k::Esc});
+  Edit("A.TXT");
+  unsetenv("PELLMAR_LPT2");
+  EXPECT_EQ(Bytes("lpt2.out"), "@@two\n\f");
 }
 
 TEST_F(EditorKeysTest, NetworkLogOpensUnmodifiedWithATimeStamp) {
