@@ -489,6 +489,25 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
   EXPECT_EQ(s->editor.RightMargin, 78);  // the window's margin was for that call only
 }
 
+TEST_F(EditorKeysTest, MenuEditTabsAt33AndLeavesTheMenuHiddenAndReadOnly) {
+  MakeFile("pellmar.mnu", "A  ~ first\n");
+  Keys({k::End, k::Tab, 'x', k::F2, k::Esc});
+  EditResult r = editor::EditFile(*s, {.FileName = "C:\\PELLMAR.MNU",
+                                       .Kind = EditorKind::MenuEdit,
+                                       .Top = 3,
+                                       .Left = 10,
+                                       .Bottom = 12,
+                                       .Right = 70});
+  EXPECT_TRUE(r.Saved);
+  EXPECT_EQ(Bytes("pellmar.mnu"), "A  ~ first" + std::string(23, ' ') + "x\n");
+  EXPECT_EQ(s->editor.TabWidth, 8);  // 33 for that call only
+  uint8_t attr = 0;
+  ASSERT_EQ(s->dos.GetAttr("C:\\PELLMAR.MNU", attr), 0);
+  EXPECT_EQ(attr & (platform::AttrReadOnly | platform::AttrHidden),
+            platform::AttrReadOnly | platform::AttrHidden);
+  EXPECT_NE(console.RowAtKey(1, 3).find(" User Main Menu "), std::string::npos);
+}
+
 TEST_F(EditorKeysTest, ReadOnlyFileNeedsExpertModeAndStaysReadOnly) {
   MakeFile("ro.txt", "old\n");
   ASSERT_EQ(s->dos.SetAttr("C:\\RO.TXT", platform::AttrReadOnly), 0);
