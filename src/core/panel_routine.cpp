@@ -12,6 +12,7 @@
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
 #include "session/session.hpp"
+#include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -268,6 +269,10 @@ void SortSideKey(Session& s, int, uint8_t key) {
     panels::SortDialog(s, target, true);
 }
 
+void ViewEditKey(Session& s, int n, uint8_t key) {
+  if (!editor::OpenEntryInternal(s, n, key)) ui::Click(s);
+}
+
 constexpr KeyRow PanelKeys[] = {
     // Cursor commands.
     {{k::Up}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorUp(PanelOf(s, n)); }},
@@ -336,9 +341,11 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // Viewing, editing, running files, the tree, find, menus, drives, quick directories,
-    // printing, batch files, setup and the network files come with their own parts of the
-    // program.
+    // The internal viewer and editor; the external programs of these keys, running
+    // files, the tree, find, menus, drives, quick directories, printing, batch files, setup
+    // and the network files come with their own parts of the program.
+    {{k::F3, k::AltF3}, For::Active, ViewEditKey},
+    {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
 };
 
 }  // namespace

@@ -932,6 +932,18 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
   });
 }
 
+int Dos::LinkCount(std::string_view path) {
+  try {
+    Resolved r;
+    if (impl_->Resolve(path, r) != DosOk || !r.exists) return 0;
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return 0;
+    return static_cast<int>(st.st_nlink);
+  } catch (...) {
+    return 0;
+  }
+}
+
 bool Dos::SameFile(std::string_view a, std::string_view b) {
   try {
     Resolved ra, rb;

@@ -199,6 +199,9 @@ class Dos {
 
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
+  // How many names the file has (its hard links), counted where a link leads; 0 when the
+  // path names no file.
+  [[nodiscard]] int LinkCount(std::string_view path);
 
   // The DOS path of a host path, or empty when no drive holds it (or its DOS path would
   // be longer than DOS allows).

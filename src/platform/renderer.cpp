@@ -108,6 +108,55 @@ size_t Renderer::BytesFor(const VideoBuffer& video) const {
   return probe.Render(video, sink);
 }
 
+// A band of whole rows that moved up or down by one row since the last frame (a text
+// scrolled by one line) is moved on the terminal too: a scroll region over the band, one
+// index or reverse index, and the region reset. Only the row scrolled in is then written.
+void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force) {
+  const int rows = rows_, columns = columns_;
+  auto shownRow = [&](int row) { return shown_.begin() + static_cast<long>(row - 1) * columns; };
+  auto same = [&](int videoRow, int shownAt) {
+    auto v = video.Cells.begin() + static_cast<long>(videoRow - 1) * columns;
+    return std::equal(v, v + columns, shownRow(shownAt));
+  };
+  // The longest run of rows that each show what the row below (up) or above (down)
+  // showed, with at least two of them changed.
+  int bestFirst = 0, bestLast = -1, bestDir = 0;
+  for (int dir : {1, -1}) {
+    int first = 0, changed = 0;
+    for (int r = 1; r <= rows + 1; ++r) {
+      int from = r + dir;
+      bool shifted = r <= rows && from >= 1 && from <= rows && same(r, from);
+      if (shifted) {
+        if (first == 0) first = r, changed = 0;
+        if (!same(r, r)) ++changed;
+        continue;
+      }
+      if (first != 0 && changed >= 2 && r - first > bestLast - bestFirst + 1) {
+        bestFirst = first;
+        bestLast = r - 1;
+        bestDir = dir;
+      }
+      first = 0;
+    }
+  }
+  if (bestDir == 0) return;
+  // The band: the run and the row that scrolls in below (up) or above (down) it.
+  int a = bestDir > 0 ? bestFirst : bestFirst - 1;
+  int b = bestDir > 0 ? bestLast + 1 : bestLast;
+  out += "\x1b[" + std::to_string(a) + ";" + std::to_string(b) + "r";
+  if (bestDir > 0) {
+    out += "\x1b[" + std::to_string(b) + ";1H\x1b" "D";
+    std::copy(shownRow(a + 1), shownRow(b + 1), shownRow(a));
+    force[static_cast<size_t>(b - 1)] = 1;
+  } else {
+    out += "\x1b[" + std::to_string(a) + ";1H\x1bM";
+    std::copy_backward(shownRow(a), shownRow(b), shownRow(b + 1));
+    force[static_cast<size_t>(a - 1)] = 1;
+  }
+  out += "\x1b[r";  // the region reset homes the cursor
+  cursorRow_ = cursorColumn_ = 1;
+}
+
 size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   const size_t start = sink.size();
   std::string& out = sink;
@@ -143,12 +192,16 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   };
 
   const size_t cellCount = std::min(shown_.size(), video.Cells.size());
+  // Rows the terminal scrolled in: written whole whatever was remembered for them.
+  std::vector<char> force(static_cast<size_t>(std::max(rows, 0)), 0);
+  if (!full && cellCount == static_cast<size_t>(rows) * columns) ScrollIfShifted(video, out, force);
   for (int row = 1; row <= rows; ++row) {
     int column = 1;
     while (column <= columns) {
       size_t index = static_cast<size_t>(row - 1) * columns + (column - 1);
       if (index >= cellCount) break;
-      if (!full && shown_[index] == video.Cells[index]) {
+      const bool forced = force[static_cast<size_t>(row - 1)] != 0;
+      if (!full && !forced && shown_[index] == video.Cells[index]) {
         ++column;
         continue;
       }
@@ -157,7 +210,7 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
       }
       // The run of changed cells from here.
       while (column <= columns && index < cellCount &&
-             (full || !(shown_[index] == video.Cells[index]))) {
+             (full || forced || !(shown_[index] == video.Cells[index]))) {
         const Cell& cell = video.Cells[index];
         setAttr(cell.Attr);
         out += Cp437GlyphUtf8(cell.Ch);

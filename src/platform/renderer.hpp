@@ -3,7 +3,8 @@
 // an SGR change only where the attribute changes, all inside synchronized-output
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
-// their CP437 glyph. The cursor shape goes out as DECSCUSR (line = steady underline,
+// their CP437 glyph. A band of rows that moved by one row (a text scrolled by one
+// line) is scrolled on the terminal, so that only the new row is written. The cursor shape goes out as DECSCUSR (line = steady underline,
 // block and half = steady block, hidden = cursor off; the Linux console has its own).
 //
 // Output is appended to a byte sink, so that tests see every byte and the console can
@@ -43,6 +44,8 @@ class Renderer {
   std::string ShapeSequence(CursorShape shape) const;
 
  private:
+  void ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force);
+
   bool valid_ = false;
   bool monochrome_ = false;
   bool linuxCursor_ = false;

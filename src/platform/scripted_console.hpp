@@ -18,6 +18,8 @@ class ScriptedConsole : public Console {
  public:
   explicit ScriptedConsole(int rows = 25) : rows_(rows) {}
   void Push(uint8_t code, uint8_t shift = 0) { keys_.push_back({code, shift}); }
+  // A typed character of 128 or more (as the terminal's UTF-8 gives it), not an extended key.
+  void PushChar(uint8_t code) { keys_.push_back({code, 0, code >= 128}); }
   void PushText(std::string_view text) {
     for (char c : text) Push(static_cast<uint8_t>(c));
   }

@@ -17,6 +17,7 @@ namespace pellmar::ui {
 struct InputState {
   std::deque<platform::KeyPress> Stuffed;  // at most 15, read before the console
   uint8_t LastShift = 0;                   // shift flags of the last key read
+  bool LastKeyChar = false;                // the last key read is a character of 128 or more
   bool HavePeeked = false;                 // a console key read ahead by KeyPressed
   platform::KeyPress Peeked;
   bool InputClosed =

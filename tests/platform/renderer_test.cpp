@@ -154,3 +154,35 @@ TEST(RendererBudget, FullRedrawAndOneCursorStepStayLean) {
 
 }  // namespace
 }  // namespace pellmar::platform
+
+namespace pellmar::platform {
+namespace {
+
+// A text scrolled by one line in a window of whole rows: the terminal scrolls the band and
+// only the row scrolled in is written (plus the changed status cells), and the screen the
+// terminal then shows is the video buffer.
+TEST(RendererScroll, OneLineScrollWritesOneRow) {
+  for (int dir : {1, -1}) {
+    VideoBuffer v;
+    auto fill = [&](int first) {
+      for (int r = 2; r <= 24; ++r)
+        for (int c = 1; c <= 80; ++c) v.At(r, c).Ch = static_cast<uint8_t>('A' + (first + r) % 26);
+      v.At(1, 50).Ch = static_cast<uint8_t>('0' + first);  // the status line's row number
+    };
+    fill(0);
+    Renderer rd;
+    std::string sink;
+    rd.Render(v, sink);
+    fill(dir);
+    sink.clear();
+    size_t n = rd.Render(v, sink);
+    EXPECT_LT(n, 80u + 60u) << dir;
+    EXPECT_NE(sink.find("\x1b[2;24r"), std::string::npos);
+    // Whatever was remembered afterwards is the buffer: nothing more to send.
+    sink.clear();
+    EXPECT_EQ(rd.Render(v, sink), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace pellmar::platform
