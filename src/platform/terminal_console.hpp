@@ -32,6 +32,9 @@ class TerminalConsole : public Console {
   bool TakeResize() override;
   bool Closed() override { return closed_; }
   void Beep(Sound sound) override;
+  bool BeginRaw(RawTerminal& raw) override;
+  void WriteRaw(std::string_view bytes) override;
+  void EndRaw(const RawTerminal& raw) override;
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }

@@ -35,6 +35,13 @@ constexpr const char kRestore[] =
     "\x1b[0 q"      // cursor shape back to the terminal's own
     "\x1b[?25h";    // cursor shown
 
+constexpr const char kChildModesOff[] =
+    "\x1b[?1l\x1b>"                                   // cursor keys and keypad: normal
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"  // mouse reports off
+    "\x1b[?1004l\x1b[?2004l";                         // focus events, bracketed paste
+constexpr const char kKeyModesOff[] = "\x1b[>4m";
+constexpr const char kKeyModesOn[] = "\x1b[>4;2m";
+
 constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof kExitSignals / sizeof kExitSignals[0] + sizeof kOtherSignals / sizeof kOtherSignals[0];
@@ -48,6 +55,8 @@ struct TerminalState {
   volatile sig_atomic_t linuxCursor = 0;  // the Linux console's cursor size was changed
   volatile sig_atomic_t stopped = 0;    // given back for a stop (SIGTSTP)
   volatile sig_atomic_t winch = 0;
+  volatile sig_atomic_t childGroup = 0;  // a child program runs in this process group
+  volatile sig_atomic_t keysSuspended = 0;
   int wake[2] = {-1, -1};
   struct sigaction old[kSignalCount]{};
   bool atexitDone = false;
@@ -67,6 +76,7 @@ void WriteRaw(const char* bytes, size_t length) {
 
 // Gives the terminal back; async-signal-safe.
 void GiveBack() {
+  if (g.childGroup > 0) WriteRaw(kChildModesOff, sizeof kChildModesOff - 1);
   if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
   WriteRaw(kRestore, sizeof kRestore - 1);
   if (g.linuxCursor) WriteRaw(kLinuxCursor, sizeof kLinuxCursor - 1);
@@ -77,6 +87,7 @@ void GiveBack() {
 void TakeAgain() {
   tcsetattr(g.fd, TCSANOW, &g.raw);
   WriteRaw(kResume, sizeof kResume - 1);
+  if (g.keysSuspended) WriteRaw(kKeyModesOff, sizeof kKeyModesOff - 1);
   if (g.kitty) WriteRaw(kKittyPush, sizeof kKittyPush - 1);
 }
 
@@ -87,7 +98,13 @@ void Wake() {
   }
 }
 
+// A child program still running is hung up as its terminal would be; async-signal-safe.
+void HangUpChild() {
+  if (g.childGroup > 0) kill(-static_cast<pid_t>(g.childGroup), SIGHUP);
+}
+
 void OnExitSignal(int sig) {
+  HangUpChild();
   if (g.active) {
     g.active = 0;
     GiveBack();
@@ -137,6 +154,7 @@ void OnContinue(int) {
 }
 
 void AtExit() {
+  HangUpChild();
   if (g.active) {
     g.active = 0;
     GiveBack();
@@ -235,6 +253,28 @@ bool TerminalModes::TakeWinch() {
   g.winch = 0;
   return true;
 }
+
+void TerminalModes::SuspendKeyModes() {
+  if (!active_ || g.keysSuspended) return;
+  if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
+  WriteRaw(kKeyModesOff, sizeof kKeyModesOff - 1);
+  g.kitty = 0;
+  g.keysSuspended = 1;
+}
+
+void TerminalModes::ResumeKeyModes() {
+  if (!active_ || !g.keysSuspended) return;
+  g.keysSuspended = 0;
+  WriteRaw(kKeyModesOn, sizeof kKeyModesOn - 1);
+  if (kitty_) {
+    WriteRaw(kKittyPush, sizeof kKittyPush - 1);
+    g.kitty = 1;
+  }
+}
+
+void TerminalModes::SetChildGroup(int pgid) { g.childGroup = pgid; }
+
+std::string TerminalModes::ChildModesOff() { return kChildModesOff; }
 
 std::string TerminalModes::SetupBytes() { return kSetup; }
 
