@@ -48,12 +48,23 @@ namespace {
 constexpr int kCwdFd = 29;
 constexpr const char* kChildTerm = "xterm-256color";
 // Variables that describe the user's own terminal, not the one the child is on.
-constexpr const char* kOuterTerminalVars[] = {
-    "TERM",         "COLUMNS",     "LINES",          "TERMCAP",        "COLORTERM",
-    "TERM_PROGRAM", "TERM_PROGRAM_VERSION", "VTE_VERSION", "KITTY_WINDOW_ID", "KITTY_PID",
-    "TMUX",         "TMUX_PANE",   "WINDOWID",       "WEZTERM_PANE",   "STY"};
-constexpr const char* kPosixShells[] = {"sh",   "bash", "dash", "zsh",  "ksh",     "ksh93", "mksh",
-                                        "lksh", "oksh", "pdksh", "ash", "yash",   "posh",  "busybox"};
+constexpr const char* kOuterTerminalVars[] = {"TERM",
+                                              "COLUMNS",
+                                              "LINES",
+                                              "TERMCAP",
+                                              "COLORTERM",
+                                              "TERM_PROGRAM",
+                                              "TERM_PROGRAM_VERSION",
+                                              "VTE_VERSION",
+                                              "KITTY_WINDOW_ID",
+                                              "KITTY_PID",
+                                              "TMUX",
+                                              "TMUX_PANE",
+                                              "WINDOWID",
+                                              "WEZTERM_PANE",
+                                              "STY"};
+constexpr const char* kPosixShells[] = {"sh",   "bash", "dash",  "zsh", "ksh",  "ksh93", "mksh",
+                                        "lksh", "oksh", "pdksh", "ash", "yash", "posh",  "busybox"};
 constexpr size_t kScriptLimit = 120 * 1024;  // a -c argument must stay below 128 KB
 constexpr size_t kReadSlice = 256 * 1024;    // output taken in before the loop looks around
 
@@ -76,7 +87,9 @@ bool IsPosixShell(const std::string& path) {
   return false;
 }
 
-bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+bool Executable(const std::string& path) {
+  return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
 
 std::string FindOnPath(const std::string& name, const std::string& path) {
   if (name.find('/') != std::string::npos) return name;
@@ -94,11 +107,21 @@ std::string FindOnPath(const std::string& name, const std::string& path) {
 }
 
 // The 16 text colours as a VGA shows them, in DOS order.
-constexpr std::array<std::array<int, 3>, 16> kVga = {{{0, 0, 0},       {0, 0, 170},    {0, 170, 0},
-                                                      {0, 170, 170},   {170, 0, 0},    {170, 0, 170},
-                                                      {170, 85, 0},    {170, 170, 170}, {85, 85, 85},
-                                                      {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                                      {255, 85, 85},   {255, 85, 255}, {255, 255, 85},
+constexpr std::array<std::array<int, 3>, 16> kVga = {{{0, 0, 0},
+                                                      {0, 0, 170},
+                                                      {0, 170, 0},
+                                                      {0, 170, 170},
+                                                      {170, 0, 0},
+                                                      {170, 0, 170},
+                                                      {170, 85, 0},
+                                                      {170, 170, 170},
+                                                      {85, 85, 85},
+                                                      {85, 85, 255},
+                                                      {85, 255, 85},
+                                                      {85, 255, 255},
+                                                      {255, 85, 85},
+                                                      {255, 85, 255},
+                                                      {255, 255, 85},
                                                       {255, 255, 255}}};
 
 int AnsiToDos(int ansi) { return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
@@ -166,9 +189,12 @@ class ForwardedModes {
           count_ = 0;
           value_ = -1;
         } else {
-          if (c == '=') Keypad(true, out);
-          else if (c == '>') Keypad(false, out);
-          else if (c == 'c') AllOff(out);
+          if (c == '=')
+            Keypad(true, out);
+          else if (c == '>')
+            Keypad(false, out);
+          else if (c == 'c')
+            AllOff(out);
           state_ = 0;
         }
         break;
@@ -200,7 +226,8 @@ class ForwardedModes {
     }
   }
   void Push() {
-    if (value_ >= 0 && count_ < static_cast<int>(params_.size())) params_[static_cast<size_t>(count_++)] = value_;
+    if (value_ >= 0 && count_ < static_cast<int>(params_.size()))
+      params_[static_cast<size_t>(count_++)] = value_;
     value_ = -1;
   }
 
@@ -240,7 +267,10 @@ class Emulator {
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_output_set_callback(
-        vt_, [](const char* bytes, size_t length, void* user) { static_cast<Emulator*>(user)->replies_.append(bytes, length); },
+        vt_,
+        [](const char* bytes, size_t length, void* user) {
+          static_cast<Emulator*>(user)->replies_.append(bytes, length);
+        },
         this);
     vterm_state_set_bold_highbright(state_, 1);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -249,7 +279,8 @@ class Emulator {
     for (int i = 0; i < 16; ++i) {
       VTermColor c;
       const auto& v = kVga[static_cast<size_t>(AnsiToDos(i))];
-      vterm_color_rgb(&c, static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]));
+      vterm_color_rgb(&c, static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
+                      static_cast<uint8_t>(v[2]));
       vterm_state_set_palette_color(state_, i, &c);
     }
     // The child starts on the DOS screen as it stands: the buffer is drawn into the
@@ -268,9 +299,13 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  void Feed(const char* bytes, size_t length) { vterm_input_write(vt_, bytes, length); }
+  void Feed(const char* bytes, size_t length) {
+    vterm_input_write(vt_, bytes, length);
+    fed_ = true;
+  }
   std::string& Replies() { return replies_; }
-  bool Dirty() const { return dirty_ || cursorMoved_; }
+  // Damage is merged inside libvterm until Copy flushes it: anything fed counts.
+  bool Dirty() const { return fed_ || dirty_ || cursorMoved_; }
   int TakeBells() {
     int b = bells_;
     bells_ = 0;
@@ -293,6 +328,7 @@ class Emulator {
     }
     dirty_ = false;
     cursorMoved_ = false;
+    fed_ = false;
     VTermPos pos{};
     vterm_state_get_cursorpos(state_, &pos);
     video_.CursorRow = std::clamp(pos.row + 1, 1, rows_);
@@ -318,12 +354,14 @@ class Emulator {
   void Prop(VTermProp prop, VTermValue* value) {
     if (prop == VTERM_PROP_CURSORVISIBLE) visible_ = value->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE)
-      shape_ = value->number == VTERM_PROP_CURSORSHAPE_BLOCK ? CursorShape::Block : CursorShape::Line;
+      shape_ =
+          value->number == VTERM_PROP_CURSORSHAPE_BLOCK ? CursorShape::Block : CursorShape::Line;
     cursorMoved_ = true;
   }
 
   int DosColor(VTermColor color, int count) const {
-    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) return AnsiToDos(color.indexed.idx) & (count - 1);
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16)
+      return AnsiToDos(color.indexed.idx) & (count - 1);
     vterm_screen_convert_color_to_rgb(screen_, &color);
     return NearestDos(color.rgb.red, color.rgb.green, color.rgb.blue, count);
   }
@@ -333,7 +371,9 @@ class Emulator {
     vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
     Cell out;
     uint32_t ch = cell.chars[0];
-    out.Ch = (ch == 0 || ch == static_cast<uint32_t>(-1)) ? ' ' : UnicodeToCp437OrQuestion(static_cast<char32_t>(ch));
+    out.Ch = (ch == 0 || ch == static_cast<uint32_t>(-1))
+                 ? ' '
+                 : UnicodeToCp437OrQuestion(static_cast<char32_t>(ch));
     int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : DosColor(cell.fg, 16);
     int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : DosColor(cell.bg, 8);
     if (cell.attrs.bold && fg < 8) fg |= 8;
@@ -351,7 +391,7 @@ class Emulator {
   VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
   int rows_;
-  bool dirty_ = false, cursorMoved_ = false;
+  bool dirty_ = false, cursorMoved_ = false, fed_ = false;
   int top_ = 0, bottom_ = 0, left_ = 0, right_ = 0;
   bool visible_ = true;
   CursorShape shape_ = CursorShape::Line;
@@ -497,8 +537,10 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   if (!spec.Comspec.empty()) {
     result.Interpreter = spec.Comspec;
     std::string program = spec.Comspec;
-    if (program.size() >= 2 && program[1] == ':') program = dos.HostPathOf(program);
-    else program = FindOnPath(program, pathVar);
+    if (program.size() >= 2 && program[1] == ':')
+      program = dos.HostPathOf(program);
+    else
+      program = FindOnPath(program, pathVar);
     args = {program, "/C", spec.Command};
   } else {
     std::string shell = GetEnv("SHELL");
@@ -520,7 +562,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     }
     trackDirectory = IsPosixShell(shell);
     if (trackDirectory)
-      command = "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT\n" + command;
+      command =
+          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT\n" + command;
     args = {shell, "-c", command};
   }
   if (args[0].empty()) {
@@ -651,7 +694,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   while (running) {
     long now = NowMs();
     int timeout = pidfd >= 0 ? 250 : 20;
-    if (emu.Dirty()) timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
+    if (emu.Dirty())
+      timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
     pollfd fds[4];
     int count = 0;
     int masterAt = -1, inputAt = -1, wakeAt = -1, pidAt = -1;
@@ -673,7 +717,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     }
     int r = poll(fds, static_cast<nfds_t>(count), timeout);
     if (r < 0 && errno != EINTR) break;
-    if (r > 0 && masterAt >= 0 && (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR))) readOutput(kReadSlice);
+    if (r > 0 && masterAt >= 0 && (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR)))
+      readOutput(kReadSlice);
     if (r > 0 && inputAt >= 0 && (fds[inputAt].revents & (POLLIN | POLLHUP | POLLERR))) {
       ssize_t n = read(raw.InputFd, buf.data(), buf.size());
       if (n > 0) {
@@ -728,8 +773,10 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   if (pidfd >= 0) close(pidfd);
   close(master);
 
-  if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.ExitStatus = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.ExitStatus = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.ExitStatus = 128 + WTERMSIG(status);
   result.Rows = currentRows;
 
   std::string cwd;
@@ -745,7 +792,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   }
   close(cwdPipe[0]);
   if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
-  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos) result.FinalDirectory = dos.DosPathOf(cwd);
+  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos)
+    result.FinalDirectory = dos.DosPathOf(cwd);
   return result;
 }
 

@@ -9,9 +9,9 @@ namespace pellmar::platform {
 namespace {
 
 bool PlainByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '-' || c == '.' || c == '/' || c == ',' || c == '+' || c == '@' ||
-         c == '%' || c == ':' || c == '=';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.' || c == '/' || c == ',' || c == '+' || c == '@' || c == '%' ||
+         c == ':' || c == '=';
 }
 
 // The CP437 byte whose character is exactly cp, if there is one.
@@ -27,7 +27,7 @@ std::string ShellQuote(std::string_view host) {
   if (plain) return std::string(host);
 
   std::string out = "'";
-  bool quoted = true;  // inside single quotes
+  bool quoted = true;   // inside single quotes
   std::string escapes;  // bytes waiting for a printf
   auto flushEscapes = [&] {
     if (escapes.empty()) return;

@@ -26,9 +26,11 @@ class Commands : public ::testing::Test {
     config::SetDefaultSettings(st, "PELLMAR", 2);
     st.ShowClock = false;
     st.StatusPanelShown = false;
-    std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary) << config::FormatConfigText(st, true);
+    std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary)
+        << config::FormatConfigText(st, true);
     PtyRunner::Options options;
-    options.Env = {"PELLMAR_DRIVES=C:" + drive_.Path + ";D:" + other_.Path, "SHELL=/bin/sh", "COMSPEC"};
+    options.Env = {"PELLMAR_DRIVES=C:" + drive_.Path + ";D:" + other_.Path, "SHELL=/bin/sh",
+                   "COMSPEC"};
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     options.WorkDir = drive_.Path;
     options.Rows = rows;
@@ -48,6 +50,8 @@ class Commands : public ::testing::Test {
     std::ofstream(fs::path(drive_.Path) / name, std::ios::binary) << text;
   }
   std::string Screen() const { return run_->ScreenText(); }
+  // The panel frames are boxes over the DOS screen: they show only while the panels are up.
+  bool PanelsUp() const { return run_->ScreenContains("\u2554\u2550"); }
 
   TempDir drive_, other_, prog_;
   std::unique_ptr<PtyRunner> run_;
@@ -57,11 +61,240 @@ TEST_F(Commands, EchoOutputStaysOnTheDosScreenUnderThePanels) {
   Start();
   Command("echo hello-from-the-shell");
   EXPECT_TRUE(run_->ScreenContains("hello-from-the-shell")) << Screen();
-  if (getenv("SHOW")) printf("%s\n", Screen().c_str());
+  // The command line stays on its prompt row, the output follows, then a blank line.
+  EXPECT_NE(
+      Screen().find("C:\\\u25BAecho hello-from-the-shell\nhello-from-the-shell\n\nC:\\\u25BA"),
+      std::string::npos)
+      << Screen();
   // The panels are back and take keys: F10 asks to quit.
   EXPECT_TRUE(run_->ScreenContains("C:\\")) << Screen();
   run_->Type("<f10>");
   EXPECT_TRUE(run_->WaitFor("Quit Pellmar?"));
+}
+
+TEST_F(Commands, LsListsTheCurrentDirectory) {
+  Write("alpha.txt", "a");
+  Write("beta.txt", "b");
+  Start();
+  Command("ls -1");
+  EXPECT_TRUE(run_->ScreenContains("alpha.txt")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("beta.txt")) << Screen();
+}
+
+TEST_F(Commands, CdInACommandMovesTheProgramAndThePanelFollows) {
+  fs::create_directories(fs::path(drive_.Path) / "Work" / "Deeper");
+  Write("Work/Deeper/inside.txt", "x");
+  Start();
+  Command("cd Work/Deeper && echo moved");
+  EXPECT_TRUE(run_->ScreenContains("C:\\WORK\\DEEPER\u25BA")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("inside   txt")) << Screen();
+  // The next command starts there.
+  Command("pwd");
+  EXPECT_TRUE(run_->ScreenContains(drive_.Path + "/Work/Deeper")) << Screen();
+}
+
+TEST_F(Commands, BareDriveChangesTheDriveWithoutAShell) {
+  std::ofstream(fs::path(other_.Path) / "ondrive.d") << "d";
+  Start();
+  Command("d:");
+  EXPECT_TRUE(run_->ScreenContains("D:\\\u25BA")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("ondrive  d")) << Screen();
+  Command("q:");
+  EXPECT_TRUE(run_->ScreenContains("Invalid drive specification")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("D:\\\u25BA")) << Screen();
+}
+
+TEST_F(Commands, BatchFileRunsThroughTheShell) {
+  Write("greet.bat", "@echo off\r\n@echo batch says $1\r\necho second line\r\n");
+  Start();
+  Command("greet.bat world");
+  EXPECT_TRUE(run_->ScreenContains("batch says world")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("second line")) << Screen();
+  // Neither "@echo off" nor the echo command lines themselves show.
+  EXPECT_FALSE(run_->ScreenContains("echo off")) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("echo second")) << Screen();
+}
+
+TEST_F(Commands, BadCommandShowsTheShellsWordsAndThePanelsComeBack) {
+  Start();
+  Command("no-such-program-here");
+  EXPECT_TRUE(run_->ScreenContains("not found")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("C:\\\u25BA")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, OwnNameIsRefused) {
+  Start();
+  for (const char* name : {"pellmar", "PELLMAR.EXE", "./pellmar"}) {
+    Command(name);
+    EXPECT_TRUE(run_->ScreenContains("Pellmar is already running...")) << name << "\n" << Screen();
+    run_->Type("<c-y>");  // clear the line for the next
+    Command("clear");
+  }
+  // A longer name that begins with the program's name is not refused.
+  Command("pellmara");
+  EXPECT_FALSE(run_->ScreenContains("Pellmar is already running...")) << Screen();
+}
+
+TEST_F(Commands, MissingComspecSaysSo) {
+  Start({"COMSPEC=/no/such/interpreter"});
+  Command("echo hi");
+  EXPECT_TRUE(run_->ScreenContains("Unable to run /no/such/interpreter")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, ComspecRunsWithSlashC) {
+  Write("mycmd", "#!/bin/sh\necho \"interpreter got: $1 [$2]\"\n");
+  fs::permissions(fs::path(drive_.Path) / "mycmd", fs::perms::owner_all);
+  Start({"COMSPEC=" + drive_.Path + "/mycmd"});
+  Command("dir/w x");
+  EXPECT_TRUE(run_->ScreenContains("interpreter got: /C [dir/w x]")) << Screen();
+}
+
+TEST_F(Commands, FullScreenProgramLeavesTheDosScreenAsItWas) {
+  Write("long.txt", "first line of the file\nsecond line\n");
+  Start();
+  Command("echo before-less");
+  run_->Type("less long.txt<enter>");
+  ASSERT_TRUE(run_->WaitFor("second line"));
+  run_->WaitIdle();
+  EXPECT_FALSE(run_->ScreenContains("before-less")) << Screen();
+  run_->Type("q");
+  run_->WaitIdle(300);
+  EXPECT_TRUE(run_->ScreenContains("before-less")) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("second line")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
+  Start();
+  run_->Type("sleep 1000; echo after-$((1+1))<enter>");
+  run_->WaitIdle(300);
+  EXPECT_FALSE(PanelsUp()) << Screen();
+  run_->Type("<c-c>");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("after-2")) << Screen();
+}
+
+TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
+  Start();
+  run_->Type("sleep 1; echo woke-up<enter>");
+  run_->WaitIdle(100);
+  run_->Type("<c-z>");
+  ASSERT_TRUE(run_->WaitFor("woke-up", 5000)) << Screen();
+  EXPECT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+}
+
+TEST_F(Commands, KeysReachTheChildAsTyped) {
+  Start();
+  run_->Type("read line; echo \"got [$line]\"<enter>");
+  run_->WaitIdle();
+  run_->Type("typed text<enter>");
+  ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
+}
+
+TEST_F(Commands, FloodsAndBrokenSequencesEndWithThePanelsBack) {
+  Start();
+  // 5 MB of text, then bytes that start escape sequences and never finish them.
+  Command(
+      "yes 0123456789abcdef | head -c 5000000; printf "
+      "'\\033[99999999;;;;;;;Zq\\033]0;\\033P\\033[?'; "
+      "printf '\\033[?1049h\\033[2J'; echo; echo flood-done",
+      30000);
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 20000)) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("C:\\\u25BA")) << Screen();
+}
+
+TEST_F(Commands, ChildThatClosesItsTerminalOrIsKilled) {
+  Start();
+  Command("exec </dev/null >/dev/null 2>&1; sleep 0.3");
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  Command("kill -9 $$");
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  Command("echo still-$((6*7))");
+  EXPECT_TRUE(run_->ScreenContains("still-42")) << Screen();
+}
+
+TEST_F(Commands, LongestCommandLineRuns) {
+  Start();
+  std::string command = "echo " + std::string(118, 'x') + " end";  // 127 characters
+  ASSERT_EQ(command.size(), 127u);
+  Command(command);
+  EXPECT_TRUE(run_->ScreenContains(std::string(60, 'x'))) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("x end")) << Screen();
+}
+
+TEST_F(Commands, ChildSeesItsOwnTerminal) {
+  Start({"COLORTERM=truecolor", "TMUX=/tmp/x"});
+  Command("echo \"[$TERM] [$COLUMNS] [$LINES] [${COLORTERM-unset}] [${TMUX-unset}]\"; stty size");
+  EXPECT_TRUE(run_->ScreenContains("[xterm-256color] [80] [25] [unset] [unset]")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("25 80")) << Screen();
+  // The program's own directory comes first on PATH.
+  Command("echo \"${PATH%%:*}\"");
+  EXPECT_TRUE(run_->ScreenContains(prog_.Path)) << Screen();
+}
+
+TEST_F(Commands, ResizeWhileAChildRunsResizesItsTerminal) {
+  Start();
+  run_->Type("trap 'stty size' WINCH; stty size; sleep 1; sleep 1; echo resized-$((2+3))<enter>");
+  ASSERT_TRUE(run_->WaitFor("25 80"));
+  run_->Resize(30, 100);
+  ASSERT_TRUE(run_->WaitFor("30 80", 5000)) << Screen();
+  ASSERT_TRUE(run_->WaitFor("resized-5", 5000)) << Screen();
+  run_->WaitIdle(300);
+  // The panels come back laid out for the new height.
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("F10Quit")) << Screen();
+}
+
+TEST_F(Commands, HangUpWhileAChildRunsTakesTheChildAlong) {
+  Start();
+  std::string pidFile = drive_.Path + "/child.pid";
+  run_->Type("echo $$ > child.pid; sleep 1000<enter>");
+  run_->WaitIdle(300);
+  std::ifstream in(pidFile);
+  int pid = 0;
+  in >> pid;
+  ASSERT_GT(pid, 0);
+  run_->Signal(SIGTERM);
+  ASSERT_TRUE(run_->WaitExit(5000));
+  for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
+  EXPECT_NE(kill(pid, 0), 0) << "the child still runs";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Ctrl+J puts the host name under the cursor into the command line quoted for the shell;
+// Shift+Enter the whole host path. The command then works on exactly that file.
+TEST_F(Commands, OddNamesInsertedWithCtrlJRunAsThemselves) {
+  const std::vector<std::string> names = {
+      "with blank.txt", "it's.txt",        "$(touch pwned).txt", "semi;colon&amp.txt",
+      "back`tick`.txt", "new\nline.txt",   "bad\xff\xfe.txt",    "caf\xc3\xa9 \xe6\x97\xa5.txt",
+      "-dash.txt",      "a\\b\"c*?[x].txt"};
+  Write(names[0], "0");
+  Start();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      fs::remove(fs::path(drive_.Path) / names[i - 1]);
+      Write(names[i], std::to_string(i));
+      run_->Type("<c-r>");
+      run_->WaitIdle();
+    }
+    std::string out = other_.Path + "/out" + std::to_string(i);
+    std::string outPath = out + "p";
+    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath}) {
+      run_->Type(keys);
+      run_->WaitIdle();
+      run_->Type("<enter>");
+      run_->WaitIdle(300);
+    }
+    EXPECT_EQ(ReadFile(out), names[i]) << Screen();
+    EXPECT_EQ(ReadFile(outPath), drive_.Path + "/" + names[i]) << Screen();
+  }
+  EXPECT_FALSE(fs::exists(fs::path(drive_.Path) / "pwned"));
 }
 
 }  // namespace
