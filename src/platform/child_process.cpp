@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -653,7 +654,14 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   SetNonBlocking(cwdPipe[0]);
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
-  Emulator emu(rows, video);
+  // The emulator is made when the child first shows something: a command that writes
+  // nothing costs no screen work at all.
+  std::unique_ptr<Emulator> emulator;
+  auto emu = [&]() -> Emulator& {
+    if (!emulator) emulator = std::make_unique<Emulator>(video.Rows, video);
+    return *emulator;
+  };
+  auto dirty = [&] { return emulator && emulator->Dirty(); };
   ForwardedModes modes;
   RawTerminal raw;
   const bool haveTerminal = console.BeginRaw(raw);
@@ -666,8 +674,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   int currentRows = rows;
 
   auto frame = [&] {
-    emu.Copy();
-    if (emu.TakeBells() > 0) console.Beep(Sound::Click);
+    emu().Copy();
+    if (emu().TakeBells() > 0) console.Beep(Sound::Click);
     console.Present(video);
     ++result.Frames;
     nextFrame = NowMs() + FrameMs;
@@ -677,7 +685,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     while (masterOpen && taken < limit) {
       ssize_t n = read(master, buf.data(), buf.size());
       if (n > 0) {
-        emu.Feed(buf.data(), static_cast<size_t>(n));
+        emu().Feed(buf.data(), static_cast<size_t>(n));
         modes.Scan(buf.data(), static_cast<size_t>(n), toTerminal);
         taken += static_cast<size_t>(n);
         result.OutputBytes += n;
@@ -687,14 +695,16 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       if (n < 0 && errno == EAGAIN) break;
       masterOpen = false;  // EIO: no one holds the terminal any more
     }
-    toChild += emu.Replies();
-    emu.Replies().clear();
+    if (emulator) {
+      toChild += emulator->Replies();
+      emulator->Replies().clear();
+    }
   };
 
   while (running) {
     long now = NowMs();
     int timeout = pidfd >= 0 ? 250 : 20;
-    if (emu.Dirty())
+    if (dirty())
       timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
     pollfd fds[4];
     int count = 0;
@@ -737,7 +747,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
         if (spec.RowLimit > 0) want = std::min(want, spec.RowLimit);
         if (want != currentRows) {
           currentRows = want;
-          emu.Resize(want);
+          emu().Resize(want);
           winsize nws{};
           nws.ws_row = static_cast<unsigned short>(want);
           nws.ws_col = 80;
@@ -758,7 +768,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     } else if (w == pid || (w < 0 && errno == ECHILD)) {
       running = false;
     }
-    if (emu.Dirty() && NowMs() >= nextFrame) frame();
+    if (dirty() && NowMs() >= nextFrame) frame();
   }
 
   // What the child wrote before it ended is all in the terminal's buffer by now.
@@ -767,7 +777,8 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   toTerminal.clear();
   modes.AllOff(toTerminal);
   if (!toTerminal.empty()) console.WriteRaw(toTerminal);
-  frame();
+  // A child that showed nothing leaves the screen to the caller's next frame.
+  if (result.Frames > 0 || dirty()) frame();
   if (haveTerminal) console.EndRaw(raw);
   TerminalModes::SetChildGroup(0);
   if (pidfd >= 0) close(pidfd);
