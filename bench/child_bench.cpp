@@ -1,4 +1,5 @@
-// Child benchmark, the real program in a pseudo-terminal, side by side in one run:
+// Child benchmark: the real program in a pseudo-terminal against a bare shell and against
+// libvterm alone, side by side in one run:
 //  - Enter on `true` on the command line until the panels are back and the program waits
 //    for the next key, against `sh -c true` started on a bare pseudo-terminal;
 //  - `cat` of a 50 MB text file through the DOS screen, against libvterm alone fed the
