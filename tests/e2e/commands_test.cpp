@@ -18,6 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class Commands : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> env = {}, int rows = 25) {
@@ -166,6 +171,19 @@ TEST_F(Commands, FullScreenProgramLeavesTheDosScreenAsItWas) {
   EXPECT_TRUE(PanelsUp()) << Screen();
 }
 
+TEST_F(Commands, EditorInsideTheDosScreen) {
+  Start();
+  run_->Type("vi -u NONE -N edited.txt<enter>");
+  ASSERT_TRUE(run_->WaitFor("edited.txt", 5000)) << Screen();
+  run_->WaitIdle();
+  // Cursor keys in the editor's own mode, Esc, and a command line of its own.
+  run_->Type("ifirst<enter>second<esc>");
+  run_->WaitIdle();
+  run_->Type("<up>Ito the <esc>:wq<enter>");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_EQ(ReadFile(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
+}
+
 TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
   Start();
   run_->Type("sleep 1000; echo after-$((1+1))<enter>");
@@ -260,11 +278,6 @@ TEST_F(Commands, HangUpWhileAChildRunsTakesTheChildAlong) {
   ASSERT_TRUE(run_->WaitExit(5000));
   for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
   EXPECT_NE(kill(pid, 0), 0) << "the child still runs";
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Ctrl+J puts the host name under the cursor into the command line quoted for the shell;
