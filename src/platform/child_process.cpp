@@ -67,6 +67,7 @@ constexpr const char* kOuterTerminalVars[] = {"TERM",
 constexpr const char* kPosixShells[] = {"sh",   "bash", "dash",  "zsh", "ksh",  "ksh93", "mksh",
                                         "lksh", "oksh", "pdksh", "ash", "yash", "posh",  "busybox"};
 constexpr size_t kScriptLimit = 120 * 1024;  // a -c argument must stay below 128 KB
+constexpr long kFirstShowMs = 30;
 constexpr size_t kReadSlice = 256 * 1024;    // output taken in before the loop looks around
 
 long NowMs() {
@@ -701,11 +702,14 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     }
   };
 
+  // A child that shows nothing at first still gets the DOS screen shown soon, so the
+  // panels do not seem to hang while it works; one that ends at once costs no frame.
+  const long firstShow = NowMs() + kFirstShowMs;
   while (running) {
     long now = NowMs();
     int timeout = pidfd >= 0 ? 250 : 20;
-    if (dirty())
-      timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
+    if (dirty()) timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
+    if (result.Frames == 0) timeout = static_cast<int>(std::clamp(firstShow - now, 0L, static_cast<long>(timeout)));
     pollfd fds[4];
     int count = 0;
     int masterAt = -1, inputAt = -1, wakeAt = -1, pidAt = -1;
@@ -768,7 +772,13 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     } else if (w == pid || (w < 0 && errno == ECHILD)) {
       running = false;
     }
-    if (dirty() && NowMs() >= nextFrame) frame();
+    if (dirty() && NowMs() >= nextFrame) {
+      frame();
+    } else if (result.Frames == 0 && running && NowMs() >= firstShow) {
+      console.Present(video);
+      ++result.Frames;
+      nextFrame = NowMs() + FrameMs;
+    }
   }
 
   // What the child wrote before it ended is all in the terminal's buffer by now.
