@@ -5,6 +5,7 @@
 #include "core/main_loop.hpp"
 
 #include "config/color_sets.hpp"
+#include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "core/startup.hpp"
@@ -14,7 +15,6 @@
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-#include "ui/line_input.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::core {
@@ -32,8 +32,8 @@ void OpenPanel(Session& s, int n) {
   } else if (p.Visible || request == n) {
     p.Visible = true;
     uint8_t attr = config::BuiltInColorSet(p.ColorSetIndex)[4];
-    ui::OpenBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, "", attr,
-                attr, true, false);
+    ui::OpenBox(s, p.SavedScreen, {p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow},
+                {.fill = attr, .frame = attr, .shadow = false});
     p.Entries.clear();
     p.Entries.reserve(panels::MaxEntries);
     p.EntriesAllocated = true;
@@ -44,7 +44,7 @@ void OpenPanel(Session& s, int n) {
 void ShowPanels(Session& s) {
   for (int n = 1; n <= 2; ++n)
     s.panel[static_cast<size_t>(n)].RowsPerColumn = s.prog.PanelBottomRow - 4;
-  bool otherPending = s.loop.CommandCode == code::ShowOtherPanel;
+  bool otherPending = s.loop.CommandCode == key::ShowOtherPanel;
   OpenPanel(s, s.prog.ActivePanel);
   if (!otherPending) OpenPanel(s, s.prog.OtherPanel);
   s.loop.PanelsUp = true;
@@ -68,8 +68,7 @@ void TakeDownPanels(Session& s) {
   // The boxes were opened active panel first, so they close in the reverse order.
   for (int n : {s.prog.OtherPanel, s.prog.ActivePanel}) {
     auto& p = s.panel[static_cast<size_t>(n)];
-    if (p.SavedScreen.Open)
-      ui::CloseBox(s, p.SavedScreen, p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow, false);
+    ui::CloseBox(s, p.SavedScreen);
     p.Entries.clear();
     p.Entries.shrink_to_fit();
     p.EntriesAllocated = false;
@@ -106,13 +105,9 @@ void DosScreen(Session& s) {
       s.prog.Ending = true;
       break;
     }
-    std::string line = s.loop.CommandLine;
-    int column = s.video.CursorColumn;
-    int width = 80 - column;  // the cursor may stand one column behind the field
-    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, false, 0);
-    uint8_t k = s.input.LastKey;
+    uint8_t k = ReadCommandLine(s, false).key;
     if (k == ui::key::Enter) {
+      std::string line = std::move(s.loop.CommandLine);
       s.loop.CommandLine.clear();
       if (!line.empty()) {
         lists::AddToHistory(s, line);
@@ -120,10 +115,8 @@ void DosScreen(Session& s) {
         exec::RunCommand(s, line, true, false);
         if (s.input.ResizePending) ApplyResize(s);
       }
-    } else {
-      s.loop.CommandLine = s.input.PendingCommandText;
     }
-    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF1 + 1) break;
+    if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
   s.dos.GetCurDir(0, dir);
@@ -199,7 +192,7 @@ void ChangeDrive(Session& s) {
   p.Current = 0;
   p.SavedCurrent = 0;
   if (!p.Visible) {
-    s.loop.CommandCode = code::ShowOtherPanel;
+    s.loop.CommandCode = key::ShowOtherPanel;
     return;
   }
   s.loop.FirstLoad = false;
@@ -229,7 +222,7 @@ void ReloadPanels(Session& s) {
 
 void AfterDosScreen(Session& s) {
   uint8_t k = s.input.LastKey;
-  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF1 + 1) return;
+  if (k != ui::key::CtrlF1 && k != ui::key::CtrlF2) return;
   int shown = k == ui::key::CtrlF1 ? 1 : 2;
   int hidden = 3 - shown;
   s.panel[static_cast<size_t>(shown)].Visible = true;
@@ -257,8 +250,8 @@ void MainLoop(Session& s) {
   while (!s.prog.Ending) {
     s.loop.FirstLoad = false;
     panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
-    if (s.loop.CommandCode == code::ShowOtherPanel) {
-      s.loop.CommandCode = code::OtherPanelToggle;
+    if (s.loop.CommandCode == key::ShowOtherPanel) {
+      s.loop.CommandCode = key::OtherPanelToggle;
       s.loop.PanelToggleRequest = s.prog.OtherPanel;
     } else {
       s.loop.Interactive = true;
@@ -268,20 +261,20 @@ void MainLoop(Session& s) {
     if (s.prog.Ending) break;
 
     switch (s.loop.CommandCode) {
-      case code::OtherPanelToggle:
+      case key::OtherPanelToggle:
         for (int n = 1; n <= 2; ++n)
           s.panel[static_cast<size_t>(n)].SavedCurrent = s.panel[static_cast<size_t>(n)].Current;
         TakeDownPanels(s);
         ReshowPanels(s);
         break;
-      case code::SwapPanels:
+      case key::SwapPanels:
         TakeDownPanels(s);
         SwapPanels(s);
         s.loop.FirstLoad = false;
         s.loop.Interactive = false;
         ShowPanels(s);
         break;
-      case ui::key::ShiftF1 + 8:  // Shift+F9, Height
+      case ui::key::ShiftF9:  // Height
         TakeDownPanels(s);
         s.settings.FullHeightPanels = !s.settings.FullHeightPanels;
         if (s.settings.FullHeightPanels)
@@ -290,19 +283,19 @@ void MainLoop(Session& s) {
             ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
         ReshowPanels(s);
         break;
-      case ui::key::AltF1 + 8:  // Alt+F9, Lines
+      case ui::key::AltF9:  // Lines
         TakeDownPanels(s);
         SwitchLines(s);
         ReshowPanels(s);
         break;
-      case code::Panels:
+      case key::PanelsCommand:
         TakeDownPanels(s);
         DosScreen(s);
         if (s.prog.Ending) break;
         AfterDosScreen(s);
         ReshowPanels(s);
         break;
-      case code::ColorsChanged:
+      case key::ColorsChanged:
         TakeDownPanels(s);
         if (s.input.ResizePending) ApplyResize(s);
         ui::SelectAttributeMap(s);

@@ -5,8 +5,11 @@
 // "switch panels, the key, switch panels".
 #include "core/panel_routine.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
+#include "core/command_line.hpp"
 #include "core/main_loop.hpp"
 #include "core/session.hpp"
 #include "editor/help_viewer.hpp"
@@ -25,7 +28,6 @@
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-#include "ui/line_input.hpp"
 #include "ui/messages.hpp"
 #include "ui/screen.hpp"
 
@@ -51,9 +53,7 @@ bool ForPanel(Session& s, int target, uint8_t key) {
     ui::Click(s);
     return false;
   }
-  std::string keys{static_cast<char>(code::SwitchPanels), static_cast<char>(key),
-                   static_cast<char>(code::SwitchPanels)};
-  ui::StuffKeys(s, keys);
+  ui::StuffForOtherPanel(s, key);
   return false;
 }
 
@@ -105,7 +105,7 @@ void GoToRoot(Session& s, int n) {
 void SwitchPanels(Session& s) {
   if (s.panels.ViewerMode || s.panels.StatusMode || s.panels.BrowseMode) return;
   if (!s.OtherP().Visible) {
-    s.loop.CommandCode = code::SwapPanels;
+    s.loop.CommandCode = k::SwapPanels;
     s.loop.EndRequest = true;
     return;
   }
@@ -134,7 +134,7 @@ void TogglePanelSide(Session& s, int target) {
     keys = std::string(1, static_cast<char>(k::CtrlO));
   else if (PanelOf(s, target).Visible && PanelOf(s, otherSide).Visible &&
            target == s.prog.ActivePanel)
-    keys = std::string{static_cast<char>(code::SwitchPanels), static_cast<char>(k::CtrlP)};
+    keys = std::string{static_cast<char>(k::SwitchPanels), static_cast<char>(k::CtrlP)};
   else
     keys = std::string(1, static_cast<char>(k::CtrlP));
   ui::StuffKeys(s, keys);
@@ -149,7 +149,7 @@ void SwapCommand(Session& s) {
   }
   // The cursor goes with the active panel's directory to the other side.
   if (OtherShowsList(s)) std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
-  s.loop.CommandCode = code::SwapPanels;
+  s.loop.CommandCode = k::SwapPanels;
   s.loop.EndRequest = true;
 }
 
@@ -158,8 +158,8 @@ void ExitWith(Session& s, uint8_t codeValue) {
   s.loop.EndRequest = true;
 }
 
-bool IsSearchKey(Session& s, uint8_t key) {
-  if (s.input.AltKeyUsed)
+bool IsSearchKey(Session& s, uint8_t key, bool altKey) {
+  if (altKey)
     return (key >= 'A' && key <= 'Z') || key == '-' || (key >= '0' && key <= '9');
   return !s.loop.QuickSearchText.empty() && (key == k::Backspace || (key >= 32 && key <= 126));
 }
@@ -194,242 +194,164 @@ void QuickSearch(Session& s, int n, uint8_t key) {
   ui::Click(s);
 }
 
-void DispatchPanelKey(Session& s, int n, uint8_t key) {
-  auto& p = PanelOf(s, n);
-  switch (key) {
-    // Cursor commands.
-    case k::Up:
-      panels::CursorUp(p);
-      break;
-    case k::Down:
-      panels::CursorDown(p);
-      break;
-    case k::PgUp:
-      panels::CursorPageUp(p);
-      break;
-    case k::PgDn:
-      panels::CursorPageDown(p);
-      break;
-    case k::Home:
-      panels::CursorHome(p);
-      break;
-    case k::End:
-      panels::CursorEnd(p);
-      break;
-    case k::Left:
-      panels::CursorLeft(p);
-      break;
-    case k::Right:
-      panels::CursorRight(p);
-      break;
+namespace {
 
-    case k::CtrlPgUp:
-      if (p.Count >= 1 && panels::IsParent(p.Entries[0])) {
-        p.Current = 1;
-        p.Top = 1;
-        p.Row = 1;
-        p.Column = 1;
-        s.loop.CommandCode = k::Enter;
-        s.loop.EndRequest = true;
-      }
-      break;
-    case k::CtrlPgDn:
-      if (p.Current >= 1 && p.Current <= p.Count &&
-          panels::IsDirectory(p.Entries[static_cast<size_t>(p.Current - 1)]) &&
-          !panels::IsParent(p.Entries[static_cast<size_t>(p.Current - 1)])) {
-        s.loop.CommandCode = k::Enter;
-        s.loop.EndRequest = true;
-      }
-      break;
+// The key table of panel mode: each row names its keys, the panel it concerns and its
+// command. A row for the left or the right panel runs at once when that panel is the
+// active one and is otherwise carried out there through stuffed keys (ForPanel); every
+// other row works on the active panel n. Keys of no row beep.
+enum class For : uint8_t { Active, Left, Right };
+
+using Handler = void (*)(Session& s, int n, uint8_t key);
+
+struct KeyRow {
+  std::array<uint8_t, 3> Keys;  // unused places are 0
+  For Panel;
+  Handler Run;
+};
+
+void NeedsOtherList(Session& s, void (*command)(Session&)) {
+  if (s.panels.ViewerMode || s.panels.StatusMode)
+    ui::ShowMessage(s, ui::Msg::OtherPanelState);
+  else
+    command(s);
+}
+
+void UpOneDirectory(Session& s, int n, uint8_t) {
+  auto& p = PanelOf(s, n);
+  if (p.Count < 1 || !panels::IsParent(p.Entries[0])) return;
+  p.Current = p.Top = p.Row = p.Column = 1;
+  ExitWith(s, k::Enter);
+}
+
+void DownIntoDirectory(Session& s, int n, uint8_t) {
+  auto& p = PanelOf(s, n);
+  if (p.Current < 1 || p.Current > p.Count) return;
+  const auto& e = p.Entries[static_cast<size_t>(p.Current - 1)];
+  if (panels::IsDirectory(e) && !panels::IsParent(e)) ExitWith(s, k::Enter);
+}
+
+void TabKey(Session& s, int, uint8_t) {
+  if (s.panels.BrowseMode) {
+    ui::StuffKeys(s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(k::SwitchPanels)});
+  } else if (s.panels.ViewerMode) {
+    if (s.OtherP().Visible)
+      ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
+    else
+      ui::Click(s);
+  } else if (s.panels.StatusMode) {
+    ui::Click(s);  // editing the local description file comes with the editor
+  } else {
+    SwitchPanels(s);
+  }
+}
+
+void LinesKey(Session& s, int, uint8_t key) {
+  if (s.console.Rows() < 43)
+    ui::Click(s);
+  else
+    ExitWith(s, key);
+}
+
+void CompareKey(Session& s, int, uint8_t key) {
+  if (!OtherShowsList(s))
+    ui::ShowMessage(s, ui::Msg::OtherPanelState);
+  else
+    panels::ComparePanels(s, key == k::CtrlK);
+}
+
+// Shift+F1 / Shift+F2: the sort dialog of the left or right panel, which must be on.
+void SortSideKey(Session& s, int, uint8_t key) {
+  int target = key == k::ShiftF1 ? 1 : 2;
+  if (!PanelOf(s, target).Visible || (s.panels.BrowseMode && target != s.prog.ActivePanel))
+    ui::Click(s);
+  else
+    panels::SortDialog(s, target, true);
+}
+
+constexpr KeyRow PanelKeys[] = {
+    // Cursor commands.
+    {{k::Up}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorUp(PanelOf(s, n)); }},
+    {{k::Down}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorDown(PanelOf(s, n)); }},
+    {{k::PgUp}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorPageUp(PanelOf(s, n)); }},
+    {{k::PgDn}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorPageDown(PanelOf(s, n)); }},
+    {{k::Home}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorHome(PanelOf(s, n)); }},
+    {{k::End}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorEnd(PanelOf(s, n)); }},
+    {{k::Left}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorLeft(PanelOf(s, n)); }},
+    {{k::Right}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorRight(PanelOf(s, n)); }},
+    {{k::CtrlPgUp}, For::Active, UpOneDirectory},
+    {{k::CtrlPgDn}, For::Active, DownIntoDirectory},
+    {{k::CtrlBackslash}, For::Active, [](Session& s, int n, uint8_t) { GoToRoot(s, n); }},
 
     // Panels on and off, swap, height, lines, the DOS screen.
-    case k::Tab:
-      if (s.panels.BrowseMode) {
-        ui::StuffKeys(
-            s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(code::SwitchPanels)});
-      } else if (s.panels.ViewerMode) {
-        if (s.OtherP().Visible)
-          ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
-        else
-          ui::Click(s);
-      } else if (s.panels.StatusMode) {
-        ui::Click(s);  // editing the local description file comes with the editor
-      } else {
-        SwitchPanels(s);
-      }
-      break;
-    case code::SwitchPanels:
-      SwitchPanels(s);
-      break;
-    case code::OtherPanelToggle:
-      s.loop.PanelToggleRequest = s.prog.OtherPanel;
-      ExitWith(s, code::OtherPanelToggle);
-      break;
-    case k::CtrlF1:
-      TogglePanelSide(s, 1);
-      break;
-    case k::CtrlF1 + 1:
-      TogglePanelSide(s, 2);
-      break;
-    case k::CtrlU:
-      SwapCommand(s);
-      break;
-    case k::CtrlQ:
-    case k::ShiftF1 + 8:
-      ExitWith(s, k::ShiftF1 + 8);
-      break;
-    case k::AltF1 + 8:
-      if (s.console.Rows() < 43)
-        ui::Click(s);
-      else
-        ExitWith(s, k::AltF1 + 8);
-      break;
-    case code::Panels:
-      ExitWith(s, code::Panels);
-      break;
-    case code::ColorsChanged:
-      ExitWith(s, code::ColorsChanged);
-      break;
+    {{k::Tab}, For::Active, TabKey},
+    {{k::SwitchPanels}, For::Active, [](Session& s, int, uint8_t) { SwitchPanels(s); }},
+    {{k::OtherPanelToggle}, For::Active,
+     [](Session& s, int, uint8_t key) {
+       s.loop.PanelToggleRequest = s.prog.OtherPanel;
+       ExitWith(s, key);
+     }},
+    {{k::CtrlF1}, For::Active, [](Session& s, int, uint8_t) { TogglePanelSide(s, 1); }},
+    {{k::CtrlF2}, For::Active, [](Session& s, int, uint8_t) { TogglePanelSide(s, 2); }},
+    {{k::CtrlU}, For::Active, [](Session& s, int, uint8_t) { SwapCommand(s); }},
+    {{k::CtrlQ, k::ShiftF9}, For::Active, [](Session& s, int, uint8_t) { ExitWith(s, k::ShiftF9); }},
+    {{k::AltF9}, For::Active, LinesKey},
+    {{k::PanelsCommand, k::ColorsChanged}, For::Active, [](Session& s, int, uint8_t key) { ExitWith(s, key); }},
 
     // Panel modes.
-    case k::CtrlB:
-    case k::CtrlF1 + 5:
-      panels::ToggleBrowse(s);
-      break;
-    case k::CtrlL:
-    case k::CtrlF1 + 6:
-      panels::ToggleStatus(s);
-      break;
-    case k::CtrlV:
-    case k::CtrlF1 + 2:
-      panels::ToggleViewer(s);
-      break;
-    case k::CtrlW:
-    case k::CtrlF1 + 8:
-      panels::ToggleWidth(s, n);
-      break;
-    case 157:
-      if (ForPanel(s, 1, key)) panels::ToggleWidth(s, n);
-      break;
-    case 197:
-      if (ForPanel(s, 2, key)) panels::ToggleWidth(s, n);
-      break;
-    case k::CtrlD:
-    case k::CtrlF1 + 7:
-      panels::ToggleData(s, n);
-      break;
-    case 169:
-      if (ForPanel(s, 1, key)) panels::ToggleData(s, n);
-      break;
-    case 154:
-      if (ForPanel(s, 2, key)) panels::ToggleData(s, n);
-      break;
-    case k::CtrlG:
-      panels::ToggleGhost(s);
-      break;
-    case k::CtrlR:
-      RequestRescan(s);
-      break;
-    case 168:
-      if (ForPanel(s, 1, key)) RequestRescan(s);
-      break;
-    case 186:
-      if (ForPanel(s, 2, key)) RequestRescan(s);
-      break;
-    case k::CtrlBackslash:
-      GoToRoot(s, n);
-      break;
+    {{k::CtrlB, k::CtrlF6}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleBrowse(s); }},
+    {{k::CtrlL, k::CtrlF7}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleStatus(s); }},
+    {{k::CtrlV, k::CtrlF3}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleViewer(s); }},
+    {{k::CtrlW, k::CtrlF9}, For::Active, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
+    {{k::WidthLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
+    {{k::WidthRight}, For::Right, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
+    {{k::CtrlD, k::CtrlF8}, For::Active, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
+    {{k::DataLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
+    {{k::DataRight}, For::Right, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
+    {{k::CtrlG}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleGhost(s); }},
+    {{k::CtrlR}, For::Active, [](Session& s, int, uint8_t) { RequestRescan(s); }},
+    {{k::RescanLeft}, For::Left, [](Session& s, int, uint8_t) { RequestRescan(s); }},
+    {{k::RescanRight}, For::Right, [](Session& s, int, uint8_t) { RequestRescan(s); }},
 
     // Tagging, sorting, filters.
-    case k::Ins:
-      panels::ToggleTag(s, n);
-      break;
-    case '+':
-      panels::TagByPattern(s, n);
-      break;
-    case '-':
-      panels::UntagByPattern(s, n);
-      break;
-    case '*':
-      panels::InvertTags(s, n);
-      break;
-    case 155:
-      if (ForPanel(s, 1, key)) panels::InvertTags(s, n);
-      break;
-    case 156:
-      if (ForPanel(s, 2, key)) panels::InvertTags(s, n);
-      break;
-    case k::CtrlC:
-    case k::CtrlK:
-      if (!OtherShowsList(s))
-        ui::ShowMessage(s, 501);
-      else
-        panels::ComparePanels(s, key == k::CtrlK);
-      break;
-    case k::CtrlS:
-    case 184:
-    case 185:
-      panels::SortDialog(s, n);
-      break;
-    case k::ShiftF1:
-    case k::ShiftF1 + 1: {
-      int target = key == k::ShiftF1 ? 1 : 2;
-      if (!PanelOf(s, target).Visible || (s.panels.BrowseMode && target != s.prog.ActivePanel)) {
-        ui::Click(s);
-      } else {
-        panels::SortDialog(s, target, true);
-      }
-      break;
-    }
-    case k::CtrlF:
-    case 167:
-    case 183:
-      panels::FilterDialog(s, n);
-      break;
+    {{k::Ins}, For::Active, [](Session& s, int n, uint8_t) { panels::ToggleTag(s, n); }},
+    {{'+'}, For::Active, [](Session& s, int n, uint8_t) { panels::TagByPattern(s, n); }},
+    {{'-'}, For::Active, [](Session& s, int n, uint8_t) { panels::UntagByPattern(s, n); }},
+    {{'*'}, For::Active, [](Session& s, int n, uint8_t) { panels::InvertTags(s, n); }},
+    {{k::InvertLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::InvertTags(s, n); }},
+    {{k::InvertRight}, For::Right, [](Session& s, int n, uint8_t) { panels::InvertTags(s, n); }},
+    {{k::CtrlC, k::CtrlK}, For::Active, CompareKey},
+    {{k::CtrlS, k::SortAlt, k::SortAltSpace}, For::Active,
+     [](Session& s, int n, uint8_t) { panels::SortDialog(s, n); }},
+    {{k::ShiftF1, k::ShiftF2}, For::Active, SortSideKey},
+    {{k::CtrlF, k::FilterAlt, k::FilterAltStar}, For::Active,
+     [](Session& s, int n, uint8_t) { panels::FilterDialog(s, n); }},
 
     // File operations.
-    case k::F5:
-      fileops::CopyCommand(s);
-      break;
-    case k::F6:
-      fileops::RenMovCommand(s);
-      break;
-    case k::F7:
-      fileops::MkDirCommand(s);
-      break;
-    case k::F8:
-      fileops::DeleteCommand(s);
-      break;
-    case k::CtrlA:
-    case k::ShiftF1 + 4:
-      fileops::AttribCommand(s);
-      break;
-    case k::ShiftF1 + 5:
-      fileops::TouchCommand(s);
-      break;
-    case k::ShiftF1 + 7:
-      fileops::TotalCommand(s);
-      break;
-    case k::AltF1 + 4:
-      if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
-      else
-        fileops::XcopyCommand(s);
-      break;
-    case k::AltF1 + 5:
-      if (s.panels.ViewerMode || s.panels.StatusMode)
-        ui::ShowMessage(s, 501);
-      else
-        fileops::YmoveCommand(s);
-      break;
+    {{k::F5}, For::Active, [](Session& s, int, uint8_t) { fileops::CopyCommand(s); }},
+    {{k::F6}, For::Active, [](Session& s, int, uint8_t) { fileops::RenMovCommand(s); }},
+    {{k::F7}, For::Active, [](Session& s, int, uint8_t) { fileops::MkDirCommand(s); }},
+    {{k::F8}, For::Active, [](Session& s, int, uint8_t) { fileops::DeleteCommand(s); }},
+    {{k::CtrlA, k::ShiftF5}, For::Active, [](Session& s, int, uint8_t) { fileops::AttribCommand(s); }},
+    {{k::ShiftF6}, For::Active, [](Session& s, int, uint8_t) { fileops::TouchCommand(s); }},
+    {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
+    {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
+    {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
+    // Viewing, editing, running files, the tree, find, menus, drives, quick directories,
+    // printing, batch files, setup and the network files come with their own parts of the
+    // program.
+};
 
-    default:
-      // Viewing, editing, running files, the tree, find, menus, drives, quick
-      // directories, printing, batch files, setup and the network files come with their
-      // own parts of the program.
-      ui::Click(s);
-      break;
+}  // namespace
+
+void DispatchPanelKey(Session& s, int n, uint8_t key) {
+  for (const KeyRow& row : PanelKeys) {
+    if (key == 0 || std::find(row.Keys.begin(), row.Keys.end(), key) == row.Keys.end()) continue;
+    if (row.Panel != For::Active && !ForPanel(s, row.Panel == For::Left ? 1 : 2, key)) return;
+    row.Run(s, n, key);
+    return;
   }
+  ui::Click(s);
 }
 
 void PanelRoutine(Session& s, int n) {
@@ -453,7 +375,7 @@ void PanelRoutine(Session& s, int n) {
         s,
         panels::FormatEntry(s, n, p.Current,
                             p.Entries[static_cast<size_t>(p.Current - 1)].Tagged ? '\xB3' : ' '),
-        2, p.TextColumn, panels::PanelSlot(s, n, 1));
+        2, p.TextColumn, panels::PanelSlot(s, n, ui::Slot::PanelText));
   }
 
   s.loop.EndRequest = false;
@@ -469,7 +391,7 @@ void PanelRoutine(Session& s, int n) {
           dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, 0) | 0x80));
+      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;
@@ -494,33 +416,19 @@ void PanelRoutine(Session& s, int n) {
       s.prog.Ending = true;
       break;
     }
-    std::string line = s.loop.CommandLine;
-    s.input.QuickSearchActive = !s.loop.QuickSearchText.empty();
-    s.input.EndOnResize = true;
-    int column = s.video.CursorColumn;
-    int width = 80 - column;  // the cursor may stand one column behind the field
-    ui::LineInput(s, s.video.CursorRow, column, width < 1 ? 1 : width, 127,
-                  s.screen.Video.CurrentAttr, line, false, true, true, 0);
-    s.input.QuickSearchActive = false;
-    s.input.EndOnResize = false;
+    CommandLineKey read = ReadCommandLine(s, !s.loop.QuickSearchText.empty());
     if (s.prog.Ending) break;
     browseUpdated = false;
-    uint8_t key = s.input.LastKey;
-    if (key == k::Enter) {
-      s.loop.CommandLine = line;
-      if (!line.empty()) {
-        lists::AddToHistory(s, line);
-        s.loop.CommandReady = true;
-        s.loop.CommandCode = k::Enter;
-        s.input.AltKeyUsed = false;
-        s.loop.QuickSearchText.clear();
-        break;
-      }
-    } else {
-      s.loop.CommandLine = s.input.PendingCommandText;
+    uint8_t key = read.key;
+    if (key == k::Enter && !s.loop.CommandLine.empty()) {
+      lists::AddToHistory(s, s.loop.CommandLine);
+      s.loop.CommandReady = true;
+      s.loop.CommandCode = k::Enter;
+      s.loop.QuickSearchText.clear();
+      break;
     }
     if (key == k::Esc) s.loop.QuickSearchText.clear();  // Esc is no search key
-    if (key == k::Esc && s.input.Cancelled) {
+    if (key == k::Esc && read.cancelled) {
       s.loop.CommandLine.clear();
       continue;
     }
@@ -532,7 +440,7 @@ void PanelRoutine(Session& s, int n) {
       p.SavedCurrent = 0;
 
     if (key == k::Esc) continue;
-    if (IsSearchKey(s, key)) {
+    if (IsSearchKey(s, key, read.altKey)) {
       QuickSearch(s, n, key);
       s.loop.CommandCode = 0;
       continue;
@@ -547,7 +455,7 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
-  if (c == k::Enter || c == k::AltF1 || c == k::AltF1 + 1) {
+  if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {
       s.panels.GoToFound = false;

@@ -11,12 +11,6 @@ struct Session;
 
 namespace pellmar::core {
 
-// Internal command codes that no plain key gives.
-namespace code {
-constexpr uint8_t OtherPanelToggle = 179, ShowOtherPanel = 180, TreeChosen = 181,
-                  ColorsChanged = 182, Panels = 188, SwapPanels = 198, SwitchPanels = 202;
-}
-
 void PanelRoutine(Session& s, int n);
 void RequestEnd(Session& s);
 // The quick search step: appends (or, for Backspace, removes) one character and moves the

@@ -14,6 +14,7 @@
 #include "panels/filters.hpp"
 #include "platform/host.hpp"
 #include "platform/program_path.hpp"
+#include "platform/start_args.hpp"
 #include "platform/terminal_console.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -151,22 +152,22 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
 }
 
 void AskNetworkUserName(Session& s) {
-  const auto& c = s.screen.Colors;
-  ui::BoxHandle box;
+  const uint8_t text = ui::SlotColor(s.screen, ui::Slot::HelpText);
+  const uint8_t frame = ui::SlotColor(s.screen, ui::Slot::HelpFrame);
   s.input.BarSuppressed = true;
-  ui::OpenBox(s, box, 7, 14, 74, 20, " Pellmar Network User Name ", c[19], c[17], true, true);
+  ui::Box box(s, {7, 14, 74, 20}, {.title = " Pellmar Network User Name ", .fill = text, .frame = frame});
   ui::LoadHelpQuartet(s);
-  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, c[19]);
-  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, c[19]);
+  ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, text);
+  ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, text);
   ui::PutMarkedText(s, "network users.  (We recommend you enter your \x02network logon ID\x02)", 17,
                     9, s.screen.MarkAttrs);
-  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, c[19]);
+  ui::PutText(s, "This name can be changed later in Setup, if you desire.", 19, 9, text);
   ui::LoadNormalQuartet(s);
   std::string name;
   while (name.empty()) {
-    ui::PromptBox(s, "Username", name, 8, 8, true, false, false, 0, 0);
-    if (s.input.Cancelled || s.prog.Ending) {
-      ui::CloseBox(s, box, 7, 14, 74, 20, true);
+    ui::PromptResult r = ui::PromptBox(s, "Username", name, {.width = 8, .secondSlot = true});
+    if (r.cancelled || s.prog.Ending) {
+      box.Close();
       s.input.BarSuppressed = false;
       s.dos.ChDir(s.loop.LastDirectory);
       ui::WriteConsole(s, s.video.CursorColumn == 1 ? "\r" : "\r\n");
@@ -175,7 +176,7 @@ void AskNetworkUserName(Session& s) {
     }
     if (name.empty()) ui::ErrorBuzz(s);
   }
-  ui::CloseBox(s, box, 7, 14, 74, 20, true);
+  box.Close();
   s.input.BarSuppressed = false;
   s.settings.NetworkUserName = name;
   config::SaveSettings(s, false);
@@ -199,6 +200,7 @@ int Main(int argc, char** argv) {
   int code = 0;
   {
     Session s(*console, platform::GetEnv("PELLMAR_DRIVES"));
+    for (auto& a : args) a = platform::StartArgToDos(s.dos, a);
     try {
       code = StartUp(s, args);
     } catch (const std::exception&) {

@@ -6,6 +6,6 @@
 
 namespace pellmar::editor {
 
-void ShowHelp(Session& s, int /*topic*/) { ui::Click(s); }
+void ShowHelp(Session& s, ui::Help /*topic*/) { ui::Click(s); }
 
 }  // namespace pellmar::editor

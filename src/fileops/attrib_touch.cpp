@@ -19,15 +19,14 @@ namespace pellmar::fileops {
 
 namespace {
 
-constexpr int MsgChangeFile = 16;
 
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);
-  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?", true, s.prog.ActivePanel, 50) ||
-      s.input.Cancelled) {
+  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?",
+                    {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::HideDirectory})) {
     s.input.Cancelled = true;
     return;
   }
@@ -37,7 +36,7 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
   uint8_t after = before;
   if (s.dos.FindFirst(path, 0x37, rec) == platform::DosOk) after = rec.Attr;
   e.Attr = after;
-  if (after == before) ui::ShowMessage(s, MsgAttributeItem);
+  if (after == before) ui::ShowMessage(s, ui::Msg::AttributeItem);
   if (SameDirectories(s)) s.loop.ReloadOther = true;
   s.ActiveP().FullRedraw = true;
 }
@@ -60,7 +59,7 @@ void AttribCommand(Session& s) {
   }
   uint8_t choice = AskItems(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
                             {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
-                            static_cast<uint8_t>(s.fileops.LastAttribChoice), 38);
+                            static_cast<uint8_t>(s.fileops.LastAttribChoice), ui::Help::Attrib);
   if (!choice) return;
   s.fileops.LastAttribChoice = static_cast<char>(choice);
   uint8_t bit = 0;
@@ -85,7 +84,7 @@ void AttribCommand(Session& s) {
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
     } else {
-      ui::ShowMessage(s, MsgAttributeItem);
+      ui::ShowMessage(s, ui::Msg::AttributeItem);
     }
   }
   p.FullRedraw = true;
@@ -155,7 +154,7 @@ void TouchCommand(Session& s) {
     return;
   }
   uint8_t choice = AskItems(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
-                            static_cast<uint8_t>(s.fileops.LastTouchChoice), 39);
+                            static_cast<uint8_t>(s.fileops.LastTouchChoice), ui::Help::Touch);
   if (choice != 'D' && choice != 'T') return;
   s.fileops.LastTouchChoice = static_cast<char>(choice);
   bool date = choice == 'D';
@@ -175,16 +174,16 @@ void TouchCommand(Session& s) {
     shown = platform::UnpackTime(stamp);
   }
   std::string answer = date ? DateText(shown) : TimeText(shown);
-  s.input.OverwriteField = true;
-  ui::PromptBox(s, date ? " Date " : " Time ", answer, date ? 10 : 8, date ? 10 : 8, false, false, false,
-                s.prog.ActivePanel, 39);
-  s.input.OverwriteField = false;
-  if (s.input.Cancelled) return;
+  ui::PromptResult asked =
+      ui::PromptBox(s, date ? " Date " : " Time ", answer,
+                    {.width = date ? 10 : 8, .overwrite = true,
+                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::Touch});
+  if (asked.cancelled) return;
   platform::DosDateTime typed;
   answer = ui::Trim(answer);
   if (!ParseTouchAnswer(answer, date, typed)) {
     // Not a calendar date or a time of day: nothing is changed.
-    ui::ShowMessage(s, MsgChangeFile);
+    ui::ShowMessage(s, ui::Msg::ChangeFile);
     return;
   }
   std::vector<int> set = OperationSet(s, tagged);
@@ -214,7 +213,7 @@ void TouchCommand(Session& s) {
       s.loop.ReloadActive = true;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
     } else {
-      ui::ShowMessage(s, MsgChangeFile);
+      ui::ShowMessage(s, ui::Msg::ChangeFile);
     }
   }
   p.FullRedraw = true;

@@ -86,15 +86,10 @@ bool ValidDosName(std::string_view name) {
 }
 
 uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, int helpTopic) {
-  ui::AllocMenuLines(s, static_cast<int>(items.size()));
-  if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
-  size_t i = 0;
-  for (auto item : items) s.screen.MenuLines[i++] = std::string(item);
-  s.input.Cancelled = false;
-  uint8_t key = ui::ChoiceMenu(s, title, defaultKey, false, ui::MenuPlain, s.prog.ActivePanel, helpTopic);
-  ui::FreeMenuLines(s);
-  return s.input.Cancelled ? 0 : key;
+                 uint8_t defaultKey, ui::Help helpTopic) {
+  return ui::AskChoice(s, title, items,
+                       {.defaultKey = defaultKey, .hideBar = false,
+                        .placement = ui::OverPanel(s.prog.ActivePanel), .help = helpTopic});
 }
 
 void MarkOtherIfShows(Session& s, std::string_view dir) {

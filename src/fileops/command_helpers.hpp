@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "panels/panel_state.hpp"
+#include "ui/help_topics.hpp"
 
 namespace pellmar {
 struct Session;
@@ -37,7 +38,7 @@ bool IsDirectoryPath(Session& s, std::string_view path);
 bool ValidDosName(std::string_view name);
 // A choice menu over the active panel from the given items; 0 after Esc.
 uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, int helpTopic);
+                 uint8_t defaultKey, ui::Help helpTopic);
 // Marks the other panel for re-reading when it shows directory dir.
 void MarkOtherIfShows(Session& s, std::string_view dir);
 // Puts the active panel's cursor on the entry named name after its next re-read (in

@@ -23,16 +23,10 @@ namespace pellmar::fileops {
 namespace dos = platform;
 
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, int helpTopic) {
-  ui::AllocMenuLines(s, static_cast<int>(items.size()));
-  if (s.screen.MenuLines.size() < items.size()) s.screen.MenuLines.resize(items.size());
-  size_t i = 0;
-  for (auto item : items) s.screen.MenuLines[i++] = std::string(item);
-  s.input.Cancelled = false;
-  uint8_t key = ui::ChoiceMenu(s, title, defaultKey, false, ui::MenuPlain, placement, helpTopic);
-  ui::FreeMenuLines(s);
-  if (s.input.Cancelled) return 0;
-  return key;
+                  uint8_t defaultKey, int placement, ui::Help helpTopic) {
+  return ui::AskChoice(s, title, items,
+                       {.defaultKey = defaultKey, .hideBar = false,
+                        .placement = ui::OverPanel(placement), .help = helpTopic});
 }
 
 bool AskStopProcess(Session& s) {
@@ -41,7 +35,7 @@ bool AskStopProcess(Session& s) {
   ui::FlushKeys(s);
   ui::Click(s);
   if (k != ui::key::Esc) return false;
-  bool yes = ui::AskYesNo(s, "Stop process?", true, 0, 59);
+  bool yes = ui::AskYesNo(s, "Stop process?", {.help = ui::Help::StopProcess});
   s.input.Cancelled = false;
   return yes;
 }
@@ -55,12 +49,12 @@ bool ConfirmReadOnlyAttr(Session& s, int panel, std::string_view path, uint8_t a
   bool yes;
   if (s.settings.ExpertMode && !silent) {
     ui::Click(s);
-    yes = ui::AskYesNo(s, "Readonly! Continue?", true, panel, 56);
+    yes = ui::AskYesNo(s, "Readonly! Continue?", {.placement = ui::OverPanel(panel), .help = ui::Help::ReadOnly});
   } else if (s.settings.ExpertMode) {
     yes = true;
   } else {
     yes = false;
-    ui::ShowMessage(s, MsgNonExpert);
+    ui::ShowMessage(s, ui::Msg::NonExpert);
   }
   if (!yes) return true;
   s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
@@ -170,7 +164,7 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
     s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
     if (!s.fileops.CopyBuffer) {
       flags.keepGoing = false;
-      ui::ShowMessage(s, MsgInsufficientMemory);
+      ui::ShowMessage(s, ui::Msg::InsufficientMemory);
       return false;
     }
   }
@@ -220,7 +214,7 @@ bool CopyFoundFile(Session& s, std::string_view source, uint8_t attr, std::strin
 uint8_t AskOverwrite(Session& s) {
   return AskChoice(s, "File exists!",
                    {"Overwrite this file", "Skip this file", "All files processed"}, 'O',
-                   s.prog.OtherPanel, 61);
+                   s.prog.OtherPanel, ui::Help::FileExists);
 }
 
 bool RenameFile(Session& s, std::string_view source, std::string_view target,
@@ -277,7 +271,7 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {
-    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
     return false;
   }
   if (exists && !flags.overwriteAll && !flags.newerOnly) {
@@ -298,7 +292,7 @@ bool CopyPanelEntry(Session& s, int index, std::string_view target, bool isCopy)
     return true;
   }
   if (!s.input.Cancelled) {
-    ui::ShowMessage(s, isCopy ? MsgCopyFile : MsgMoveItem);
+    ui::ShowMessage(s, isCopy ? ui::Msg::CopyFile : ui::Msg::MoveItem);
   } else if (!isCopy) {
     // Stopped inside the file: the move command ends as after Esc in "File exists!".
     flags.moveContinue = false;

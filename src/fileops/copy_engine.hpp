@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/help_topics.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -22,24 +24,10 @@ namespace pellmar::fileops {
 constexpr size_t CopyBufferSize = 65536;
 constexpr size_t MaxPathLength = 80;
 
-// Message numbers used by the file operations.
-enum : int {
-  MsgAttributeItem = 4,
-  MsgCopyFile = 5,
-  MsgRenameItem = 6,
-  MsgMoveItem = 7,
-  MsgRemoveItem = 8,
-  MsgMakeDirectory = 9,
-  MsgCompleteOperation = 10,
-  MsgNonExpert = 500,
-  MsgOtherPanelState = 501,
-  MsgInsufficientMemory = 1000,
-};
-
 // A choice menu over the given items (their first letters are the hot letters); returns
 // the chosen letter, or 0 with Cancelled set after Esc.
 uint8_t AskChoice(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                  uint8_t defaultKey, int placement, int helpTopic);
+                  uint8_t defaultKey, int placement, ui::Help helpTopic);
 
 // Between files of a long operation: true when the user pressed Esc and then chose
 // "Yes" in "Stop process?". Any other key waiting is thrown away with a click.

@@ -55,7 +55,7 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     q += (!tagged && f.DeleteEntryIsDir) ? "directory" : "file";
     if (tagged) q += "s";
     q += "?";
-    bool yes = ui::AskYesNo(s, q, true, s.prog.ActivePanel, tagged ? 43 : 42);
+    bool yes = ui::AskYesNo(s, q, {.placement = ui::OverPanel(s.prog.ActivePanel), .help = tagged ? ui::Help::DeleteTagged : ui::Help::DeleteOne});
     if (!yes) {
       s.input.Cancelled = true;
       return false;
@@ -111,7 +111,7 @@ void DeleteCommand(Session& s) {
       s.loop.ReloadActive = true;
       if (otherInside) s.loop.ReloadOther = true;
     } else if (!s.input.Cancelled) {
-      ui::ShowMessage(s, MsgRemoveItem);
+      ui::ShowMessage(s, ui::Msg::RemoveItem);
     }
   }
   if (deleted > 0) {

@@ -62,14 +62,13 @@ void CopyCommand(Session& s) {
   }
   std::string answer = DefaultTarget(s);
   std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
-  s.input.CtrlEnterAsEnter = true;
-  s.input.CtrlEnterUsed = false;
-  ui::PromptBox(s, title, answer, 30, 80, false, false, true, s.prog.ActivePanel, 41);
-  s.input.CtrlEnterAsEnter = false;
+  ui::PromptResult asked = ui::PromptBox(s, title, answer,
+                                         {.width = 30, .maxLength = 80, .emptyCancels = true,
+                                          .ctrlEnterAsEnter = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::CopyTarget});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
-  flags.newerOnly = s.input.CtrlEnterUsed;
-  s.input.CtrlEnterUsed = false;
+  if (asked.cancelled || answer.empty()) return;
+  flags.newerOnly = asked.ctrlEnter;
 
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string absolute = s.dos.FullPath(answer);
@@ -88,7 +87,7 @@ void CopyCommand(Session& s) {
     if (flags.newerOnly && TargetTime(s, target, targetTime) && targetTime >= e.Time) continue;
     if (s.dos.SameFile(source, target)) {
       // A copy onto itself would destroy the file: refused before any question.
-      ui::ShowMessage(s, MsgCopyFile);
+      ui::ShowMessage(s, ui::Msg::CopyFile);
     } else {
       CopyPanelEntry(s, i, target, true);
     }
@@ -110,13 +109,15 @@ void CopyCommand(Session& s) {
 
 void MkDirCommand(Session& s) {
   std::string answer = s.fileops.LastMkDirName;
-  ui::PromptBox(s, " Make dir ", answer, 12, 12, false, false, true, s.prog.ActivePanel, 51);
+  ui::PromptResult asked = ui::PromptBox(
+      s, " Make dir ", answer,
+      {.width = 12, .emptyCancels = true, .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::MkDir});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
+  if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
-    ui::ShowMessage(s, MsgMakeDirectory);
+    ui::ShowMessage(s, ui::Msg::MakeDirectory);
     return;
   }
   PlaceCursorOn(s, answer);
@@ -128,12 +129,12 @@ void MkDirCommand(Session& s) {
 
 void StructureCommand(Session& s, StructureKind kind) {
   if (s.panels.ViewerMode || s.panels.StatusMode) {
-    ui::ShowMessage(s, MsgOtherPanelState);
+    ui::ShowMessage(s, ui::Msg::OtherPanelState);
     return;
   }
   s.fileops.flags.keepGoing = true;
   if (!s.settings.ExpertMode) {
-    ui::ShowMessage(s, MsgNonExpert);
+    ui::ShowMessage(s, ui::Msg::NonExpert);
     return;
   }
   panels::PanelState& p = s.ActiveP();
@@ -157,14 +158,14 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', 63)
-                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', 64);
+  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', ui::Help::Xcopy)
+                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
   s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
-    if (!ui::AskYesNo(s, "Directory exists; continue?", true, s.prog.ActivePanel, 66) ||
-        s.input.Cancelled)
+    if (!ui::AskYesNo(s, "Directory exists; continue?",
+                      {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
       return;
   }
   s.fileops.walk.walkOk = true;
@@ -172,7 +173,7 @@ void StructureCommand(Session& s, StructureKind kind) {
                         : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
                                                                 : WalkMode::MoveTreeByCopy;
   WalkTree(s, source, target, mode);
-  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, MsgCompleteOperation);
+  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
   ui::FKeyBar(s, 1);

@@ -53,12 +53,12 @@ void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
     title += ui::IntTextCommas(size) + " ";
   }
   title += "Bytes) ";
-  ui::OpenBox(s, w.Box, w.X1, w.Y1, w.X2, w.Y2, title, ui::Slot(st, 13), ui::Slot(st, 5), true,
-              false);
+  ui::OpenBox(s, w.Box, {w.X1, w.Y1, w.X2, w.Y2},
+              {.title = title, .fill = ui::SlotColor(st, ui::Slot::DialogFill), .frame = ui::SlotColor(st, ui::Slot::DialogFrame), .shadow = false});
 
   std::string to = " To " + ShortPath(target, 47) + " ";
-  ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2, ui::Slot(st, 14));
-  ui::PutText(s, std::string(BarCells, '\xB0'), w.Y1 + 1, BarColumn, ui::Slot(st, 3));
+  ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2, ui::SlotColor(st, ui::Slot::HotLetter));
+  ui::PutText(s, std::string(BarCells, '\xB0'), w.Y1 + 1, BarColumn, ui::SlotColor(st, ui::Slot::Entry));
   // Not forced: a structure copy of many small files opens a window for each of them.
   PresentThrottled(s, false);
 }
@@ -74,7 +74,7 @@ void UpdateProgress(Session& s, ProgressWindow& w, int64_t total, bool done) {
     if (cells > 0 && cells > std::max(w.Filled, 0)) {
       int from = std::max(w.Filled, 0);
       ui::PutText(s, std::string(static_cast<size_t>(cells - from), '\xDB'), w.Y1 + 1,
-                  BarColumn + from, ui::Slot(s.screen, 0));
+                  BarColumn + from, ui::SlotColor(s.screen, ui::Slot::CursorBar));
     }
     w.Filled = cells;
   }
@@ -82,7 +82,7 @@ void UpdateProgress(Session& s, ProgressWindow& w, int64_t total, bool done) {
 }
 
 void CloseProgress(Session& s, ProgressWindow& w) {
-  ui::CloseBox(s, w.Box, w.X1, w.Y1, w.X2, w.Y2, false);
+  ui::CloseBox(s, w.Box);
   PresentThrottled(s, false);
 }
 

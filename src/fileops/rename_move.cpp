@@ -65,7 +65,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
     renameTo = target;
   } else if (answer.find('*') != std::string::npos) {
     if (answer.find('\\') != std::string::npos) {
-      ui::ShowMessage(s, 21);
+      ui::ShowMessage(s, ui::Msg::RenameStarAndBackslash);
       return result;
     }
     std::string newName = StarRename(answer, name, prev);
@@ -82,12 +82,12 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   result.Target = target;
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
-  const int failure = form == IntoDir ? MsgMoveItem : MsgRenameItem;
+  const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
     if (s.dos.SameFile(source, target)) {
-      ui::ShowMessage(s, MsgMoveItem);
+      ui::ShowMessage(s, ui::Msg::MoveItem);
       return result;
     }
     if (CopyPanelEntry(s, i, target, false)) {
@@ -123,7 +123,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
 void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer) {
   const std::string old = NameOf(e);
   if (answer.find('\\') != std::string::npos || answer.find(':') != std::string::npos) {
-    ui::ShowMessage(s, MsgRenameItem);
+    ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
   }
   if (SamePath(answer, old)) return;
@@ -131,7 +131,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   const std::string from = dir + old, to = dir + answer;
   if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
       !RenameFile(s, from, to, to, true, false, false)) {
-    ui::ShowMessage(s, MsgRenameItem);
+    ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
   }
   std::string upper = ui::UpperText(answer);
@@ -180,9 +180,12 @@ void RenMovCommand(Session& s) {
     title = " Ren/Move " + NameOf(*cur) + " to where ";
     answer = s.OtherP().Visible ? DefaultTarget(s) : NameOf(*cur);
   }
-  ui::PromptBox(s, title, answer, width, maxLength, false, false, true, s.prog.ActivePanel, 57);
+  ui::PromptResult asked =
+      ui::PromptBox(s, title, answer,
+                    {.width = width, .maxLength = maxLength, .emptyCancels = true,
+                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::RenameTarget});
   answer = ui::Trim(answer);
-  if (s.input.Cancelled || answer.empty()) return;
+  if (asked.cancelled || answer.empty()) return;
 
   if (dirForm) {
     RenameDirectory(s, *cur, answer);

@@ -292,14 +292,14 @@ bool WalkFromTop(Session& s, std::string_view source, std::string_view target, W
                 self.IsLink;
     if (!link && DirHasEntries(s, ui::AddBackslash(src) + "*.*")) {
       if (!s.settings.ExpertMode) {
-        ui::ShowMessage(s, MsgNonExpert);
+        ui::ShowMessage(s, ui::Msg::NonExpert);
         s.input.Cancelled = true;
         return false;
       }
       ui::Chime(s);
       uint8_t c = AskChoice(s, "Wipe entire substructure?",
                             {"Yes", "Ok, but keep directories", "No"}, 'N', s.prog.ActivePanel,
-                            62);
+                            ui::Help::Wipe);
       if (c != 'Y' && c != 'O') {
         s.input.Cancelled = true;
         return false;

@@ -40,7 +40,7 @@ void CompareInto(Session& s, PanelState& a, const PanelState& b, bool duplicates
 
 void ComparePanels(Session& s, bool duplicates) {
   if (!OtherShowsList(s)) {
-    ui::ShowMessage(s, 501);
+    ui::ShowMessage(s, ui::Msg::OtherPanelState);
     return;
   }
   PanelState& active = s.ActiveP();

@@ -198,7 +198,7 @@ void PlaceWindow(Session& s, int n, bool drawCursor, bool drawList) {
       }
       if (drawList) DrawList(s, n);
     } else if (p.Current != p.PrevCurrent && drawList) {
-      DrawEntry(s, n, p.PrevCurrent, p.PrevRow, p.PrevColumn, PanelSlot(s, n, 3), false);
+      DrawEntry(s, n, p.PrevCurrent, p.PrevRow, p.PrevColumn, PanelSlot(s, n, ui::Slot::Entry), false);
     }
     p.PrevTop = p.Top;
     p.PrevCurrent = p.Current;
@@ -207,7 +207,7 @@ void PlaceWindow(Session& s, int n, bool drawCursor, bool drawList) {
   }
   if (drawCursor) {
     if (s.loop.Interactive) {
-      DrawEntry(s, n, p.Current, p.Row, p.Column, PanelSlot(s, n, 0), true);
+      DrawEntry(s, n, p.Current, p.Row, p.Column, PanelSlot(s, n, ui::Slot::CursorBar), true);
       if (!p.FullMode) DrawHeaderMarks(s, n, p.CurrentAttrText, p.CurrentTimeText);
     } else if (!p.FullMode) {
       DrawHeaderMarks(s, n, "", "");

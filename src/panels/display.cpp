@@ -46,7 +46,7 @@ bool IsPseudoOrParent(const FileEntry& e) {
 
 }  // namespace
 
-uint8_t PanelSlot(const Session& s, int n, int slot) {
+uint8_t PanelSlot(const Session& s, int n, ui::Slot slot) {
   return config::BuiltInColorSet(P(s, n).ColorSetIndex)[static_cast<size_t>(slot)];
 }
 
@@ -56,12 +56,12 @@ int ChooseColorSetIndex(const Session& s, int n) {
 
 uint8_t EntryColor(const Session& s, int n, int i) {
   const FileEntry& e = EntryAt(P(s, n), i);
-  if (!s.settings.ShowFileColors) return PanelSlot(s, n, 3);
+  if (!s.settings.ShowFileColors) return PanelSlot(s, n, ui::Slot::Entry);
   const uint16_t ghost = s.panels.GhostReadOnly ? platform::AttrReadOnly : platform::AttrHidden;
-  if (e.Attr & ghost) return PanelSlot(s, n, 6);
-  if (IsDirectory(e)) return PanelSlot(s, n, 3);
+  if (e.Attr & ghost) return PanelSlot(s, n, ui::Slot::Ghost);
+  if (IsDirectory(e)) return PanelSlot(s, n, ui::Slot::Entry);
   const int value = config::ExtensionColorValue(s.settings, KeyExtension(e));
-  if (value < 0) return PanelSlot(s, n, 3);
+  if (value < 0) return PanelSlot(s, n, ui::Slot::Entry);
   return config::FileColor(s, n, value);
 }
 
@@ -136,21 +136,21 @@ void DrawEntry(Session& s, int n, int index, int r, int c, uint8_t attr, bool is
   char mark = ' ';
   if (e.Tagged) {
     mark = VLine;
-    attr = PanelSlot(s, n, isCursor ? 0 : 8);
+    attr = PanelSlot(s, n, isCursor ? ui::Slot::CursorBar : ui::Slot::Tagged);
   }
   if (isCursor && IsDirectory(e)) {
-    attr = PanelSlot(s, n, 0);
+    attr = PanelSlot(s, n, ui::Slot::CursorBar);
     if (s.panels.BrowseMode) attr = static_cast<uint8_t>(attr + 0x80);
   }
   const std::string line = FormatEntry(s, n, index, mark);
   ui::PutText(s, std::string_view(line).substr(0, static_cast<size_t>(p.EntryWidth)), row, column,
               attr);
-  if (isCursor && !p.FullMode) ui::PutText(s, line, 2, p.TextColumn, PanelSlot(s, n, 1));
+  if (isCursor && !p.FullMode) ui::PutText(s, line, 2, p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
 }
 
 void DrawList(Session& s, int n) {
   const PanelState& p = P(s, n);
-  const uint8_t attr = PanelSlot(s, n, 3);
+  const uint8_t attr = PanelSlot(s, n, ui::Slot::Entry);
   for (int c = 1; c <= p.Columns; ++c)
     for (int r = 1; r <= p.RowsPerColumn; ++r)
       DrawEntry(s, n, p.Top + (c - 1) * p.RowsPerColumn + r - 1, r, c, attr, false);
@@ -161,15 +161,15 @@ void ClearListArea(Session& s, int n) {
   if (!p.Visible) return;
   // The header row goes too: in brief mode it holds the cursor entry's line, and after
   // the status panel or the viewer it holds their text.
-  ui::FillBox(s, p.TextColumn, 2, p.RightColumn - 1, 2, PanelSlot(s, n, 1));
-  ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s), PanelSlot(s, n, 3));
+  ui::FillBox(s, p.TextColumn, 2, p.RightColumn - 1, 2, PanelSlot(s, n, ui::Slot::PanelText));
+  ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s), PanelSlot(s, n, ui::Slot::Entry));
 }
 
 void DrawSeparators(Session& s, int n) {
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
   const std::string_view line = p.FullMode ? FullSeparators : BriefSeparators;
-  const uint8_t attr = PanelSlot(s, n, p.FullMode ? 3 : 4);
+  const uint8_t attr = PanelSlot(s, n, p.FullMode ? ui::Slot::Entry : ui::Slot::ActiveFrame);
   for (int row = 3; row <= ListLastRow(s); ++row) ui::PutText(s, line, row, p.TextColumn, attr);
 }
 
@@ -177,7 +177,7 @@ void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_v
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
   const std::string_view chosen = p.AttrMode ? attrText : timeText;
-  if (!chosen.empty()) ui::PutText(s, chosen, 2, p.TextColumn + 33, PanelSlot(s, n, 1));
+  if (!chosen.empty()) ui::PutText(s, chosen, 2, p.TextColumn + 33, PanelSlot(s, n, ui::Slot::PanelText));
   int from = -1, count = 0;
   switch (p.SortKey) {
     case 'F': from = 0, count = 8; break;
@@ -189,7 +189,7 @@ void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_v
       break;
     default: break;
   }
-  if (from >= 0) ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, 2));
+  if (from >= 0) ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, ui::Slot::PanelHighlight));
 }
 
 void DrawInfoLine(Session& s, int n) {
@@ -198,13 +198,13 @@ void DrawInfoLine(Session& s, int n) {
   if (OwnedByOtherMode(s, n)) return;
   if (p.FullMode) {
     ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
-                PanelSlot(s, n, 1));
+                PanelSlot(s, n, ui::Slot::PanelText));
     DrawHeaderMarks(s, n, " Attr", " Time");
   }
   if (IsActivePanel(s, n) && s.panels.BrowseMode) {
     // Browse mode lists no files: no counts to show, and none left from before.
     ui::PutText(s, ui::Spaces(p.RightColumn - p.TextColumn), s.prog.PanelBottomRow - 1,
-                p.TextColumn, PanelSlot(s, n, 1));
+                p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
     return;
   }
 
@@ -216,7 +216,7 @@ void DrawInfoLine(Session& s, int n) {
   const int tagged = TaggedCount(p);
   const int count = tagged ? tagged : p.FilesListed;
   const double total = tagged ? TaggedBytes(p) : p.FilesTotalBytes;
-  const uint8_t attr = PanelSlot(s, n, tagged ? 8 : 1);
+  const uint8_t attr = PanelSlot(s, n, tagged ? ui::Slot::Tagged : ui::Slot::PanelText);
 
   std::string label;
   if (p.FilterKind.empty()) {
@@ -242,7 +242,7 @@ void DrawInfoLine(Session& s, int n) {
                 p.TextColumn + 29, attr);
 
   if (s.settings.ExpertMode && s.settings.ShowFileColors)
-    ui::PutText(s, s.panels.GhostReadOnly ? "R" : "H", row, p.TextColumn + 11, PanelSlot(s, n, 6));
+    ui::PutText(s, s.panels.GhostReadOnly ? "R" : "H", row, p.TextColumn + 11, PanelSlot(s, n, ui::Slot::Ghost));
 }
 
 void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
@@ -252,7 +252,7 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
   else
     ui::HideCursor(s);
   const bool active = IsActivePanel(s, n);
-  const uint8_t frame = PanelSlot(s, n, active ? 4 : 1);
+  const uint8_t frame = PanelSlot(s, n, active ? ui::Slot::ActiveFrame : ui::Slot::PanelText);
   const int bottom = s.prog.PanelBottomRow;
 
   if (p.Visible) {
@@ -313,14 +313,14 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
     const int shown = static_cast<int>(title.size()) - (marked ? 2 : 0);
     const int column = p.TextColumn + (p.RightColumn - p.TextColumn - shown) / 2;
     if (active) {
-      const uint8_t main = PanelSlot(s, n, 5);
-      const std::array<uint8_t, 4> attrs{main, PanelSlot(s, n, 7), main, main};
+      const uint8_t main = PanelSlot(s, n, ui::Slot::ActiveTitle);
+      const std::array<uint8_t, 4> attrs{main, PanelSlot(s, n, ui::Slot::MenuItem), main, main};
       ui::PutMarkedText(s, title, 1, column, attrs);
     } else {
       std::string plain;
       for (char c : title)
         if (c != '\x01') plain += c;
-      ui::PutText(s, plain, 1, column, PanelSlot(s, n, 3));
+      ui::PutText(s, plain, 1, column, PanelSlot(s, n, ui::Slot::Entry));
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "panels/panel_state.hpp"
+#include "ui/color_slots.hpp"
 
 namespace pellmar {
 struct Session;
@@ -17,7 +18,7 @@ struct Session;
 namespace pellmar::panels {
 
 // Attribute of slot k of panel n's colour set.
-uint8_t PanelSlot(const Session& s, int n, int slot);
+uint8_t PanelSlot(const Session& s, int n, ui::Slot slot);
 // Colour set index panel n is drawn in, as chosen at every scan.
 int ChooseColorSetIndex(const Session& s, int n);
 

@@ -143,26 +143,25 @@ bool NormaliseFilterExt(std::string& ext) {
 
 void FilterDialog(Session& s, int panel) {
   PanelState& p = s.panel[static_cast<size_t>(panel)];
-  ui::AllocMenuLines(s, 10);
-  const std::string lines[10] = {"Filter..",    "Executable", "Word processor",
-                                 "Database",    "Spreadsheet", "Graphic",
-                                 "Compressed",  "Misc (" + SetText(s, 'M') + ")",
-                                 "Other (" + SetText(s, 'O') + ")", "All"};
-  for (size_t i = 0; i < 10 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
-  uint8_t choice = ui::ChoiceMenu(s, "Filter files?", static_cast<uint8_t>(s.panels.FilterClass), false,
-                                  ui::MenuPlain, panel, 0);
-  ui::FreeMenuLines(s);
-  if (s.input.Cancelled) return;
+  const std::string misc = "Misc (" + SetText(s, 'M') + ")";
+  const std::string other = "Other (" + SetText(s, 'O') + ")";
+  uint8_t choice = ui::AskChoice(s, "Filter files?",
+                                 {"Filter..", "Executable", "Word processor", "Database", "Spreadsheet",
+                                  "Graphic", "Compressed", misc, other, "All"},
+                                 {.defaultKey = static_cast<uint8_t>(s.panels.FilterClass),
+                                  .hideBar = false, .placement = ui::OverPanel(panel)});
+  if (choice == 0) return;
   char c = static_cast<char>(choice);
   if (c == 'A') {
     p.FilterKind.clear();
   } else if (c == 'F') {
     std::string ext = p.FilterExt;
-    ui::PromptBox(s, " Ext ", ext, 3, 3, false, true, false, panel, 0);
-    if (s.input.Cancelled) return;
+    if (ui::PromptBox(s, " Ext ", ext, {.width = 3, .upperCase = true, .placement = ui::OverPanel(panel)})
+            .cancelled)
+      return;
     ext = ui::Trim(ext);
     if (!NormaliseFilterExt(ext)) {
-      ui::ShowMessage(s, 23);
+      ui::ShowMessage(s, ui::Msg::FilterWildcardNotLast);
       return;
     }
     p.FilterExt = ext;
@@ -178,9 +177,7 @@ void FilterDialog(Session& s, int panel) {
     s.loop.ReloadActive = true;
     core::RequestEnd(s);
   } else {
-    const char keys[] = {static_cast<char>(core::code::SwitchPanels), static_cast<char>(ui::key::CtrlR),
-                         static_cast<char>(core::code::SwitchPanels)};
-    ui::StuffKeys(s, std::string_view(keys, 3));
+    ui::StuffForOtherPanel(s, ui::key::CtrlR);
   }
 }
 

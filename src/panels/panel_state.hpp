@@ -91,9 +91,13 @@ struct PanelShared {
   bool GhostReadOnly = false;  // Ctrl+G: the attribute colour marks read-only, not hidden
   bool Reload = true;          // LoadPanel reads the list again (false: only redraw)
   bool DriveChange = false;    // LoadPanel takes Path from the drive named in ScanMask
+  // The drive menu lists each drive's current directory instead of its label.
+  bool ShowCurrentDirs = false;
   // Found-files jump (set by the found-files list).
   bool GoToFound = false;
   std::string FoundName, FoundDirectory;
+  // The text the last find searched for; the found-files list shows it as its title.
+  std::string FoundSearchText;
   // The seven extension classes W, D, S, G, C, M, O built at start from the filter sets.
   std::array<std::array<std::string, 16>, 7> ExtensionClasses;
   // The letter of the last line chosen in the filter dialog (shared by both panels).

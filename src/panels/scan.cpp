@@ -230,7 +230,7 @@ void ReloadPanel(Session& s, int n) {
     ChangeToPanelDirectory(s, p);
     DrawTitle(s, n, true, true);
     if (!owned) {
-      if (p.TooManyFiles) ui::ShowMessage(s, 3);
+      if (p.TooManyFiles) ui::ShowMessage(s, ui::Msg::TooManyFiles);
       DrawSeparators(s, n);
     }
     if (p.Visible && p.Count == 0) AddPseudoEntry(p, PlaceholderTime, " ");

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -74,7 +73,7 @@ void SortEntries(Session&, PanelState& p) {
 
 void SortDialog(Session& s, int panel) {
   uint8_t code = s.loop.CommandCode;
-  SortDialog(s, panel, code == ui::key::ShiftF1 || code == ui::key::ShiftF1 + 1);
+  SortDialog(s, panel, code == ui::key::ShiftF1 || code == ui::key::ShiftF2);
 }
 
 void SortDialog(Session& s, int panel, bool ask) {
@@ -91,13 +90,12 @@ void SortDialog(Session& s, int panel, bool ask) {
   if (!ask) {
     choice = p.SortKey == 'F' ? 'E' : 'F';
   } else {
-    ui::AllocMenuLines(s, 6);
-    const char* lines[] = {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"};
-    for (size_t i = 0; i < 6 && i < s.screen.MenuLines.size(); ++i) s.screen.MenuLines[i] = lines[i];
     choice = static_cast<char>(
-        ui::ChoiceMenu(s, "Sort files?", static_cast<uint8_t>(p.SortKey), false, ui::MenuPlain, panel, 0));
-    ui::FreeMenuLines(s);
-    if (s.input.Cancelled || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
+        ui::AskChoice(s, "Sort files?",
+                      {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"},
+                      {.defaultKey = static_cast<uint8_t>(p.SortKey), .hideBar = false,
+                       .placement = ui::OverPanel(panel)}));
+    if (choice == 0 || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
   }
   p.SortKey = choice;
   SortEntries(s, p);
@@ -114,9 +112,7 @@ void SortDialog(Session& s, int panel, bool ask) {
     ui::StuffKeys(s, std::string_view(&follow, 1));
     p.FullRedraw = true;
   } else {
-    const char keys[] = {static_cast<char>(core::code::SwitchPanels), follow,
-                         static_cast<char>(core::code::SwitchPanels)};
-    ui::StuffKeys(s, std::string_view(keys, 3));
+    ui::StuffForOtherPanel(s, static_cast<uint8_t>(follow));
   }
 }
 

@@ -75,8 +75,8 @@ void DrawStatusPanel(Session& s) {
   if (!o.Visible) return;
   const int b = o.LeftColumn + 2;
   const int bottom = s.prog.PanelBottomRow;
-  const uint8_t normal = PanelSlot(s, n, 3), text = PanelSlot(s, n, 1),
-                strong = PanelSlot(s, n, 4), swap = PanelSlot(s, n, 2);
+  const uint8_t normal = PanelSlot(s, n, ui::Slot::Entry), text = PanelSlot(s, n, ui::Slot::PanelText),
+                strong = PanelSlot(s, n, ui::Slot::ActiveFrame), swap = PanelSlot(s, n, ui::Slot::PanelHighlight);
   const std::array<uint8_t, 4> figure{text, strong, text, text};
   const std::string line = ui::RepeatChar('\xC4', LineWidth);
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/panel_routine.hpp"
 #include "core/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
@@ -24,7 +23,7 @@ int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<i
 void ShowMatchCount(Session& s, int count) {
   bool onlyLeft = s.prog.ActivePanel == 1 && !s.panel[2].Visible;
   ui::PutText(s, ui::PadLeft(std::to_string(count), 5), s.prog.PanelBottomRow, onlyLeft ? 35 : 75,
-              ui::Slot(s.screen, 7));
+              ui::SlotColor(s.screen, ui::Slot::MenuItem));
 }
 
 }  // namespace
@@ -107,9 +106,10 @@ namespace {
 void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
-  ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern, 12, 12, false, true, false,
-                n, 0);
-  if (s.input.Cancelled) return;
+  if (ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern,
+                    {.width = 12, .upperCase = true, .placement = ui::OverPanel(n)})
+          .cancelled)
+    return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";
   ui::FKeyBar(s, 0, "Working...");
@@ -136,9 +136,7 @@ void InvertTags(Session& s, int n) {
     InvertPanelTags(PanelOf(s, n));
     return;
   }
-  const char keys[] = {static_cast<char>(core::code::SwitchPanels), '*',
-                       static_cast<char>(core::code::SwitchPanels)};
-  ui::StuffKeys(s, std::string_view(keys, 3));
+  ui::StuffForOtherPanel(s, '*');
 }
 
 }  // namespace pellmar::panels

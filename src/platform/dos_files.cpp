@@ -220,15 +220,22 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
   std::string name = m.NewHostName(*r.map, r.Last());
   if (name.empty()) return ErrAccessDenied;
   std::string host = JoinHost(r.hostDir, name);
-  mode_t mode = (attr & AttrReadOnly) ? 0444 : 0666;
+  // A user attribute can only be written while the owner may write the file: a hidden
+  // read-only file is made writable, given its attribute, and then made read-only.
+  const bool needsXattr = attr & (AttrHidden | AttrSystem);
+  mode_t mode = (attr & AttrReadOnly) && !needsXattr ? 0444 : 0666;
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
     if (errno == EEXIST) return exclusive ? ErrFileExists : ErrAccessDenied;
     return DosErrorOf(errno, ErrPathNotFound);
   }
-  if (attr & (AttrHidden | AttrSystem)) {
+  if (needsXattr) {
     std::string text = FormatDosAttrib((attr & (AttrHidden | AttrSystem | AttrReadOnly)) | AttrArchive);
-    if (fsetxattr(fd, kDosAttribName, text.data(), text.size(), 0) != 0) {
+    struct stat st;
+    bool ok = fsetxattr(fd, kDosAttribName, text.data(), text.size(), 0) == 0;
+    if (ok && (attr & AttrReadOnly))
+      ok = fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 07555) == 0;
+    if (!ok) {
       int err = errno;
       close(fd);
       unlink(host.c_str());

@@ -11,6 +11,8 @@
 #include <array>
 
 #include "platform/cp437.hpp"
+#include "platform/key_names.hpp"
+#include "platform/keys.hpp"
 
 namespace pellmar::platform {
 
@@ -68,24 +70,26 @@ Decoded MakeReply(ReplyKind kind, int value, int value2, size_t length) {
 // Function key n (1..12) with modifiers.
 uint8_t FunctionCode(int n, int mods) {
   if (n >= 11) {
-    int base = n == 11 ? 133 : 134;
-    if (HasAlt(mods)) return static_cast<uint8_t>(base + 6);
-    if (mods & ModCtrl) return static_cast<uint8_t>(base + 4);
-    if (mods & ModShift) return static_cast<uint8_t>(base + 2);
-    return static_cast<uint8_t>(base);
+    const bool f11 = n == 11;
+    if (HasAlt(mods)) return f11 ? key::AltF11 : key::AltF12;
+    if (mods & ModCtrl) return f11 ? key::CtrlF11 : key::CtrlF12;
+    if (mods & ModShift) return f11 ? key::ShiftF11 : key::ShiftF12;
+    return f11 ? key::F11 : key::F12;
   }
-  if (HasAlt(mods)) return static_cast<uint8_t>(231 + n);
-  if (mods & ModCtrl) return static_cast<uint8_t>(221 + n);
-  if (mods & ModShift) return static_cast<uint8_t>(211 + n);
-  return static_cast<uint8_t>(186 + n);
+  if (HasAlt(mods)) return static_cast<uint8_t>(key::AltF1 + n - 1);
+  if (mods & ModCtrl) return static_cast<uint8_t>(key::CtrlF1 + n - 1);
+  if (mods & ModShift) return static_cast<uint8_t>(key::ShiftF1 + n - 1);
+  return static_cast<uint8_t>(key::F1 + n - 1);
 }
 
 enum class Nav : uint8_t { Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del };
 
 uint8_t NavCode(Nav key, int mods) {
-  static constexpr std::array<uint8_t, 10> plain = {199, 200, 201, 203, 205, 207, 208, 209, 210, 211};
+  using namespace key;
+  static constexpr std::array<uint8_t, 10> plain = {Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del};
   // Ctrl forms that have codes of their own; 0 = none (the plain code with the Ctrl flag).
-  static constexpr std::array<uint8_t, 10> ctrl = {247, 0, 132, 243, 244, 245, 0, 246, 0, 0};
+  static constexpr std::array<uint8_t, 10> ctrl = {CtrlHome, 0, CtrlPgUp, CtrlLeft, CtrlRight, CtrlEnd, 0,
+                                                   CtrlPgDn, 0, 0};
   auto i = static_cast<size_t>(key);
   if ((mods & ModCtrl) && ctrl[i]) return ctrl[i];
   return plain[i];
@@ -95,29 +99,22 @@ Decoded NavKey(Nav key, int mods, size_t length) { return MakeKey(NavCode(key, m
 
 // The Alt form of a character key, 0 when the key has none.
 uint8_t AltCode(char32_t c) {
-  static constexpr char kRow1[] = "qwertyuiop";  // 144..153
-  static constexpr char kRow2[] = "asdfghjkl";   // 158..166
-  static constexpr char kRow3[] = "zxcvbnm";     // 172..178
-  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-  for (int i = 0; kRow1[i]; ++i)
-    if (c == static_cast<char32_t>(kRow1[i])) return static_cast<uint8_t>(144 + i);
-  for (int i = 0; kRow2[i]; ++i)
-    if (c == static_cast<char32_t>(kRow2[i])) return static_cast<uint8_t>(158 + i);
-  for (int i = 0; kRow3[i]; ++i)
-    if (c == static_cast<char32_t>(kRow3[i])) return static_cast<uint8_t>(172 + i);
-  if (c >= '1' && c <= '8') return static_cast<uint8_t>(248 + (c - '1'));
+  if (c < 0x80) {
+    if (uint8_t code = AltLetterCode(static_cast<char>(c))) return code;
+  }
+  if (c >= '1' && c <= '8') return static_cast<uint8_t>(key::Alt1 + (c - '1'));
   switch (c) {
-    case '9': return 128;
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 154;
-    case ']': return 155;
-    case ';': return 167;
-    case '\'': return 168;
-    case '`': return 169;
-    case '*': return 183;
-    case ' ': return 185;
+    case '9': return key::Alt9;
+    case '0': return key::Alt0;
+    case '-': return key::AltMinus;
+    case '=': return key::AltEquals;
+    case '[': return key::AltLeftBracket;
+    case ']': return key::AltRightBracket;
+    case ';': return key::AltSemicolon;
+    case '\'': return key::AltQuote;
+    case '`': return key::AltBacktick;
+    case '*': return key::AltStar;
+    case ' ': return key::AltSpace;
     default: return 0;
   }
 }
@@ -127,16 +124,16 @@ uint8_t CtrlCode(char32_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 1);
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 1);
   switch (c) {
-    case '[': return 27;
-    case '\\': return 28;
-    case ']': return 29;
+    case '[': return key::CtrlLeftBracket;
+    case '\\': return key::CtrlBackslash;
+    case ']': return key::CtrlRightBracket;
     case '^':
-    case '6': return 30;
+    case '6': return key::CtrlCaret;
     case '_':
-    case '-': return 31;
+    case '-': return key::CtrlUnderscore;
     case ' ':
     case '@':
-    case '2': return 32;
+    case '2': return key::Space;
     default: return 0;
   }
 }
@@ -147,14 +144,14 @@ uint8_t CtrlCode(char32_t c) {
 Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, size_t length) {
   const bool alt = HasAlt(mods), ctrl = (mods & ModCtrl) != 0, shift = (mods & ModShift) != 0;
   switch (cp) {
-    case 27: return MakeKey(27, mods, length);
+    case 27: return MakeKey(key::Esc, mods, length);
     case 13:
-      if (alt) return MakeKey(156, mods, length);
-      return MakeKey(ctrl ? 10 : 13, mods, length);
-    case 10: return MakeKey(10, mods | ModCtrl, length);
-    case 9: return MakeKey(shift && !ctrl && !alt ? 143 : 9, mods, length);
+      if (alt) return MakeKey(key::AltEnter, mods, length);
+      return MakeKey(ctrl ? key::CtrlEnter : key::Enter, mods, length);
+    case 10: return MakeKey(key::CtrlEnter, mods | ModCtrl, length);
+    case 9: return MakeKey(shift && !ctrl && !alt ? key::ShiftTab : key::Tab, mods, length);
     case 8:
-    case 127: return MakeKey(ctrl ? 127 : 8, mods, length);
+    case 127: return MakeKey(ctrl ? key::CtrlBackspace : key::Backspace, mods, length);
     default: break;
   }
   if (cp < 32) {
@@ -182,11 +179,11 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
 
 // A single byte below 0x20 or 0x7F, as the terminal sends it for a key.
 Decoded ControlByte(uint8_t b, int mods, const DecoderOptions& opt, size_t length) {
-  if (b == opt.Erase) return MakeKey(8, mods, length);
-  if (b == 0x7F) return MakeKey(127, mods | ModCtrl, length);
-  if (b == 0x08) return MakeKey(opt.Erase == 0x7F ? 127 : 8, mods | ModCtrl, length);
+  if (b == opt.Erase) return MakeKey(key::Backspace, mods, length);
+  if (b == 0x7F) return MakeKey(key::CtrlBackspace, mods | ModCtrl, length);
+  if (b == 0x08) return MakeKey(opt.Erase == 0x7F ? key::CtrlBackspace : key::Backspace, mods | ModCtrl, length);
   if (b == 0x09 || b == 0x0D) return MakeKey(b, mods, length);
-  if (b == 0x00) return MakeKey(32, mods | ModCtrl, length);
+  if (b == 0x00) return MakeKey(key::Space, mods | ModCtrl, length);
   return MakeKey(b, mods | ModCtrl, length);
 }
 
@@ -348,7 +345,7 @@ Decoded CsiSequence(char marker, std::string_view params, std::string_view inter
     case 'Q': return MakeKey(FunctionCode(2, mods), mods, length);
     case 'R': return MakeKey(FunctionCode(3, mods), mods, length);
     case 'S': return MakeKey(FunctionCode(4, mods), mods, length);
-    case 'Z': return MakeKey(143, mods | ModShift, length);
+    case 'Z': return MakeKey(key::ShiftTab, mods | ModShift, length);
     // rxvt: Shift+arrows
     case 'a': return NavKey(Nav::Up, mods | ModShift, length);
     case 'b': return NavKey(Nav::Down, mods | ModShift, length);
@@ -443,7 +440,7 @@ Decoded DecodeText(std::string_view bytes, bool timedOut, int extraMods, const D
 
 // Bytes starting with ESC.
 Decoded DecodeEsc(std::string_view bytes, bool timedOut, int extraMods, const DecoderOptions& opt) {
-  if (bytes.size() < 2) return timedOut ? MakeKey(27, extraMods, 1) : Decoded{};
+  if (bytes.size() < 2) return timedOut ? MakeKey(key::Esc, extraMods, 1) : Decoded{};
   auto b1 = static_cast<uint8_t>(bytes[1]);
   if (b1 == '[') return DecodeCsi(bytes, timedOut, extraMods, opt);
   if (b1 == 'O') return DecodeSs3(bytes, timedOut, extraMods);
@@ -453,16 +450,16 @@ Decoded DecodeEsc(std::string_view bytes, bool timedOut, int extraMods, const De
     if (extraMods == 0 && bytes.size() >= 3 && (bytes[2] == '[' || bytes[2] == 'O')) {
       Decoded inner = DecodeEsc(bytes.substr(1), timedOut, ModAlt, opt);
       if (inner.Kind == DecodeKind::NeedMore) return inner;
-      if (inner.Kind == DecodeKind::Skip && inner.Length <= 2) return MakeKey(27, 0, 1);
+      if (inner.Kind == DecodeKind::Skip && inner.Length <= 2) return MakeKey(key::Esc, 0, 1);
       inner.Length += 1;
       return inner;
     }
     if (bytes.size() < 3 && !timedOut) return {};
-    return MakeKey(27, extraMods, 1);
+    return MakeKey(key::Esc, extraMods, 1);
   }
   // ESC + key: Alt with that key.
   Decoded inner = DecodeText(bytes, timedOut, extraMods | ModAlt, opt, 1);
-  if (inner.Kind == DecodeKind::NeedMore && timedOut) return MakeKey(27, extraMods, 1);
+  if (inner.Kind == DecodeKind::NeedMore && timedOut) return MakeKey(key::Esc, extraMods, 1);
   return inner;
 }
 
@@ -474,8 +471,8 @@ Decoded DecodeText(std::string_view bytes, bool timedOut, int mods, const Decode
   if (b < 0x20 || b == 0x7F) {
     if (HasAlt(mods)) {
       // Alt with Backspace, Tab, Enter or a Ctrl+letter.
-      if (b == opt.Erase) return MakeKey(8, mods, offset + 1);
-      if (b == 0x08 || b == 0x7F) return MakeKey(127, mods | ModCtrl, offset + 1);
+      if (b == opt.Erase) return MakeKey(key::Backspace, mods, offset + 1);
+      if (b == 0x08 || b == 0x7F) return MakeKey(key::CtrlBackspace, mods | ModCtrl, offset + 1);
       return CodepointKey(b, 0, 0, mods, offset + 1);
     }
     return ControlByte(b, mods, opt, offset + 1);

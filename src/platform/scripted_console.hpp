@@ -3,11 +3,14 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/console.hpp"
+#include "platform/key_names.hpp"
 
 namespace pellmar::platform {
 
@@ -17,6 +20,13 @@ class ScriptedConsole : public Console {
   void Push(uint8_t code, uint8_t shift = 0) { keys_.push_back({code, shift}); }
   void PushText(std::string_view text) {
     for (char c : text) Push(static_cast<uint8_t>(c));
+  }
+  // Pushes the keys of a key script ("<f5><enter>", "dir<enter>"); false, pushing
+  // nothing, when the script holds an unknown name.
+  bool PushKeys(std::string_view script) {
+    std::optional<std::string> codes = KeyCodes(script);
+    if (codes) PushText(*codes);
+    return codes.has_value();
   }
   // The shift flags ShiftFlags reports while no key is being read.
   void HoldShift(uint8_t flags) { held_ = flags; }

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace pellmar::ui {
 
 enum class EditorKind : uint8_t { WindowEdit = 0, FullEdit, View, TreeList, MenuSelect, MenuEdit };
 
 inline bool IsReadOnlyKind(EditorKind k) { return k == EditorKind::View || k == EditorKind::TreeList; }
+
+// The tree and the menu windows: they stand over the panels' key bar, which then neither
+// follows the shift keys nor is taken away for a prompt.
+inline bool OverTheBar(std::optional<EditorKind> k) { return k && *k >= EditorKind::TreeList; }
 
 }  // namespace pellmar::ui

@@ -172,16 +172,16 @@ void FillEditorLabels(Session& s, int state, LabelTable& t) {
 
 // The editor and the viewer carry their own bar on the last screen row.
 bool EditorBar(const Session& s) {
-  return s.input.EditorWindowKind == 1 || s.input.EditorWindowKind == 2;
+  return s.input.EditorWindow == EditorKind::FullEdit || s.input.EditorWindow == EditorKind::View;
 }
 
 int MapState(const Session& s, int state) {
   if (state < 1 || state > 4) return state;
-  if (s.input.EditorWindowKind == 1) {
+  if (s.input.EditorWindow == EditorKind::FullEdit) {
     static constexpr int EditorStates[5] = {0, 5, 6, 10, 7};
     return EditorStates[state];
   }
-  if (s.input.EditorWindowKind == 2) return 8;
+  if (s.input.EditorWindow == EditorKind::View) return 8;
   return state;
 }
 
@@ -223,7 +223,7 @@ void DrawBottomFrames(Session& s) {
 
 void FKeyBar(Session& s, int state, std::string_view message) {
   auto& in = s.input;
-  if (in.BarSuppressed || in.FullDosScreen || in.EditorWindowKind < 0) return;
+  if (in.BarSuppressed || in.FullDosScreen || in.NoKeyBar) return;
   bool editor = EditorBar(s);
   bool bothShown = s.panel[1].Visible && s.panel[2].Visible;
   bool longStyle = bothShown || editor;
@@ -238,11 +238,11 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 
   std::string line = " " + FitLeft(message, width) + " ";
   if (state == 0) {
-    PutText(s, line, row, column, Slot(s.screen, 7));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::MenuItem));
   } else if (state > 0 && (s.settings.ShowFunctionKeys || editor)) {
     DrawKeys(s, state, longStyle, row, column);
   } else if (editor) {
-    PutText(s, line, row, column, Slot(s.screen, 4));
+    PutText(s, line, row, column, SlotColor(s.screen, Slot::ActiveFrame));
   } else {
     DrawBottomFrames(s);
   }
@@ -251,14 +251,14 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 void FollowShiftKeys(Session& s) {
   s.input.CtrlShiftBar = false;
   int state = 1;
-  if (ShiftState(s, 6)) {
+  if (ShiftState(s, ShiftQuery::CtrlShift)) {
     state = 9;
     s.input.CtrlShiftBar = true;
-  } else if (ShiftState(s, 0)) {
+  } else if (ShiftState(s, ShiftQuery::Ctrl)) {
     state = 4;
-  } else if (ShiftState(s, 2)) {
+  } else if (ShiftState(s, ShiftQuery::Shift)) {
     state = 3;
-  } else if (ShiftState(s, 1)) {
+  } else if (ShiftState(s, ShiftQuery::Alt)) {
     state = 2;
   }
   ShowBarState(s, state);

@@ -1,13 +1,15 @@
-// State of the keyboard toolkit: the stuffed-key queue, the idle state, the shared dialog
-// results, the line-input modes and results and the function-key bar's memory. One
+// State of the keyboard toolkit: the stuffed-key queue, the idle state, the last dialog's
+// results and the function-key bar's memory. One
 // instance lives in the Session.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/console.hpp"
+#include "ui/editor_kind.hpp"
 
 namespace pellmar::ui {
 
@@ -28,18 +30,14 @@ struct InputState {
   std::string DateText, TimeText;
   bool FullDosScreen = false;
 
-  // Shared dialog results.
+  // The last dialog's results, kept for the commands that read them afterwards; each call
+  // also returns its own.
   uint8_t LastKey = 0;
   bool Cancelled = false;
 
-  // Line input modes (switched on by a caller around one call).
-  bool FormField = false, InPromptBox = false, NameListField = false, OverwriteField = false,
-       KeepSpaces = false, ViewEditKeysEnd = false, CtrlEnterAsEnter = false,
-       QuickSearchActive = false, CtrlShiftBar = false;
-  int StartCursorPos = 1;
-  // Line input results.
-  bool AltKeyUsed = false, CtrlEnterUsed = false, CommandEntered = false;
-  std::string PendingCommandText;
+  // The key bar shows the Ctrl+Shift labels: Ctrl+F1..Ctrl+F10 in a command line are the
+  // hotkeys then (set by the key bar as it follows the shift keys).
+  bool CtrlShiftBar = false;
 
   // Function-key bar.
   int BarStateShown = 0;
@@ -47,11 +45,12 @@ struct InputState {
   bool BarSuppressed = false;
   bool ScanInProgress = false;
 
-  // The editor window open now: 0 none; 1 the full-screen editor and 2 the viewer, which
-  // carry their own key bar on the last screen row; any other positive kind (tree list,
-  // menu windows) leaves the bar under the panels. The clock moves to column 76 for every
-  // positive kind. A negative kind shows no key bar at all.
-  int EditorWindowKind = 0;
+  // The editor window open now, if any. The full-screen editor and the viewer carry their
+  // own key bar on the last screen row; the other kinds leave the bar under the panels.
+  // The clock moves to column 76 while any of them is open.
+  std::optional<EditorKind> EditorWindow;
+  // No key bar at all while this is set (a window that takes the bar's row).
+  bool NoKeyBar = false;
   // What the editor's bar needs to know about its text, kept current by the editor.
   bool EditorBlockMarked = false, EditorBlockHidden = false, EditorFindText = false;
 };

@@ -5,7 +5,6 @@
 // spinning the processor.
 #include "ui/keyboard.hpp"
 
-#include <vector>
 
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
@@ -20,13 +19,6 @@ namespace {
 
 constexpr int WaitSliceMs = 200;  // one idle cycle while no key comes
 constexpr size_t StuffLimit = 15;
-
-// Letters in keyboard order with the scan code of the first of each row.
-struct LetterRow {
-  const char* Letters;
-  uint8_t FirstCode;
-};
-constexpr LetterRow LetterRows[] = {{"QWERTYUIOP", 144}, {"ASDFGHJKL", 158}, {"ZXCVBNM", 172}};
 
 // Takes a key that is already there: stuffed first, then one read ahead from the console.
 bool TakeWaitingKey(Session& s, platform::KeyPress& k) {
@@ -61,7 +53,7 @@ enum class Cycle { Nothing, Key, Closed, Resized };
 Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::KeyPress& k) {
   auto& in = s.input;
   if (s.prog.Ending) return Cycle::Closed;
-  if (ShiftState(s, 5)) {
+  if (ShiftState(s, ShiftQuery::CtrlAlt)) {
     in.SaverRequested = true;
   } else if (!in.FullDosScreen && followBar) {
     FollowShiftKeys(s);
@@ -100,29 +92,6 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
 
 }  // namespace
 
-uint8_t AltLetterCode(char letter) {
-  char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.Letters[i] == up) return static_cast<uint8_t>(row.FirstCode + i);
-    }
-  }
-  return 0;
-}
-
-char AltCodeChar(uint8_t code) {
-  for (const auto& row : LetterRows) {
-    for (int i = 0; row.Letters[i] != 0; ++i) {
-      if (row.FirstCode + i == code) return row.Letters[i];
-    }
-  }
-  if (code >= key::Alt1 && code <= key::Alt8) return static_cast<char>('1' + (code - key::Alt1));
-  if (code == key::Alt9) return '9';
-  if (code == key::Alt0) return '0';
-  if (code == key::AltMinus) return '-';
-  return 0;
-}
-
 uint8_t GetKey(Session& s) {
   platform::KeyPress k;
   if (s.prog.Ending) return ClosedKey(s);
@@ -137,37 +106,36 @@ uint8_t GetKey(Session& s) {
   return k.Code;
 }
 
-bool ShiftState(Session& s, int query) {
+bool ShiftState(Session& s, ShiftQuery query) {
   uint8_t f = s.console.ShiftFlags();
   bool ctrl = (f & platform::ShiftCtrl) != 0;
   bool alt = (f & platform::ShiftAlt) != 0;
   bool shift = (f & (platform::ShiftLeft | platform::ShiftRight)) != 0;
   switch (query) {
-    case 0:
+    case ShiftQuery::Ctrl:
       return ctrl;
-    case 1:
+    case ShiftQuery::Alt:
       return alt;
-    case 2:
+    case ShiftQuery::Shift:
       return shift;
-    case 3:
+    case ShiftQuery::RightShift:
       return (f & platform::ShiftRight) != 0;
-    case 4:
+    case ShiftQuery::LeftShift:
       return (f & platform::ShiftLeft) != 0;
-    case 5:
+    case ShiftQuery::CtrlAlt:
       return ctrl && alt;
-    case 6:
+    case ShiftQuery::CtrlShift:
       return ctrl && shift;
-    case 7:
+    case ShiftQuery::AltShift:
       return alt && shift;
-    case 8:
+    case ShiftQuery::CapsLock:
       return (f & platform::ShiftCapsLock) != 0;
-    case 9:
+    case ShiftQuery::NumLock:
       return (f & platform::ShiftNumLock) != 0;
-    case 10:
+    case ShiftQuery::ScrollLock:
       return (f & platform::ShiftScrollLock) != 0;
-    default:
-      return false;
   }
+  return false;
 }
 
 void StuffKeys(Session& s, std::string_view codes) {
@@ -176,6 +144,12 @@ void StuffKeys(Session& s, std::string_view codes) {
     if (q.size() >= StuffLimit) break;  // the buffer is full: this key and the rest are lost
     q.push_back({static_cast<uint8_t>(codes[i]), 0});
   }
+}
+
+void StuffForOtherPanel(Session& s, uint8_t key) {
+  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
+                       static_cast<char>(key::SwitchPanels)};
+  StuffKeys(s, std::string_view(keys, sizeof keys));
 }
 
 void FlushKeys(Session& s) {
@@ -223,7 +197,7 @@ void UpdateClock(Session& s, bool noDisplay) {
   // In network mode a log changed since the user last read it shows as a check mark in
   // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
-  if (s.network.NetworkMode && !s.screen.SetupMenuMode && in.EditorWindowKind == 0 &&
+  if (s.network.NetworkMode && !s.screen.SetupMenuMode && !in.EditorWindow &&
       s.network.CurrentLogStamp > s.settings.LastLogStamp)
     separator = "\xFB";
   if (!s.settings.ShowClock) return;
@@ -234,17 +208,28 @@ void UpdateClock(Session& s, bool noDisplay) {
     clock += separator;
   }
   clock += TwoDigits(t.Minute);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 5);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::Clock);
   // With the left panel off, column 1 is the DOS screen: a clock written there would stay
   // behind as a stale time when the panels come down, so it goes on the right panel's frame.
-  int column = in.EditorWindowKind > 0 ? 76 : s.panel[1].Visible ? 1 : 41;
+  int column = in.EditorWindow ? 76 : s.panel[1].Visible ? 1 : 41;
   PutMarkedText(s, clock, 1, column, s.screen.MarkAttrs);
-  s.screen.MarkAttrs[0] = Slot(s.screen, 0);
+  s.screen.MarkAttrs[0] = SlotColor(s.screen, Slot::CursorBar);
 }
 
-uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
+namespace {
+
+// The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
+uint8_t SecondKey(uint8_t code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
+  return code;
+}
+
+}  // namespace
+
+uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& keyWord) {
   auto& in = s.input;
-  std::vector<uint8_t> seq;
+  uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
   in.BarStateShown = 0;
   in.LastActivity = TimeOfDayMs(s);
@@ -252,38 +237,30 @@ uint8_t ReadCommand(Session& s, const uint8_t* table, uint16_t& keyWord) {
     platform::KeyPress k;
     Cycle c;
     do {
-      c = IdleCycle(s, in.EditorWindowKind < 3, false, k);
+      c = IdleCycle(s, !OverTheBar(in.EditorWindow), false, k);
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
+    keyWord = code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
 
-    if (code >= 128) {
-      keyWord = static_cast<uint16_t>((code - 128) << 8);
-      seq.push_back(0);
-      seq.push_back(static_cast<uint8_t>(code - 128));
-    } else {
-      keyWord = code;
-      uint8_t ch = code;
-      if (!seq.empty()) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
-        if (ch >= 'A' && ch <= '_') ch = static_cast<uint8_t>(ch - 64);
-      }
-      seq.push_back(ch);
+    if (first != 0) {
+      for (const CommandRow& row : table)
+        if (row.Keys[0] == first && row.Keys[1] != 0 && SecondKey(row.Keys[1]) == SecondKey(code))
+          return row.Command;
+      return 0;
     }
-
     bool prefix = false;
-    for (const uint8_t* e = table; *e != 0; e += *e + 1) {
-      size_t keys = static_cast<size_t>(*e - 1);
-      if (keys < seq.size()) continue;  // shorter entries matched (or failed) at an earlier key
-      bool match = true;
-      for (size_t i = 0; i < seq.size() && match; ++i) match = e[1 + i] == seq[i];
-      if (!match) continue;
-      if (keys == seq.size()) return e[*e];
+    for (const CommandRow& row : table) {
+      if (row.Keys[0] != code) continue;
+      if (row.Keys[1] == 0) return row.Command;
       prefix = true;
       break;
     }
-    if (prefix && c != Cycle::Closed) continue;
-    if (seq.size() == 1 && seq[0] >= 32 && seq[0] != 127) return 1;
+    if (prefix && c != Cycle::Closed) {
+      first = code;
+      continue;
+    }
+    if (code >= 32 && code != 127 && code < 128) return 1;
     return 0;
   }
 }

@@ -1,6 +1,6 @@
 // The line input field. It edits a text in place, one key per cycle, and hands back to the
-// caller every key that the modes of the call say ends the input. "The panels' command
-// line" is cmdLine with FullDosScreen off: there most keys that are not editing keys end
+// caller every key that the options of the call say ends the input. "The panels' command
+// line" is the command-line mode with FullDosScreen off: there most keys that are not editing keys end
 // the input so that the panel routine can dispatch them. Positions are 1-based; the
 // cursor may stand up to one place behind the maximum length.
 #include "ui/line_input.hpp"
@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/session.hpp"
-#include "core/startup.hpp"
 #include "editor/help_viewer.hpp"
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
@@ -34,14 +33,17 @@ bool InRange(uint8_t k, int lo, int hi) { return k >= lo && k <= hi; }
 // Codes that end the panels' command line when no earlier rule took them: they are panel
 // commands (F11, F12 and their forms give the hotkey codes 133..142 directly).
 bool EndsPanelCommandLine(uint8_t k) {
-  return InRange(k, 1, 26) || k == 131 || k == 132 || InRange(k, 133, 142) ||
-         InRange(k, 154, 157) || InRange(k, 167, 169) || InRange(k, 179, 186) ||
-         InRange(k, 187, 196) || k == 197 || k == 198 || k == 201 || k == 209 ||
-         InRange(k, 212, 241) || k == 246;
+  using namespace key;
+  return InRange(k, CtrlA, CtrlZ) || k == AltEquals || k == CtrlPgUp ||
+         InRange(k, CtrlShiftF1, CtrlShiftF10) || InRange(k, AltLeftBracket, WidthLeft) ||
+         InRange(k, AltSemicolon, AltBacktick) || InRange(k, OtherPanelToggle, RescanRight) ||
+         InRange(k, F1, F10) || k == WidthRight || k == SwapPanels || k == PgUp || k == PgDn ||
+         InRange(k, ShiftF1, AltF10) || k == CtrlPgDn;
 }
 
 struct Field {
   Session& s;
+  const LineInputOptions& o;
   int row, col, width, maxLen;
   uint8_t attr;
   bool cmdLine, panelCmd;
@@ -60,9 +62,8 @@ struct Field {
   }
 
   void StartState() {
-    auto& in = s.input;
-    firstKeyReplaces = !(cmdLine || in.NameListField || in.OverwriteField);
-    cursorToEnd = cmdLine || in.NameListField;
+    firstKeyReplaces = !(cmdLine || o.nameList || o.overwrite);
+    cursorToEnd = cmdLine || o.nameList;
   }
 
   void Draw(bool marked) {
@@ -71,7 +72,7 @@ struct Field {
       int pos = scroll + i;
       bool inText = pos <= Len();
       char ch = inText ? (password ? '*' : text[static_cast<size_t>(pos - 1)]) : ' ';
-      uint8_t a = inText && marked ? Slot(s.screen, 0) : attr;
+      uint8_t a = inText && marked ? SlotColor(s.screen, Slot::CursorBar) : attr;
       PutText(s, std::string_view(&ch, 1), row, col + i - 1, a);
     }
   }
@@ -177,32 +178,37 @@ struct Field {
 
 }  // namespace
 
-void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_t attr,
-               std::string& text, bool upperCase, bool cmdLine, bool updateBar, int helpTopic) {
+LineInputResult LineInput(Session& s, int row, int column, std::string& text,
+                          const LineInputOptions& o) {
   auto& in = s.input;
-  in.PendingCommandText.clear();
+  LineInputResult r;
+  const bool cmdLine = o.mode == FieldMode::CommandLine;
+  const bool form = o.mode == FieldMode::Form;
+  const bool prompt = o.mode == FieldMode::Prompt;
+  const int width = std::max(o.width, 1);
+  const int maxLength = o.maxLength > 0 ? o.maxLength : width;
+  const bool upperCase = o.upperCase;
+  int startCursor = o.startCursor;
   in.Cancelled = false;
-  in.AltKeyUsed = false;
-  in.CtrlEnterUsed = false;
-  in.CommandEntered = false;
 
   Field f{s,
+          o,
           row,
           column,
           width,
           maxLength,
-          attr,
+          o.attr,
           cmdLine,
           cmdLine && !in.FullDosScreen,
           text.substr(0, MaxFieldText),
           {}};
-  f.cursor = std::max(1, in.StartCursorPos);
-  f.insert = !in.OverwriteField;
+  f.cursor = std::max(1, startCursor);
+  f.insert = !o.overwrite;
   f.StartState();
   f.historyIndex = lists::HistoryCount(s) + 1;
   SavedCursor entryCursor = SaveCursor(s);
   f.entryText = f.text;
-  const bool formOrPrompt = in.FormField || in.InPromptBox || in.FullDosScreen;
+  const bool formOrPrompt = form || prompt || in.FullDosScreen;
 
   uint8_t key = 0;
   bool done = false;
@@ -215,9 +221,9 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
     // The cursor starts behind the text where the caller asked for it, before it is shown.
     if (f.cursorToEnd) {
       f.cursorToEnd = false;
-      if (in.StartCursorPos <= 1 && f.Len() + column <= 80) f.cursor = f.Len() + 1;
+      if (startCursor <= 1 && f.Len() + column <= 80) f.cursor = f.Len() + 1;
     }
-    in.StartCursorPos = 1;
+    startCursor = 1;
     f.cursor = std::min(f.cursor, maxLength + 1);
     if (f.scroll + width < f.cursor) f.scroll = f.cursor - width - 1;
     if (f.cursor < f.scroll + 1) f.scroll = f.cursor - 1;
@@ -225,12 +231,12 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
     GotoXY(s, column + f.cursor - f.scroll - 1, row);
 
     in.EndOnResize = f.panelCmd;
-    key = WaitKey(s, updateBar);
+    key = WaitKey(s, o.updateBar);
     in.EndOnResize = false;
     if (in.InputClosed) {
       // Nothing more will be typed: leave as with Esc on an unchanged field.
       f.text.clear();
-      in.Cancelled = true;
+      r.cancelled = true;
       key = key::Esc;
       break;
     }
@@ -246,21 +252,21 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     }
 
-    if ((key == key::F3 || key == key::F4) && in.ViewEditKeysEnd) {
+    if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
       done = true;
     } else if (f.panelCmd && AltCodeChar(key) != 0) {
       key = static_cast<uint8_t>(AltCodeChar(key));
-      in.AltKeyUsed = true;
+      r.altKey = true;
       done = true;
-    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, 6)) || ctrlShiftKey)) {
+    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
       if (InRange(key, key::CtrlF1, key::CtrlF10)) {
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
       }
     } else if (InRange(key, 32, 126) ||
-               (width == 19 && key != key::Enter && key != key::Backspace && key != key::F1)) {
+               (o.anyKeyTyped && key != key::Enter && key != key::Backspace && key != key::F1)) {
       char c = static_cast<char>(key);
-      if (f.panelCmd && in.QuickSearchActive) {
+      if (f.panelCmd && o.quickSearch) {
         done = true;
       } else if (f.panelCmd && f.text.empty() &&
                  std::string_view("*+-/=?").find(c) != std::string_view::npos) {
@@ -283,11 +289,11 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         f.TypeChar(c);
       }
     } else if (InRange(key, key::Alt1, key::Alt7) || key == key::Alt0) {
-      done = in.FormField;
+      done = form;
     } else if (key == key::CtrlBackslash) {
-      done = !in.InPromptBox;
+      done = !prompt;
     } else if (key == key::F1) {
-      editor::ShowHelp(s, helpTopic);
+      editor::ShowHelp(s, o.help);
     } else if (key == key::CtrlBackspace) {
       if (f.cursor > 1) {
         f.EraseAt(--f.cursor);
@@ -302,17 +308,17 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         if (f.cursor <= f.Len() && !IsWordChar(f.At(f.cursor))) f.EraseAt(f.cursor);
       }
     } else if (key == key::CtrlEnter) {
-      if (in.CtrlEnterAsEnter) {
+      if (o.ctrlEnterAsEnter) {
         key = key::Enter;
-        in.CtrlEnterUsed = true;
+        r.ctrlEnter = true;
         done = true;
-      } else if (f.panelCmd || in.NameListField) {
+      } else if (f.panelCmd || o.nameList) {
         f.InsertNames(false);
       }
     } else if (key == key::CtrlE || key == key::CtrlX) {
       if (cmdLine) f.Recall(key == key::CtrlE);
     } else if (key == key::Left || key == key::Right) {
-      if (f.panelCmd && !in.FormField) {
+      if (f.panelCmd && !form) {
         done = true;
       } else if (key == key::Left) {
         if (f.cursor > 1) --f.cursor;
@@ -346,7 +352,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
         f.WordRight();
       }
     } else if (key == key::Ins) {
-      if (formOrPrompt && !in.OverwriteField) {
+      if (formOrPrompt && !o.overwrite) {
         f.insert = !f.insert;
       } else {
         done = f.panelCmd;
@@ -354,7 +360,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
     } else if (key == key::Del) {
       f.EraseAt(f.cursor);
     } else if (key == key::Backspace) {
-      if (in.QuickSearchActive) {
+      if (o.quickSearch) {
         done = true;
       } else if (f.cursor > 1) {
         f.EraseAt(--f.cursor);
@@ -362,7 +368,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     } else if (key == key::Esc) {
       if (f.text == f.entryText) {
-        in.Cancelled = true;
+        r.cancelled = true;
         f.text.clear();
         done = true;
       } else {
@@ -372,22 +378,22 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     } else if (key == key::Enter) {
       bool shifted = (in.LastShift & (platform::ShiftLeft | platform::ShiftRight)) != 0;
-      if (shifted && (f.panelCmd || in.NameListField)) {
+      if (shifted && (f.panelCmd || o.nameList)) {
         f.InsertNames(true);
       } else {
         done = true;
       }
     } else if (key == key::Tab || key == key::GreyMinus) {
-      done = (cmdLine || in.FormField) && !in.FullDosScreen;
+      done = (cmdLine || form) && !in.FullDosScreen;
     } else if (key == key::F2 || key == key::CtrlO) {
-      if (key == key::CtrlO && in.FormField) {
+      if (key == key::CtrlO && form) {
         // Ctrl+O means nothing on a form.
-      } else if (cmdLine || in.FormField) {
+      } else if (cmdLine || form) {
         key = key::F2;
         done = true;
       }
     } else if (key == key::ShiftTab) {
-      if ((cmdLine || in.FormField) && !in.FullDosScreen) {
+      if ((cmdLine || form) && !in.FullDosScreen) {
         if (cmdLine) key = key::OtherPanelToggle;
         done = true;
       }
@@ -401,19 +407,18 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
       }
     } else if (key == key::F10) {
       if (cmdLine) {
-        if (AskYesNo(s, "Quit Pellmar?", true, 0, helpTopic)) {
-          core::QuitProgram(s);
+        // The caller ends the program on a Yes.
+        if (AskYesNo(s, "Quit Pellmar?", {.help = o.help})) {
+          r.quit = true;
           done = true;
-        } else {
-          in.Cancelled = false;
         }
       } else {
-        if (!in.FormField) in.Cancelled = true;
+        if (!form) r.cancelled = true;
         done = true;
       }
     } else if (key == key::Up || key == key::Down) {
-      if (cmdLine || in.FormField) {
-        bool ctrl = ShiftState(s, 0) || (in.LastShift & platform::ShiftCtrl);
+      if (cmdLine || form) {
+        bool ctrl = ShiftState(s, ShiftQuery::Ctrl) || (in.LastShift & platform::ShiftCtrl);
         if (in.FullDosScreen || ctrl) {
           f.Recall(key == key::Up);
         } else {
@@ -431,20 +436,21 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
 
   // End of input.
   f.scroll = 0;
-  std::string result = in.KeepSpaces ? f.text : Trim(f.text);
+  std::string result = o.keepSpaces ? f.text : Trim(f.text);
   if (result.size() > MaxResult) result.resize(MaxResult);
   text = result;
   f.text = result;
   f.Draw(false);
+  r.endKey = key;
   in.LastKey = key;
-  if (cmdLine && key != key::Enter) in.PendingCommandText = result;
+  in.Cancelled = r.cancelled;
   if (cmdLine) {
     if (key == key::Esc) {
       GotoXY(s, entryCursor.Column, entryCursor.Row);
       PutText(s, Spaces(80 - entryCursor.Column + 1), entryCursor.Row, entryCursor.Column,
               s.screen.Video.CurrentAttr);
     } else if (key == key::Enter) {
-      in.CommandEntered = !result.empty();
+      r.commandEntered = !result.empty();
       if (in.FullDosScreen && result.empty()) WriteConsole(s, "\r\n");
     } else {
       // The line is read again from where it began once the key is dealt with; a cursor
@@ -454,6 +460,7 @@ void LineInput(Session& s, int row, int column, int width, int maxLength, uint8_
   } else {
     GotoXY(s, entryCursor.Column, entryCursor.Row);
   }
+  return r;
 }
 
 }  // namespace pellmar::ui

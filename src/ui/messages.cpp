@@ -18,89 +18,89 @@ namespace {
 constexpr size_t MaxMessage = 80;
 // The longest text the box shows whole: the box is six columns wider than its text.
 constexpr int MaxShown = 74;
-constexpr int FirstNote = 10001;
+constexpr int FirstNote = static_cast<int>(Msg::PanelStatesSaved);
 
 // The phrase of a number; known is false for numbers the table does not hold.
-std::string Phrase(const Session& s, int number, bool& known) {
+std::string Phrase(const Session& s, Msg number, std::string_view detailText, bool& known) {
   known = true;
-  const std::string& detail = s.screen.MessageDetail;
+  std::string detail(detailText.substr(0, MaxMessage));
   switch (number) {
-    case 1: return "locate drive";
-    case 2: return "run " + detail;
-    case 3: return "show all; too many files";
-    case 4: return "attribute item";
-    case 5: return "copy file";
-    case 6: return "rename item";
-    case 7: return "move item";
-    case 8: return "remove item";
-    case 9: return "make directory";
-    case 10: return "complete operation";
-    case 11: return "find " + detail;
-    case 12: return "save panels";
-    case 13: return "save file";
-    case 14: return "make tree; too many dirs or levels";
-    case 15: return "make tree; insufficient memory";
-    case 16: return "change file";
-    case 17: return "find current directory in tree";
-    case 18: return "find directory";
-    case 19: return "do; nothing tagged";
-    case 20: return "do; no write rights?";
-    case 21: return "rename; cannot use both '*' and '\\'";
-    case 22: return "find; cannot use  ':' or '\\'";
-    case 23: return "do; '*' or '?' must be last character in filter";
-    case 24: return "do; ':\\' must be included to make a FULL path";
-    case 51: return "do; directory is too long for proper QX navigation";
-    case 52: return "do; directory does not exist";
-    case 53: return "do; drive does not exist";
-    case 54: return "do; use Setup (\x18" "F10) to create your Quick Directories list";
-    case 101: return "read file";
-    case 102: return "load file; too large";
-    case 103: return "read file; for text files only";
-    case 200: return "read help file " + s.prog.ProgramDirectory + s.prog.BaseName + ".HLP";
-    case 300: return "open log; in use by another Pellmar user";
-    case 500: return "do in non-expert mode";
-    case 501: return "do with other panel's state";
-    case 1000: return "continue; insufficient memory";
-    case 10001: return "Panel states saved";
-    case 10002: return "Not enough space available to swap Pellmar";
-    case 20000: return detail;
+    case Msg::LocateDrive: return "locate drive";
+    case Msg::RunDetail: return "run " + detail;
+    case Msg::TooManyFiles: return "show all; too many files";
+    case Msg::AttributeItem: return "attribute item";
+    case Msg::CopyFile: return "copy file";
+    case Msg::RenameItem: return "rename item";
+    case Msg::MoveItem: return "move item";
+    case Msg::RemoveItem: return "remove item";
+    case Msg::MakeDirectory: return "make directory";
+    case Msg::CompleteOperation: return "complete operation";
+    case Msg::FindDetail: return "find " + detail;
+    case Msg::SavePanels: return "save panels";
+    case Msg::SaveFile: return "save file";
+    case Msg::TreeTooLarge: return "make tree; too many dirs or levels";
+    case Msg::TreeNoMemory: return "make tree; insufficient memory";
+    case Msg::ChangeFile: return "change file";
+    case Msg::DirectoryNotInTree: return "find current directory in tree";
+    case Msg::FindDirectory: return "find directory";
+    case Msg::NothingTagged: return "do; nothing tagged";
+    case Msg::NoWriteRights: return "do; no write rights?";
+    case Msg::RenameStarAndBackslash: return "rename; cannot use both '*' and '\\'";
+    case Msg::FindColonOrBackslash: return "find; cannot use  ':' or '\\'";
+    case Msg::FilterWildcardNotLast: return "do; '*' or '?' must be last character in filter";
+    case Msg::NotFullPath: return "do; ':\\' must be included to make a FULL path";
+    case Msg::QuickDirTooLong: return "do; directory is too long for proper QX navigation";
+    case Msg::NoSuchDirectory: return "do; directory does not exist";
+    case Msg::NoSuchDrive: return "do; drive does not exist";
+    case Msg::NoQuickDirectories: return "do; use Setup (\x18" "F10) to create your Quick Directories list";
+    case Msg::ReadFile: return "read file";
+    case Msg::FileTooLarge: return "load file; too large";
+    case Msg::TextFilesOnly: return "read file; for text files only";
+    case Msg::ReadHelpFile: return "read help file " + s.prog.ProgramDirectory + s.prog.BaseName + ".HLP";
+    case Msg::LogInUse: return "open log; in use by another Pellmar user";
+    case Msg::NonExpert: return "do in non-expert mode";
+    case Msg::OtherPanelState: return "do with other panel's state";
+    case Msg::InsufficientMemory: return "continue; insufficient memory";
+    case Msg::PanelStatesSaved: return "Panel states saved";
+    case Msg::NoSwapSpace: return "Not enough space available to swap Pellmar";
+    case Msg::Detail: return detail;
     default: known = false; return "continue; internal error";
   }
 }
 
-bool InEditorWindow(const Session& s) { return s.input.EditorWindowKind != 0; }
+bool InEditorWindow(const Session& s) { return s.input.EditorWindow.has_value(); }
 
 }  // namespace
 
-std::string MessageText(const Session& s, int number) {
-  if (number == 0 && InEditorWindow(s)) return s.screen.MessageDetail.substr(0, MaxMessage);
+std::string MessageText(const Session& s, Msg number, std::string_view detail) {
+  if (number == Msg::EditorDetail && InEditorWindow(s)) return std::string(detail.substr(0, MaxMessage));
   bool known = false;
-  std::string phrase = Phrase(s, number, known).substr(0, MaxMessage);
-  if (number < FirstNote || !known) phrase = "Unable to " + phrase;
+  std::string phrase = Phrase(s, number, detail, known).substr(0, MaxMessage);
+  if (static_cast<int>(number) < FirstNote || !known) phrase = "Unable to " + phrase;
   return phrase.substr(0, MaxMessage);
 }
 
-void ShowMessage(Session& s, int number) {
+bool ShowMessage(Session& s, Msg number, const MessageOptions& options) {
   FlushKeys(s);
-  if (number == 0 && InEditorWindow(s) && s.screen.MessageDetail.empty()) return;
+  if (number == Msg::EditorDetail && InEditorWindow(s) && options.detail.empty()) return true;
 
   bool known = false;
-  Phrase(s, number, known);
-  bool note = number >= FirstNote && known;
-  std::string text = CutRight(MessageText(s, number), MaxShown);
+  Phrase(s, number, options.detail, known);
+  bool note = static_cast<int>(number) >= FirstNote && known;
+  std::string text = CutRight(MessageText(s, number, options.detail), MaxShown);
 
   const ScreenState& st = s.screen;
   uint8_t fill, frame;
   const char* title;
   if (note) {
     Click(s);
-    fill = Slot(st, 13);
-    frame = Slot(st, 5);
+    fill = SlotColor(st, Slot::DialogFill);
+    frame = SlotColor(st, Slot::DialogFrame);
     title = " Note ";
   } else {
     ErrorBuzz(s);
-    fill = Slot(st, 10);
-    frame = Slot(st, 11);
+    fill = SlotColor(st, Slot::ErrorFill);
+    frame = SlotColor(st, Slot::ErrorFrame);
     title = " Error ";
   }
 
@@ -110,15 +110,16 @@ void ShowMessage(Session& s, int number) {
   int x1 = (80 - len) / 2 - 2;
   int y1 = st.Video.ScreenRows / 2 - 1;
   int x2 = x1 + len + 5, y2 = y1 + 2;
-  OpenBox(s, s.screen.MessageBox, x1, y1, x2, y2, title, fill, frame, true, true);
-  PutText(s, text, y1 + 1, x1 + 3, frame);
-
-  if (WaitKey(s, false) == key::Esc) s.input.Cancelled = true;
-
-  CloseBox(s, s.screen.MessageBox, x1, y1, x2, y2, true);
+  bool escaped = false;
+  {
+    Box box(s, s.screen.MessageBox, {x1, y1, x2, y2}, {.title = title, .fill = fill, .frame = frame});
+    PutText(s, text, y1 + 1, x1 + 3, frame);
+    escaped = WaitKey(s, false) == key::Esc;
+    if (escaped) s.input.Cancelled = true;
+  }
   RestoreCursor(s, cursor);
-  s.screen.DeferredMessage = 0;
-  s.screen.MessageDetail.clear();
+  s.screen.DeferredMessage.reset();
+  return !escaped;
 }
 
 }  // namespace pellmar::ui

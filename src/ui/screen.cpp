@@ -135,8 +135,10 @@ void ShadeCell(Session& s, int row, int column, uint8_t attr) {
   if (s.video.Inside(row, column)) s.video.At(row, column).Attr = attr;
 }
 
-bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std::string_view title,
-             uint8_t fillAttr, uint8_t frameAttr, bool framed, bool shadow) {
+bool OpenBox(Session& s, BoxHandle& handle, Rect area, const BoxLook& look) {
+  const int x1 = area.X1, y1 = area.Y1, x2 = area.X2, y2 = area.Y2;
+  const bool shadow = look.shadow, framed = look.framed;
+  const uint8_t fillAttr = look.fill, frameAttr = look.frame;
   // Save what lies beneath, row by row; cells off the screen keep a blank place.
   Area a = SaveArea(x1, y1, x2, y2, shadow);
   handle.Cells.assign(static_cast<size_t>(std::max(a.Width(), 0)) * std::max(a.Height(), 0), Cell{});
@@ -145,6 +147,8 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
     for (int x = a.X1; x <= a.X2; ++x, ++i)
       if (s.video.Inside(y, x)) handle.Cells[i] = s.video.At(y, x);
   handle.Open = true;
+  handle.Area = area;
+  handle.Shadow = shadow;
 
   FillBox(s, x1, y1, x2, y2, fillAttr);
 
@@ -164,7 +168,7 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
     PutChar(s, y2, fx2, f.BottomRight, fillAttr);
   }
 
-  std::string t(title);
+  std::string t(look.title);
   size_t b = t.find_first_not_of(' ');
   if (b != std::string::npos) {
     t = t.substr(b, t.find_last_not_of(' ') - b + 1);
@@ -193,9 +197,10 @@ bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std:
   return true;
 }
 
-void CloseBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, bool shadow) {
+void CloseBox(Session& s, BoxHandle& handle) {
   if (!handle.Open) return;
-  Area a = SaveArea(x1, y1, x2, y2, shadow);
+  const Rect& r = handle.Area;
+  Area a = SaveArea(r.X1, r.Y1, r.X2, r.Y2, handle.Shadow);
   size_t i = 0;
   for (int y = a.Y1; y <= a.Y2; ++y)
     for (int x = a.X1; x <= a.X2; ++x, ++i)
@@ -203,6 +208,18 @@ void CloseBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, boo
   handle.Cells.clear();
   handle.Open = false;
 }
+
+Box::Box(Session& s, BoxHandle& handle, Rect area, const BoxLook& look) : s_(s), handle_(&handle) {
+  OpenBox(s, handle, area, look);
+}
+
+Box::Box(Session& s, Rect area, const BoxLook& look) : s_(s), handle_(&own_) {
+  OpenBox(s, own_, area, look);
+}
+
+Box::~Box() { Close(); }
+
+void Box::Close() { CloseBox(s_, *handle_); }
 
 void ScrollUp(Session& s, int x1, int y1, int x2, int y2, int lines) {
   uint8_t attr = s.screen.Video.CurrentAttr;
@@ -258,13 +275,13 @@ void ErrorBuzz(Session& s) { s.console.Beep(platform::Sound::ErrorBuzz); }
 void Click(Session& s) { s.console.Beep(platform::Sound::Click); }
 
 std::array<uint8_t, 4> NormalQuartet(const ScreenState& st) {
-  return {Slot(st, 0), Slot(st, 7), Slot(st, 3), Slot(st, 1)};
+  return {SlotColor(st, Slot::CursorBar), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::PanelText)};
 }
 std::array<uint8_t, 4> BarQuartet(const ScreenState& st) {
-  return {Slot(st, 5), Slot(st, 7), Slot(st, 3), Slot(st, 14)};
+  return {SlotColor(st, Slot::DialogFrame), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::HotLetter)};
 }
 std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
-  return {Slot(st, 17), Slot(st, 18), Slot(st, 19), Slot(st, 20)};
+  return {SlotColor(st, Slot::Help0), SlotColor(st, Slot::Help1), SlotColor(st, Slot::Help2), SlotColor(st, Slot::Help3)};
 }
 
 void SelectAttributeMap(Session& s) {

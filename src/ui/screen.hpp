@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/box_handle.hpp"
+#include "ui/color_slots.hpp"
 #include "ui/screen_state.hpp"
 
 namespace pellmar {
@@ -29,9 +30,37 @@ void PutVisibleText(Session& s, std::string_view text, int row, int column, uint
                     uint8_t controlAttr);
 void FillBox(Session& s, int x1, int y1, int x2, int y2, uint8_t attr);
 void ShadeCell(Session& s, int row, int column, uint8_t attr);
-bool OpenBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, std::string_view title,
-             uint8_t fillAttr, uint8_t frameAttr, bool framed, bool shadow);
-void CloseBox(Session& s, BoxHandle& handle, int x1, int y1, int x2, int y2, bool shadow);
+// How a box looks: a title centred on the top frame, the fill and frame attributes, a
+// single frame with a shadow or a double frame without one.
+struct BoxLook {
+  std::string_view title;
+  uint8_t fill = 7, frame = 7;
+  bool framed = true;
+  bool shadow = true;
+};
+// Saves what lies beneath the box (and its shadow) in the handle, then draws it.
+bool OpenBox(Session& s, BoxHandle& handle, Rect area, const BoxLook& look);
+// Puts back what lay beneath the box the handle holds and empties the handle.
+void CloseBox(Session& s, BoxHandle& handle);
+
+// A box open for one scope: closed when the scope ends (or earlier by Close). It saves
+// into the handle given (one of the toolkit's own, which others may look at) or into its
+// own.
+class Box {
+ public:
+  Box(Session& s, BoxHandle& handle, Rect area, const BoxLook& look);
+  Box(Session& s, Rect area, const BoxLook& look);
+  ~Box();
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+  void Close();
+  const Rect& Area() const { return handle_->Area; }
+
+ private:
+  Session& s_;
+  BoxHandle own_;
+  BoxHandle* handle_;
+};
 void ScrollUp(Session& s, int x1, int y1, int x2, int y2, int lines);
 void ScrollDown(Session& s, int x1, int y1, int x2, int y2, int lines);
 
@@ -52,8 +81,10 @@ void Chime(Session& s);
 void ErrorBuzz(Session& s);
 void Click(Session& s);
 
-// Colour slot of the global set.
-inline uint8_t Slot(const ScreenState& st, int slot) { return st.Colors[static_cast<size_t>(slot)]; }
+// The attribute of a slot of the global colour set.
+inline uint8_t SlotColor(const ScreenState& st, Slot slot) {
+  return st.Colors[static_cast<size_t>(slot)];
+}
 // Selects the attribute map (global colour set) for ColorMode and loads the normal quartet.
 void SelectAttributeMap(Session& s);
 void LoadNormalQuartet(Session& s);

@@ -1,14 +1,16 @@
 // State of the screen toolkit: the video state, the colour set in force, the marked-text
-// attributes, the toolkit's own box handles, and the menu and message state shared with
-// their callers. One instance lives in the Session.
+// attributes, the toolkit's own box handles, and the last menu's results that later
+// commands read. One instance lives in the Session.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/box_handle.hpp"
+#include "ui/messages.hpp"
 
 namespace pellmar::ui {
 
@@ -42,18 +44,11 @@ struct ScreenState {
   int MenuLineCount = 0;
   int ChosenItem = 0;
   int RememberedItem = 0;
-  bool DriveMenuMode = false, FoundFilesMode = false, ScrollToRemembered = false,
-       CommandsMenuMode = false, SetupMenuMode = false;
-  bool ShowCurrentDirs = false;
-  bool DriveRootChosen = false;
-  bool ViewChosen = false, EditChosen = false, AltViewChosen = false, AltEditChosen = false;
-  // The text the last find searched for; the found-files menu shows it as its title.
-  std::string FoundSearchText;
+  // The setup menu is open (the clock leaves out the network log's mark meanwhile).
+  bool SetupMenuMode = false;
 
-  // Messages.
-  std::string MessageDetail;
-  // A message an open editor window keeps back until it closes (0 = none).
-  int DeferredMessage = 0;
+  // A message an open editor window keeps back until it closes.
+  std::optional<Msg> DeferredMessage;
 };
 
 }  // namespace pellmar::ui

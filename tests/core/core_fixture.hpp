@@ -63,6 +63,8 @@ class CoreTest : public ::testing::Test {
 
   void Key(uint8_t code, uint8_t shift = 0) { console.Push(code, shift); }
   void Text(std::string_view t) { console.PushText(t); }
+  // Keys by name: Keys("<a-r><a-e>p<backspace>").
+  void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
 
   // Runs the program until the script is used up (or it quits); returns the exit code.
   int Run(std::vector<std::string> args = {}) {

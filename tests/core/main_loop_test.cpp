@@ -78,8 +78,7 @@ TEST_F(CoreTest, CtrlPgDnAndCtrlPgUpMoveDownAndUp) {
   MakeDir("ALPHA/INNER");
   Key(k::CtrlPgDn);  // into ALPHA, the cursor on ".."
   Key(k::CtrlPgDn);  // refused on ".."
-  Key(k::Down);
-  Key(k::CtrlPgDn);  // into INNER
+  Keys("<down><c-pgdn>");  // into INNER
   Key(k::CtrlPgUp);  // back, the cursor on INNER
   Run();
   auto& p = s->ActiveP();
@@ -90,10 +89,7 @@ TEST_F(CoreTest, CtrlPgDnAndCtrlPgUpMoveDownAndUp) {
 TEST_F(CoreTest, CtrlBackslashGoesToTheRootAndCtrlPgUpThereDoesNothing) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("ALPHA/INNER");
-  Key(k::CtrlPgDn);
-  Key(k::CtrlPgDn);
-  Key(k::CtrlBackslash);
-  Key(k::CtrlPgUp);
+  Keys("<c-pgdn><c-pgdn><c-\\><c-pgup>");
   Run();
   EXPECT_EQ(s->ActiveP().Path, "C:\\");
 }
@@ -102,10 +98,7 @@ TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeFile("README.TXT");
   MakeFile("REPORT.DOC");
-  Key(ui::AltLetterCode('R'));
-  Key(ui::AltLetterCode('E'));
-  Key('p');
-  Key(k::Backspace);
+  Keys("<a-r><a-e>p<backspace>");
   Run();
   auto& p = s->ActiveP();
   EXPECT_EQ(panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]), "REPORT.DOC");
@@ -129,9 +122,7 @@ TEST_F(CoreTest, EscEndsAQuickSearch) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeFile("README.TXT");
   MakeFile("REPORT.DOC");
-  Key(ui::AltLetterCode('R'));
-  Key(k::Esc);
-  Key('e');  // goes to the command line now, not on with the search ("RE")
+  Keys("<a-r><esc>e");  // goes to the command line now, not on with the search ("RE")
   Run();
   EXPECT_EQ(s->loop.QuickSearchText, "");
 }
@@ -150,6 +141,21 @@ TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
   Key(k::Tab);
   Run();
   EXPECT_EQ(s->prog.ActivePanel, 1);
+}
+
+// A prompt of 60 characters leaves the command line 19 columns: its keys still work there.
+TEST_F(CoreTest, CommandLineKeysWorkBehindALongPrompt) {
+  for (std::string last : {"abcdefgh.i", "abcdefgh.ij"}) {  // C:\...\ of 58 and 59 characters
+    std::string dir = "aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/" + last;
+    MakeDir(dir);
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    fs::current_path(Host(dir));
+    Key(k::Tab);
+    Run();
+    EXPECT_EQ(s->prog.ActivePanel, 1) << last;
+    EXPECT_EQ(s->loop.CommandLine, "") << last;
+    fs::current_path(Host(""));
+  }
 }
 
 TEST_F(CoreTest, CtrlUSwapsPanelsAndRefusesWhenBothShowOneDirectory) {
@@ -207,7 +213,7 @@ TEST_F(CoreTest, A24RowTerminalHoldsTheFullHeightLayout) {
 
 TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
   WriteConfig();
-  Key(k::AltF1 + 8);
+  Key(k::AltF9);
   Run();
   EXPECT_TRUE(Clicked());
   EXPECT_EQ(s->video.Rows, 25);
@@ -224,8 +230,7 @@ TEST_F(CoreTest, PanelsKeyShowsTheDosScreenAndComesBack) {
 
 TEST_F(CoreTest, PanelsKeyTwiceBringsThePanelsBack) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
-  Key(k::F2);
-  Key(k::F2);
+  Keys("<f2><f2>");
   Run();
   EXPECT_TRUE(s->loop.PanelsUp);
   EXPECT_THAT(Row(1), HasSubstr("\u2554"));
@@ -249,8 +254,7 @@ TEST_F(CoreTest, QuitAsksAndSavesPanelStatesWhenAutoSaveIsOn) {
     st.StatusPanelShown = false;
   });
   Key(k::Tab);  // left panel active
-  Key(k::F10);
-  Key('Y');
+  Keys("<f10>Y");
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(s->prog.Ending);
   std::ifstream in(Host("PELLMAR.INI"), std::ios::binary);
@@ -263,8 +267,7 @@ TEST_F(CoreTest, QuitAsksAndSavesPanelStatesWhenAutoSaveIsOn) {
 
 TEST_F(CoreTest, QuitAnsweredNoGoesOn) {
   WriteConfig();
-  Key(k::F10);
-  Key('N');
+  Keys("<f10>N");
   Run();
   EXPECT_EQ(s->prog.ExitCode, 0);
   EXPECT_TRUE(s->loop.PanelsUp);
@@ -281,9 +284,35 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   EXPECT_THAT(Row(30), HasSubstr("F1Help"));
 }
 
+// The left and right variants of Width and Data work on their own panel, whichever is
+// active: the other one through "switch panels, key, switch panels".
+TEST_F(CoreTest, CommandsForOnePanelActOnThatPanel) {
+  struct Case {
+    uint8_t key;
+    int panel;
+    bool panels::PanelState::*flag;
+  };
+  const Case cases[] = {
+      {k::WidthLeft, 1, &panels::PanelState::FullMode},
+      {k::WidthRight, 2, &panels::PanelState::FullMode},
+      {k::DataLeft, 1, &panels::PanelState::AttrMode},
+      {k::DataRight, 2, &panels::PanelState::AttrMode},
+  };
+  for (const Case& c : cases) {
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    Run();
+    const bool before[3] = {false, s->panel[1].*c.flag, s->panel[2].*c.flag};
+    Key(c.key);  // the right panel is active
+    Run();
+    EXPECT_NE(before[c.panel], s->panel[static_cast<size_t>(c.panel)].*c.flag) << int(c.key);
+    EXPECT_EQ(before[3 - c.panel], s->panel[static_cast<size_t>(3 - c.panel)].*c.flag) << int(c.key);
+    EXPECT_EQ(s->prog.ActivePanel, 2);
+  }
+}
+
 TEST_F(CoreTest, CommandForTheOtherPanelClicksWhileItShowsTheStatus) {
   WriteConfig();  // the left panel shows the status, the right one is active
-  Key(157);       // full/brief for the left panel
+  Key(k::WidthLeft);
   Key(k::Down);
   Run();
   EXPECT_TRUE(Clicked());
@@ -295,8 +324,7 @@ TEST_F(CoreTest, BrowsePartnerFollowsTheCursor) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("A/SUB/DEEP");
   MakeFile("A/FILE.TXT");
-  Key(k::CtrlB);
-  Key(k::Down);  // from ".." to SUB
+  Keys("<c-b><down>");  // from ".." to SUB
   Run({"C:\\A"});
   EXPECT_TRUE(s->panels.BrowseMode);
   EXPECT_EQ(s->ActiveP().Count, 2);  // "..", SUB: files are not listed

@@ -73,8 +73,7 @@ void FixTimes(const fs::path& root) {
   tm.tm_hour = 3;
   tm.tm_min = 4;
   tm.tm_isdst = -1;
-  auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm));
-  auto ft = fs::file_time_type::clock::now() + (t - std::chrono::system_clock::now());
+  auto ft = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
   std::vector<fs::path> all;
   for (auto& e : fs::recursive_directory_iterator(root)) all.push_back(e.path());
   for (auto& p : all) fs::last_write_time(p, ft);

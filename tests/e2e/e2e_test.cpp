@@ -1,3 +1,4 @@
+// The end-to-end runner itself: what a program prints, typed keys, key names as xterm bytes.
 #include <gtest/gtest.h>
 
 #include "e2e/pty_runner.hpp"
@@ -34,24 +35,6 @@ TEST(E2eRunner, TypedKeysReachTheProgramAndTheEnvironmentIsSet) {
   ASSERT_TRUE(run.WaitExit());
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.Row(30).size(), 100u);
-}
-
-TEST(E2eKeys, NamesBecomeXtermBytes) {
-  struct Case {
-    const char* script;
-    std::string bytes;
-  };
-  for (const auto& c : {Case{"<f1>", "\x1bOP"},           {"<f5>", "\x1b[15~"},      {"<s-f1>", "\x1b[1;2P"},
-                        {"<a-f7>", "\x1b[18;3~"},         {"<c-s-f2>", "\x1b[1;6Q"}, {"<c-pgdn>", "\x1b[6;5~"},
-                        {"<c-left>", "\x1b[1;5D"},        {"<up>", "\x1b[A"},        {"<home>", "\x1b[H"},
-                        {"<tab>", "\t"},                  {"<s-tab>", "\x1b[Z"},     {"<enter>", "\r"},
-                        {"<c-enter>", "\x1b[27;5;13~"},   {"<s-enter>", "\x1b[27;2;13~"},
-                        {"<esc>", "\x1b"},                {"<backspace>", "\x7f"},   {"<c-backspace>", "\x08"},
-                        {"<a-x>", "\x1bx"},               {"<c-a>", "\x01"},         {"<c-\\>", "\x1c"},
-                        {"dir *.txt<enter>", "dir *.txt\r"}, {"<F12>", "\x1b[24~"},  {"a<b", "a<b"},
-                        {"<nosuchkey>", ""}}) {
-    EXPECT_EQ(KeyBytes(c.script), c.bytes) << c.script;
-  }
 }
 
 }  // namespace

@@ -31,79 +31,7 @@ long NowMs() {
 }
 
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// One named key with modifiers (Shift 1, Alt 2, Ctrl 4) as xterm sends it.
-std::string NamedKey(const std::string& name, int mods) {
-  const std::string csi = "\x1b[";
-  const std::string n = std::to_string(1 + mods);
-  static const std::map<std::string, char> kSs3 = {{"f1", 'P'}, {"f2", 'Q'}, {"f3", 'R'}, {"f4", 'S'}};
-  static const std::map<std::string, char> kCursor = {
-      {"up", 'A'}, {"down", 'B'}, {"right", 'C'}, {"left", 'D'}, {"home", 'H'}, {"end", 'F'}};
-  static const std::map<std::string, int> kTilde = {
-      {"ins", 2},   {"del", 3},   {"pgup", 5},  {"pgdn", 6},  {"f5", 15},  {"f6", 17},
-      {"f7", 18},   {"f8", 19},   {"f9", 20},   {"f10", 21},  {"f11", 23}, {"f12", 24}};
-  if (auto it = kSs3.find(name); it != kSs3.end())
-    return mods ? csi + "1;" + n + it->second : std::string("\x1bO") + it->second;
-  if (auto it = kCursor.find(name); it != kCursor.end())
-    return mods ? csi + "1;" + n + it->second : csi + it->second;
-  if (auto it = kTilde.find(name); it != kTilde.end())
-    return csi + std::to_string(it->second) + (mods ? ";" + n : "") + "~";
-  std::string prefix = (mods & 2) ? "\x1b" : "";
-  int rest = mods & ~2;
-  if (name == "tab") return rest & 1 ? csi + "Z" : prefix + "\t";
-  if (name == "enter") return rest ? csi + "27;" + std::to_string(1 + mods) + ";13~" : prefix + "\r";
-  if (name == "esc") return prefix + "\x1b";
-  if (name == "backspace" || name == "bs") return prefix + (rest & 4 ? "\x08" : "\x7f");
-  if (name == "space") return prefix + (rest & 4 ? std::string(1, '\0') : " ");
-  if (name == "lt") return prefix + "<";
-  if (name == "gt") return prefix + ">";
-  if (name.size() == 1) {
-    char c = name[0];
-    if (rest & 4) {
-      if (c >= 'a' && c <= 'z') return prefix + static_cast<char>(c - 'a' + 1);
-      if (c == '\\') return prefix + "\x1c";
-      if (c == ']') return prefix + "\x1d";
-      if (c == '[') return prefix + "\x1b";
-    }
-    if ((rest & 1) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return prefix + c;
-  }
-  return {};
-}
-
 }  // namespace
-
-std::string KeyBytes(std::string_view script) {
-  std::string out;
-  size_t i = 0;
-  while (i < script.size()) {
-    size_t close = script[i] == '<' ? script.find('>', i + 1) : std::string_view::npos;
-    if (close == std::string_view::npos || close == i + 1) {
-      out += script[i++];
-      continue;
-    }
-    std::string name = Lower(script.substr(i + 1, close - i - 1));
-    int mods = 0;
-    while (name.size() > 2 && name[1] == '-') {
-      if (name[0] == 's') mods |= 1;
-      else if (name[0] == 'a') mods |= 2;
-      else if (name[0] == 'c') mods |= 4;
-      else break;
-      name.erase(0, 2);
-    }
-    std::string key = NamedKey(name, mods);
-    if (key.empty()) return {};
-    out += key;
-    i = close + 1;
-  }
-  return out;
-}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "pellmar-e2e-XXXXXX").string();

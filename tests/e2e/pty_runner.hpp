@@ -3,10 +3,9 @@
 // after the last byte, with an overall limit) and reads the screen back through a
 // terminal emulator (libvterm): rows as UTF-8 text, cells as DOS attributes.
 //
-// Key names for Type and KeyBytes: "<f5>", "<s-f1>", "<c-pgdn>", "<a-f7>", "<c-s-f2>",
-// "<a-x>", "<c-a>", "<tab>", "<s-tab>", "<enter>", "<c-enter>", "<s-enter>", "<esc>",
-// "<backspace>", "<up>", "<home>", "<ins>", "<del>", "<space>", "<lt>" (a "<"), and plain
-// text, which is typed as it stands. They become the bytes xterm sends for those keys.
+// Type takes a key script in the program's key names (platform/key_names.hpp: "<f5>",
+// "<s-f1>", "<c-pgdn>", "<a-f7>", "<c-s-f2>", "<s-enter>", "<lt>" for a "<", and plain
+// text, typed as it stands) and sends the bytes xterm sends for those keys.
 #pragma once
 
 #include <functional>
@@ -14,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_names.hpp"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace pellmar::e2e {
 
-// The bytes xterm sends for a key script; an unknown name gives an empty string.
-std::string KeyBytes(std::string_view script);
+using platform::KeyBytes;
 
 // A temporary directory, removed with everything in it at the end of the scope.
 struct TempDir {

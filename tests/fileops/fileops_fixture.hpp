@@ -144,14 +144,18 @@ class FileOpsTest : public ::testing::Test {
     fs::path mountPoint = MakeTempDir(fs::temp_directory_path().string(), "tmpfs");
     extraDirs.push_back(mountPoint);
     fs::path log = root / "child.log";
+    // Written once the tmpfs is mounted: without it the set-up failed, whatever the exit
+    // code says (no unshare, user namespaces refused, no mount allowed).
+    fs::path mounted = root / "child.mounted";
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string cmd = "PELLMAR_TEST_TMPFS='" + mountPoint.string() +
+    std::string cmd = "PELLMAR_TEST_TMPFS='" + mountPoint.string() + "' PELLMAR_TEST_MOUNTED='" +
+                      mounted.string() +
                       "' unshare -r -m sh -c 'mount -t tmpfs -o size=1m tmpfs \"$PELLMAR_TEST_TMPFS\" "
-                      "|| exit 77; exec \"$0\" --gtest_filter=" + filter + "' '" + exe + "' >'" +
-                      log.string() + "' 2>&1";
+                      "|| exit 77; : >\"$PELLMAR_TEST_MOUNTED\" || exit 77; exec \"$0\" --gtest_filter=" +
+                      filter + "' '" + exe + "' >'" + log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    if (code == 77 || code == 127) {
+    if (!fs::exists(mounted)) {
       GTEST_SKIP() << "cannot mount a small tmpfs here (unshare -r -m, exit " << code
                    << "): " << ReadHost(log);
     }

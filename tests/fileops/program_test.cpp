@@ -96,7 +96,7 @@ TEST_F(FileOpsProgram, StructureCopyCutShortLeavesThePanelInItsDirectory) {
   // A FIFO cannot be copied: the walk stops inside the structure.
   ASSERT_EQ(mkfifo(Host("SRC/TREE/PIPE").c_str(), 0644), 0);
   Key(k::Down);      // TREE
-  Key(k::AltF1 + 4);  // Alt+F5, Xcopy
+  Key(k::AltF5);  // Xcopy
   Key('Y');
   Key(k::Enter);  // "Unable to complete operation"
   Run({"C:\\SRC", "C:\\DST"});

@@ -52,7 +52,9 @@ TEST_F(TreeWalkerTest, XcopyCopiesTheWholeStructure) {
 
   // Again over the existing copy: read-only targets are replaced silently in expert mode
   // and refused (error 500, the walk goes on) otherwise.
-  WriteHost(H("src/SUB/RO.TXT"), "");  // host permissions do not stop root; write anyway
+  fs::permissions(H("src/SUB/RO.TXT"), fs::perms::owner_write, fs::perm_options::add);
+  WriteHost(H("src/SUB/RO.TXT"), "");
+  fs::permissions(H("src/SUB/RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
   s->settings.ExpertMode = true;
   StartWalk();
   ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));

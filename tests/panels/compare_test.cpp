@@ -2,6 +2,7 @@
 #include "panels/compare.hpp"
 
 #include "panel_files_fixture.hpp"
+#include "platform/keys.hpp"
 
 namespace pellmar::panels {
 namespace {
@@ -56,13 +57,13 @@ TEST_F(CompareTest, IdenticalAndEmptyPanels) {
 
 TEST_F(CompareTest, RefusedWithError501WhenTheOtherPanelShowsNoList) {
   s->panels.StatusMode = true;
-  console.Push(13);
+  console.Push(key::Enter);
   ComparePanels(*s, false);
   EXPECT_TRUE(Saw("Unable to do with other panel's state"));
   EXPECT_TRUE(Tagged(1).empty());
   s->panels.StatusMode = false;
   s->panel[2].Visible = false;
-  console.Push(13);
+  console.Push(key::Enter);
   ComparePanels(*s, true);
   EXPECT_TRUE(Tagged(1).empty());
 }

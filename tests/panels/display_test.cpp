@@ -1,3 +1,4 @@
+// Panel drawing: entry lines, titles and frame, information line, colours, status and quick view.
 #include <gtest/gtest.h>
 
 #include "panels/panel_modes.hpp"
@@ -48,11 +49,11 @@ TEST_F(PanelsDisplay, TaggedEntryInBriefModeShowsTheMark) {
   panels::EntryAt(P(1), 2).Tagged = true;
   panels::RedrawPanel(*s, 1);
   EXPECT_EQ(Text(4, 2, 12), "TWO     \xB3TXT");
-  EXPECT_EQ(Attr(4, 2), Slot(8));
+  EXPECT_EQ(Attr(4, 2), Slot(ui::Slot::Tagged));
   EXPECT_EQ(Text(3, 2, 12), "ONE      TXT");
   // The information line counts the tagged files in the tag colour.
   EXPECT_EQ(Text(23, 2, 29), "1 File     " + std::string(11, ' ') + "2 Bytes");
-  EXPECT_EQ(Attr(23, 2), Slot(8));
+  EXPECT_EQ(Attr(23, 2), Slot(ui::Slot::Tagged));
   // The brief header row shows the cursor entry's full line.
   Place(1);
   EXPECT_EQ(Text(2, 2, 12), "ONE      TXT");
@@ -77,11 +78,11 @@ TEST_F(PanelsDisplay, WidthKeepsTheCursorOnItsEntry) {
 TEST_F(PanelsDisplay, InfoLineOfAnEmptyRoot) {
   Show(1, "C:\\");
   EXPECT_EQ(Text(23, 2, 38), "0 Files    " + std::string(11, ' ') + "0 Bytes" + "   0 Dirs");
-  EXPECT_EQ(Attr(23, 2), Slot(1));
+  EXPECT_EQ(Attr(23, 2), Slot(ui::Slot::PanelText));
   s->settings.ExpertMode = true;
   panels::DrawInfoLine(*s, 1);
   EXPECT_EQ(Text(23, 13, 1), "H");
-  EXPECT_EQ(Attr(23, 13), Slot(6));
+  EXPECT_EQ(Attr(23, 13), Slot(ui::Slot::Ghost));
 }
 
 TEST_F(PanelsDisplay, HeaderMarksFollowTheSortKey) {
@@ -98,7 +99,7 @@ TEST_F(PanelsDisplay, HeaderMarksFollowTheSortKey) {
     Show(1, "C:\\");
     for (int col = 0; col < 38; ++col) {
       const bool marked = col >= c.from && col < c.from + c.count;
-      EXPECT_EQ(Attr(2, 2 + col), marked ? Slot(2) : Slot(1)) << c.key << " column " << col;
+      EXPECT_EQ(Attr(2, 2 + col), marked ? Slot(ui::Slot::PanelHighlight) : Slot(ui::Slot::PanelText)) << c.key << " column " << col;
     }
   }
 }
@@ -110,7 +111,7 @@ TEST_F(PanelsDisplay, TitleAndFrame) {
   EXPECT_EQ(top.front(), '\xC9');
   EXPECT_EQ(top.back(), '\xBB');
   EXPECT_NE(top.find(" C:\\WORK "), std::string::npos) << top;
-  EXPECT_EQ(Attr(1, 1), Slot(4));
+  EXPECT_EQ(Attr(1, 1), Slot(ui::Slot::ActiveFrame));
   // A long path keeps its first three characters and its end.
   MakeDir("WORK/AVERYLON/GDIRECTO/RYNAMEFO/RTHETITL");
   s->settings.ShowClock = true;
@@ -119,7 +120,7 @@ TEST_F(PanelsDisplay, TitleAndFrame) {
       << Text(1, 1, 40);
   // The other panel's frame is drawn in slot 1.
   Show(2, "C:\\");
-  EXPECT_EQ(Attr(1, 41), Slot(1));
+  EXPECT_EQ(Attr(1, 41), Slot(ui::Slot::PanelText));
   EXPECT_NE(Text(1, 41, 40).find(" C:\\ "), std::string::npos);
 }
 
@@ -130,8 +131,8 @@ TEST_F(PanelsDisplay, VolumeLabelInTheActiveTitle) {
   const std::string top = Text(1, 1, 40);
   const size_t at = top.find(" WORKDISK\xFF" "C:\\ ");
   ASSERT_NE(at, std::string::npos) << top;
-  EXPECT_EQ(Attr(1, 2 + static_cast<int>(at)), Slot(7));  // the label stands out
-  EXPECT_EQ(Attr(1, 11 + static_cast<int>(at)), Slot(5));
+  EXPECT_EQ(Attr(1, 2 + static_cast<int>(at)), Slot(ui::Slot::MenuItem));  // the label stands out
+  EXPECT_EQ(Attr(1, 11 + static_cast<int>(at)), Slot(ui::Slot::DialogFrame));
   s->settings.ShowVolumeLabels = false;
   panels::DrawTitle(*s, 1, true, true);
   EXPECT_NE(Text(1, 1, 40).find("\xCD C:\\ \xCD"), std::string::npos) << Text(1, 1, 40);
@@ -189,9 +190,9 @@ TEST_F(PanelsDisplay, EntryColoursByExtensionAndGhost) {
   ASSERT_EQ(Names(1), (std::vector<std::string>{"NOTE.TXT", "PLAIN.ZZZ", "PROG.EXE"}));
   const auto& palette = config::BuiltInFilePalette(2);
   EXPECT_EQ(panels::EntryColor(*s, 1, 1), palette[6]);
-  EXPECT_EQ(panels::EntryColor(*s, 1, 2), Slot(3));
+  EXPECT_EQ(panels::EntryColor(*s, 1, 2), Slot(ui::Slot::Entry));
   EXPECT_EQ(panels::EntryColor(*s, 1, 3), palette[2]);
-  EXPECT_EQ(Attr(4, 2), Slot(3));  // row of PLAIN.ZZZ
+  EXPECT_EQ(Attr(4, 2), Slot(ui::Slot::Entry));  // row of PLAIN.ZZZ
   EXPECT_EQ(Attr(5, 2), palette[2]);
 
   // Read-only files take the ghost colour once the ghost attribute is read-only.
@@ -202,11 +203,11 @@ TEST_F(PanelsDisplay, EntryColoursByExtensionAndGhost) {
   EXPECT_EQ(panels::EntryColor(*s, 1, 1), palette[6]);
   panels::ToggleGhost(*s);
   EXPECT_TRUE(s->panels.GhostReadOnly);
-  EXPECT_EQ(panels::EntryColor(*s, 1, 1), Slot(6));
+  EXPECT_EQ(panels::EntryColor(*s, 1, 1), Slot(ui::Slot::Ghost));
   EXPECT_EQ(Text(23, 13, 1), "R");
   // Without file colours everything is slot 3 and the ghost key only beeps.
   s->settings.ShowFileColors = false;
-  EXPECT_EQ(panels::EntryColor(*s, 1, 1), Slot(3));
+  EXPECT_EQ(panels::EntryColor(*s, 1, 1), Slot(ui::Slot::Entry));
   panels::ToggleGhost(*s);
   EXPECT_TRUE(s->panels.GhostReadOnly);
   EXPECT_TRUE(Beeped(platform::Sound::Click));
@@ -223,15 +224,15 @@ TEST_F(PanelsDisplay, StatusPanelRows) {
   const int b = 43;  // LeftColumn + 2 of the right panel
   EXPECT_NE(Text(1, 41, 40).find(" Status "), std::string::npos);
   EXPECT_EQ(Text(4, b + 1, 34), "Last swap was (swap not tried yet)");
-  EXPECT_EQ(Attr(4, b + 1), Slot(2));
+  EXPECT_EQ(Attr(4, b + 1), Slot(ui::Slot::PanelHighlight));
   EXPECT_EQ(Text(5, b, 36), std::string(36, '\xC4'));
   EXPECT_EQ(Text(6, b, 5), "DOS: ");
   EXPECT_NE(Text(6, b + 6, 14).find("total"), std::string::npos);
   EXPECT_NE(Text(6, b + 22, 14).find("avail"), std::string::npos);
   EXPECT_EQ(Text(7, b, 5), "EXT: ");
   EXPECT_EQ(Text(8, b, 36), "XMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
-  EXPECT_EQ(Attr(8, b + 10), Slot(4));  // the number
-  EXPECT_EQ(Attr(8, b + 12), Slot(1));  // its unit
+  EXPECT_EQ(Attr(8, b + 10), Slot(ui::Slot::ActiveFrame));  // the number
+  EXPECT_EQ(Attr(8, b + 12), Slot(ui::Slot::PanelText));  // its unit
   EXPECT_EQ(Text(9, b, 36), "EMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
   EXPECT_EQ(Text(11, b + 2, 3), "C: ");
   EXPECT_EQ(Text(12, b + 2, 24), "Drive C: the test drive ");
@@ -247,7 +248,7 @@ TEST_F(PanelsDisplay, StatusPanelRows) {
   MakeDir("BARE");
   Show(1, "C:\\BARE\\");
   EXPECT_EQ(Text(14, b + 2, 34), "{Tab to make a local dirinfo file}");
-  EXPECT_EQ(Attr(14, b + 2), Slot(1));
+  EXPECT_EQ(Attr(14, b + 2), Slot(ui::Slot::PanelText));
   EXPECT_EQ(Text(15, b + 2, 9), std::string(9, ' '));
 }
 
@@ -303,18 +304,14 @@ TEST_F(PanelsDisplay, ModesNeedTheOtherPanelAndLeaveBrowseFirst) {
   P(2).Visible = false;
   panels::ToggleViewer(*s);
   EXPECT_FALSE(s->panels.ViewerMode);
-  ASSERT_EQ(s->input.Stuffed.size(), 2u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::CtrlP);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::CtrlV);
+  EXPECT_EQ(StuffedKeys(), "<c-p><c-v>");
   s->input.Stuffed.clear();
 
   P(2).Visible = true;
   s->panels.BrowseMode = true;
   panels::ToggleStatus(*s);
   EXPECT_FALSE(s->panels.StatusMode);
-  ASSERT_EQ(s->input.Stuffed.size(), 2u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::CtrlB);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::CtrlL);
+  EXPECT_EQ(StuffedKeys(), "<c-b><c-l>");
 }
 
 TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {
@@ -335,7 +332,7 @@ TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {
   EXPECT_EQ(Names(2), (std::vector<std::string>{"..", "INSIDE.TXT"}));
   EXPECT_NE(Text(1, 41, 40).find(" Browse "), std::string::npos);
   // A directory under the cursor blinks in browse mode.
-  EXPECT_EQ(Attr(3, 2), Slot(0) + 0x80);
+  EXPECT_EQ(Attr(3, 2), Slot(ui::Slot::CursorBar) + 0x80);
   std::string cur;
   s->dos.GetCurDir(0, cur);
   EXPECT_EQ(cur, "C:\\");

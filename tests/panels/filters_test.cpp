@@ -127,8 +127,7 @@ TEST_F(FiltersTest, ClassForTheOtherPanelAndAllClearsIt) {
   FilterDialog(*s, 1);
   EXPECT_EQ(s->panel[1].FilterKind, "\xFF");
   EXPECT_EQ(s->panels.FilterClass, 'E');
-  ASSERT_EQ(s->input.Stuffed.size(), 3u);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::CtrlR);
+  EXPECT_EQ(StuffedKeys(), "<202><c-r><202>");
   EXPECT_EQ(FilesShown(), (V{"A.BAT", "GO.EXE", "RUN.COM"}));
 
   Keys({'A'});

@@ -19,6 +19,7 @@
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "platform/dos.hpp"
+#include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
 #include "ui/format.hpp"
 
@@ -212,6 +213,12 @@ class PanelFilesTest : public ::testing::Test {
     for (int c : codes) console.Push(static_cast<uint8_t>(c));
   }
   void Type(const std::string& text) { console.PushText(text); }
+  // The keys stuffed for later, by name.
+  std::string StuffedKeys() const {
+    std::string codes;
+    for (const auto& k : s->input.Stuffed) codes += static_cast<char>(k.Code);
+    return platform::KeyNames(codes);
+  }
   // Every screen seen while a key was read, as text (for failure messages).
   std::string ShotsText() const {
     std::string out;

@@ -18,6 +18,7 @@
 #include "panels/display.hpp"
 #include "panels/scan.hpp"
 #include "platform/dos.hpp"
+#include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::testing {
@@ -100,7 +101,13 @@ class PanelsTest : public ::testing::Test {
     return r;
   }
   uint8_t Attr(int row, int column) const { return s->video.At(row, column).Attr; }
-  uint8_t Slot(int k) const { return config::BuiltInColorSet(2)[static_cast<size_t>(k)]; }
+  uint8_t Slot(ui::Slot k) const { return config::BuiltInColorSet(2)[static_cast<size_t>(k)]; }
+  // The keys stuffed for later, by name.
+  std::string StuffedKeys() const {
+    std::string codes;
+    for (const auto& k : s->input.Stuffed) codes += static_cast<char>(k.Code);
+    return platform::KeyNames(codes);
+  }
   bool Beeped(platform::Sound what) const {
     for (auto snd : console.Sounds())
       if (snd == what) return true;

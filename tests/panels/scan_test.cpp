@@ -1,3 +1,4 @@
+// Reading a directory into a panel: parent entry, placeholder, entry limit, filters, cursor.
 #include <gtest/gtest.h>
 
 #include "panels_fixture.hpp"
@@ -91,7 +92,7 @@ TEST_F(PanelsScan, StopsAtTheEntryLimitWithTheMessage) {
   EXPECT_EQ(P(1).Count, panels::MaxEntries);
   EXPECT_TRUE(P(1).TooManyFiles);
   EXPECT_TRUE(Beeped(platform::Sound::ErrorBuzz));
-  EXPECT_EQ(ui::MessageText(*s, 3), "Unable to show all; too many files");
+  EXPECT_EQ(ui::MessageText(*s, ui::Msg::TooManyFiles), "Unable to show all; too many files");
   EXPECT_NE(Text(1, 2, 38).find("BIG ? "), std::string::npos) << Text(1, 2, 38);
 
   // The flag is cleared by the next scan.

@@ -126,8 +126,7 @@ TEST_F(SortDialogTest, CtrlSSwitchesBetweenNameAndExtensionKeepingTheCursorEntry
   EXPECT_EQ(s->panel[1].SortKey, 'E');
   EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "B.AAA", "C.MMM", "A.ZZZ"}));
   EXPECT_EQ(s->panel[1].Current, IndexOf(1, "C.MMM"));
-  ASSERT_EQ(s->input.Stuffed.size(), 1u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::Esc);
+  EXPECT_EQ(StuffedKeys(), "<esc>");
   SortDialog(*s, 1, false);
   EXPECT_EQ(s->panel[1].SortKey, 'F');
   EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "A.ZZZ", "B.AAA", "C.MMM"}));
@@ -143,8 +142,7 @@ TEST_F(SortDialogTest, MenuChoosesAKeyAndUnsortedAsksForARescan) {
   Type("U");
   SortDialog(*s, 1, true);
   EXPECT_EQ(s->panel[1].SortKey, 'U');
-  ASSERT_EQ(s->input.Stuffed.size(), 1u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, ui::key::CtrlR);
+  EXPECT_EQ(StuffedKeys(), "<c-r>");
 }
 
 TEST_F(SortDialogTest, EscChangesNothingAndTheOtherPanelGetsStuffedKeys) {
@@ -156,10 +154,7 @@ TEST_F(SortDialogTest, EscChangesNothingAndTheOtherPanelGetsStuffedKeys) {
   Load(2, "C:\\SUB\\");
   SortDialog(*s, 2, false);
   EXPECT_EQ(s->panel[2].SortKey, 'E');
-  ASSERT_EQ(s->input.Stuffed.size(), 3u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, 202);
-  EXPECT_EQ(s->input.Stuffed[1].Code, ui::key::Esc);
-  EXPECT_EQ(s->input.Stuffed[2].Code, 202);
+  EXPECT_EQ(StuffedKeys(), "<202><esc><202>");  // switch panels, the key, switch back
 }
 
 TEST_F(SortDialogTest, RefusedOnThePlaceholderAndForTheOtherPanelInBrowseMode) {

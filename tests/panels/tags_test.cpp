@@ -93,10 +93,7 @@ TEST_F(TagsTest, InvertTagsActiveAndOtherPanel) {
   EXPECT_TRUE(s->panel[1].FullRedraw);
   InvertTags(*s, 2);
   EXPECT_EQ(Tagged(1), (V{"B.TXT", "C.DOC", "README"}));
-  ASSERT_EQ(s->input.Stuffed.size(), 3u);
-  EXPECT_EQ(s->input.Stuffed[0].Code, 202);
-  EXPECT_EQ(s->input.Stuffed[1].Code, '*');
-  EXPECT_EQ(s->input.Stuffed[2].Code, 202);
+  EXPECT_EQ(StuffedKeys(), "<202>*<202>");  // switch panels, the key, switch back
 }
 
 TEST_F(TagsTest, SummaryAndTheBoundsOfTheOperationSet) {

@@ -19,6 +19,14 @@ bool SameFileSystem(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
+bool WriteProc(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  close(fd);
+  return ok;
+}
+
 // Runs body in a child process with its own mount namespace in which a small file
 // system (a 1 MiB tmpfs unless told) is mounted on dir. Returns the child's report:
 // "skip: <reason>" or the body's result.
@@ -34,8 +42,19 @@ std::string WithSmallFileSystem(const std::string& dir, Body body, const char* t
       (void)!write(fds[1], s.data(), s.size());
       _exit(0);
     };
-    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      report(std::string("skip: cannot make a mount namespace: ") + strerror(errno));
+    if (unshare(CLONE_NEWNS) != 0) {
+      // Not root: a user namespace of our own, in which we keep our ids (unmapped ids
+      // would make our own files look foreign).
+      uid_t uid = getuid();
+      gid_t gid = getgid();
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        report(std::string("skip: cannot make a mount namespace: ") + strerror(errno));
+      }
+      if (!WriteProc("/proc/self/setgroups", "deny") ||
+          !WriteProc("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+          !WriteProc("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+        report(std::string("skip: cannot map our ids in a user namespace: ") + strerror(errno));
+      }
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       report(std::string("skip: cannot make mounts private: ") + strerror(errno));

@@ -1,9 +1,12 @@
+// The key decoder: terminal bytes of each flavour in, DOS key codes and shift flags out.
 #include "platform/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/key_names.hpp"
 
 namespace pellmar::platform {
 namespace {
@@ -12,7 +15,7 @@ constexpr uint8_t S = ShiftLeft, C = ShiftCtrl, A = ShiftAlt;
 
 struct KeyCase {
   std::string bytes;
-  uint8_t code;
+  std::string key;  // the key's name
   uint8_t shift;
 };
 
@@ -24,82 +27,82 @@ void ExpectKeys(const std::vector<KeyCase>& cases, const DecoderOptions& opt = {
     SCOPED_TRACE(testing::Message() << "bytes: " << testing::PrintToString(c.bytes));
     ASSERT_EQ(d.Kind, DecodeKind::Key);
     EXPECT_EQ(d.Length, c.bytes.size());
-    EXPECT_EQ(d.Key.Code, c.code);
+    EXPECT_EQ(KeyName(d.Key.Code), c.key);
     EXPECT_EQ(d.Key.Shift, c.shift);
   }
 }
 
 TEST(KeyDecoder, XtermFunctionKeysWithModifiers) {
   ExpectKeys({
-      {"\x1bOP", 187, 0},         {"\x1bOS", 190, 0},         {"\x1b[15~", 191, 0},
-      {"\x1b[17~", 192, 0},       {"\x1b[21~", 196, 0},       {"\x1b[23~", 133, 0},
-      {"\x1b[24~", 134, 0},       {"\x1b[1;2P", 212, S},      {"\x1b[15;2~", 216, S},
-      {"\x1b[21;2~", 221, S},     {"\x1b[1;5Q", 223, C},      {"\x1b[21;5~", 231, C},
-      {"\x1b[1;3P", 232, A},      {"\x1b[21;3~", 241, A},     {"\x1b[1;6P", 222, C | S},
-      {"\x1b[20;6~", 230, C | S}, {"\x1b[23;2~", 135, S},     {"\x1b[24;2~", 136, S},
-      {"\x1b[23;5~", 137, C},     {"\x1b[24;5~", 138, C},     {"\x1b[23;3~", 139, A},
-      {"\x1b[24;3~", 140, A},     {"\x1b[1;5R", 224, C},      {"\x1b[1;7S", 235, C | A},
-      {"\x1bO2P", 212, S},  // old xterm form
+      {"\x1bOP", "<f1>", 0},         {"\x1bOS", "<f4>", 0},         {"\x1b[15~", "<f5>", 0},
+      {"\x1b[17~", "<f6>", 0},       {"\x1b[21~", "<f10>", 0},       {"\x1b[23~", "<f11>", 0},
+      {"\x1b[24~", "<f12>", 0},       {"\x1b[1;2P", "<s-f1>", S},      {"\x1b[15;2~", "<s-f5>", S},
+      {"\x1b[21;2~", "<s-f10>", S},     {"\x1b[1;5Q", "<c-f2>", C},      {"\x1b[21;5~", "<c-f10>", C},
+      {"\x1b[1;3P", "<a-f1>", A},      {"\x1b[21;3~", "<a-f10>", A},     {"\x1b[1;6P", "<c-f1>", C | S},
+      {"\x1b[20;6~", "<c-f9>", C | S}, {"\x1b[23;2~", "<s-f11>", S},     {"\x1b[24;2~", "<s-f12>", S},
+      {"\x1b[23;5~", "<c-f11>", C},     {"\x1b[24;5~", "<c-f12>", C},     {"\x1b[23;3~", "<a-f11>", A},
+      {"\x1b[24;3~", "<a-f12>", A},     {"\x1b[1;5R", "<c-f3>", C},      {"\x1b[1;7S", "<a-f4>", C | A},
+      {"\x1bO2P", "<s-f1>", S},  // old xterm form
   });
 }
 
 TEST(KeyDecoder, CursorAndEditingKeys) {
   ExpectKeys({
-      {"\x1b[A", 200, 0},      {"\x1b[B", 208, 0},      {"\x1b[C", 205, 0},      {"\x1b[D", 203, 0},
-      {"\x1bOA", 200, 0},      {"\x1b[H", 199, 0},      {"\x1b[F", 207, 0},      {"\x1bOH", 199, 0},
-      {"\x1b[1~", 199, 0},     {"\x1b[4~", 207, 0},     {"\x1b[7~", 199, 0},     {"\x1b[8~", 207, 0},
-      {"\x1b[2~", 210, 0},     {"\x1b[3~", 211, 0},     {"\x1b[5~", 201, 0},     {"\x1b[6~", 209, 0},
-      {"\x1b[5;5~", 132, C},   {"\x1b[6;5~", 246, C},   {"\x1b[1;5D", 243, C},   {"\x1b[1;5C", 244, C},
-      {"\x1b[1;5H", 247, C},   {"\x1b[1;5F", 245, C},   {"\x1b[1;5A", 200, C},   {"\x1b[3;5~", 211, C},
-      {"\x1b[1;2A", 200, S},   {"\x1b[1;3B", 208, A},   {"\x1b[Z", 143, S},      {"\x1b[3;2~", 211, S},
+      {"\x1b[A", "<up>", 0},      {"\x1b[B", "<down>", 0},      {"\x1b[C", "<right>", 0},      {"\x1b[D", "<left>", 0},
+      {"\x1bOA", "<up>", 0},      {"\x1b[H", "<home>", 0},      {"\x1b[F", "<end>", 0},      {"\x1bOH", "<home>", 0},
+      {"\x1b[1~", "<home>", 0},     {"\x1b[4~", "<end>", 0},     {"\x1b[7~", "<home>", 0},     {"\x1b[8~", "<end>", 0},
+      {"\x1b[2~", "<ins>", 0},     {"\x1b[3~", "<del>", 0},     {"\x1b[5~", "<pgup>", 0},     {"\x1b[6~", "<pgdn>", 0},
+      {"\x1b[5;5~", "<c-pgup>", C},   {"\x1b[6;5~", "<c-pgdn>", C},   {"\x1b[1;5D", "<c-left>", C},   {"\x1b[1;5C", "<c-right>", C},
+      {"\x1b[1;5H", "<c-home>", C},   {"\x1b[1;5F", "<c-end>", C},   {"\x1b[1;5A", "<up>", C},   {"\x1b[3;5~", "<del>", C},
+      {"\x1b[1;2A", "<up>", S},   {"\x1b[1;3B", "<down>", A},   {"\x1b[Z", "<s-tab>", S},      {"\x1b[3;2~", "<del>", S},
   });
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtForms) {
   ExpectKeys({
-      {"\x1b[[A", 187, 0},  {"\x1b[[E", 191, 0},  {"\x1b[25~", 212, S}, {"\x1b[26~", 213, S},
-      {"\x1b[28~", 214, S}, {"\x1b[34~", 219, S}, {"\x1b[11~", 187, 0}, {"\x1b[14~", 190, 0},
+      {"\x1b[[A", "<f1>", 0},  {"\x1b[[E", "<f5>", 0},  {"\x1b[25~", "<s-f1>", S}, {"\x1b[26~", "<s-f2>", S},
+      {"\x1b[28~", "<s-f3>", S}, {"\x1b[34~", "<s-f8>", S}, {"\x1b[11~", "<f1>", 0}, {"\x1b[14~", "<f4>", 0},
   });
   DecoderOptions rxvt;
   rxvt.Flavor = KeyFlavor::Rxvt;
   ExpectKeys({
-      {"\x1b[25~", 214, S},  // Shift+F3
-      {"\x1b[34~", 221, S},  // Shift+F10
-      {"\x1b[11^", 222, C},  {"\x1b[7^", 247, C},   {"\x1b[23$", 135, S}, {"\x1b[11@", 222, C | S},
-      {"\x1bOd", 243, C},    {"\x1b[a", 200, S},    {"\x1b\x1b[A", 200, A}, {"\x1b\x1b[11~", 232, A},
+      {"\x1b[25~", "<s-f3>", S},  // Shift+F3
+      {"\x1b[34~", "<s-f10>", S},  // Shift+F10
+      {"\x1b[11^", "<c-f1>", C},  {"\x1b[7^", "<c-home>", C},   {"\x1b[23$", "<s-f11>", S}, {"\x1b[11@", "<c-f1>", C | S},
+      {"\x1bOd", "<c-left>", C},    {"\x1b[a", "<up>", S},    {"\x1b\x1b[A", "<up>", A}, {"\x1b\x1b[11~", "<a-f1>", A},
   }, rxvt);
 }
 
 TEST(KeyDecoder, CharactersAndControlKeys) {
   ExpectKeys({
-      {"a", 'a', 0},       {"~", '~', 0},       {"\x01", 1, C},     {"\x1a", 26, C},   {"\x03", 3, C},
-      {"\x1c", 28, C},     {"\t", 9, 0},        {"\r", 13, 0},      {"\n", 10, C},     {"\x7f", 8, 0},
-      {"\x08", 127, C},    {std::string(1, '\0'), 32, C},     {"\xc3\xa9", 0x82, 0},                 // é
-      {"\xe2\x94\x80", 0xC4, 0},                                                        // ─
-      {"\xe2\x98\xba", 0x01, 0},                                                        // ☺
+      {"a", "a", 0},       {"~", "~", 0},       {"\x01", "<c-a>", C},     {"\x1a", "<c-z>", C},   {"\x03", "<c-c>", C},
+      {"\x1c", "<c-\\>", C},     {"\t", "<tab>", 0},        {"\r", "<enter>", 0},      {"\n", "<c-enter>", C},     {"\x7f", "<backspace>", 0},
+      {"\x08", "<c-backspace>", C},    {std::string(1, '\0'), "<space>", C},     {"\xc3\xa9", KeyName(0x82), 0},                 // é
+      {"\xe2\x94\x80", KeyName(0xC4), 0},                                                        // ─
+      {"\xe2\x98\xba", KeyName(0x01), 0},                                                        // ☺
   });
   // A terminal whose erase character is Ctrl+H has the two bytes the other way round.
   DecoderOptions eraseH;
   eraseH.Erase = 0x08;
-  ExpectKeys({{"\x08", 8, 0}, {"\x7f", 127, C}}, eraseH);
+  ExpectKeys({{"\x08", "<backspace>", 0}, {"\x7f", "<c-backspace>", C}}, eraseH);
 }
 
 TEST(KeyDecoder, AltAsEscPrefixAndAsMeta) {
   ExpectKeys({
-      {"\x1bq", 144, A},    {"\x1bp", 153, A},   {"\x1b" "a", 158, A}, {"\x1bl", 166, A},
-      {"\x1bz", 172, A},    {"\x1bm", 178, A},   {"\x1bX", 173, A},    {"\x1b" "1", 248, A},
-      {"\x1b" "8", 255, A}, {"\x1b" "9", 128, A}, {"\x1b" "0", 129, A}, {"\x1b-", 130, A},
-      {"\x1b=", 131, A},    {"\x1b\x01", 158, C | A},
-      {"\x1b\x7f", 8, A},   {"\x1b\r", 156, A},
+      {"\x1bq", "<a-q>", A},    {"\x1bp", "<a-p>", A},   {"\x1b" "a", "<a-a>", A}, {"\x1bl", "<a-l>", A},
+      {"\x1bz", "<a-z>", A},    {"\x1bm", "<a-m>", A},   {"\x1bX", "<a-x>", A},    {"\x1b" "1", "<a-1>", A},
+      {"\x1b" "8", "<a-8>", A}, {"\x1b" "9", "<a-9>", A}, {"\x1b" "0", "<a-0>", A}, {"\x1b-", "<a-->", A},
+      {"\x1b=", "<a-=>", A},    {"\x1b\x01", "<a-a>", C | A},
+      {"\x1b\x7f", "<backspace>", A},   {"\x1b\r", "<a-enter>", A},
   });
   // 8-bit meta: the top bit set on a byte that is not UTF-8.
   DecoderOptions latin;
   latin.Utf8 = false;
-  ExpectKeys({{"\xe1", 158, A}, {"\xb1", 248, A}}, latin);
-  ExpectKeys({{"\xf1", 144, A}});  // not a UTF-8 character once the Esc timeout ran out
+  ExpectKeys({{"\xe1", "<a-a>", A}, {"\xb1", "<a-1>", A}}, latin);
+  ExpectKeys({{"\xf1", "<a-q>", A}});  // not a UTF-8 character once the Esc timeout ran out
   Decoded d = DecodeKey("\xe1x", false, {});
   EXPECT_EQ(d.Kind, DecodeKind::Key);
-  EXPECT_EQ(d.Key.Code, 158);  // Alt+A, then x stays for the next key
+  EXPECT_EQ(KeyName(d.Key.Code), "<a-a>");  // then x stays for the next key
   EXPECT_EQ(d.Length, 1u);
 }
 
@@ -108,11 +111,11 @@ TEST(KeyDecoder, EscAloneNeedsTheTimeout) {
   EXPECT_EQ(d.Kind, DecodeKind::NeedMore);
   d = DecodeKey("\x1b", true, {});
   ASSERT_EQ(d.Kind, DecodeKind::Key);
-  EXPECT_EQ(d.Key.Code, 27);
+  EXPECT_EQ(KeyName(d.Key.Code), "<esc>");
   EXPECT_EQ(d.Length, 1u);
   // Esc pressed twice: the first is an Esc of its own.
   d = DecodeKey("\x1b\x1bx", false, {});
-  EXPECT_EQ(d.Key.Code, 27);
+  EXPECT_EQ(KeyName(d.Key.Code), "<esc>");
   EXPECT_EQ(d.Length, 1u);
   // Unfinished sequences wait; at the timeout ESC [ and ESC O are Alt keys.
   for (std::string partial : {"\x1b[", "\x1bO", "\x1b[1;", "\x1b[[", "\x1b[15", "\xc3", "\xe2\x94"}) {
@@ -122,28 +125,28 @@ TEST(KeyDecoder, EscAloneNeedsTheTimeout) {
     EXPECT_GE(late.Length, 1u);
     EXPECT_LE(late.Length, partial.size());
   }
-  EXPECT_EQ(DecodeKey("\x1b[", true, {}).Key.Code, 154);
-  EXPECT_EQ(DecodeKey("\x1bO", true, {}).Key.Code, 152);
+  EXPECT_EQ(KeyName(DecodeKey("\x1b[", true, {}).Key.Code), "<a-[>");
+  EXPECT_EQ(KeyName(DecodeKey("\x1bO", true, {}).Key.Code), "<a-o>");
 }
 
 TEST(KeyDecoder, ModifyOtherKeysAndCsiU) {
   ExpectKeys({
-      {"\x1b[27;5;13~", 10, C},  {"\x1b[27;2;13~", 13, S}, {"\x1b[13;5u", 10, C},  {"\x1b[13;2u", 13, S},
-      {"\x1b[27;5;9~", 9, C},    {"\x1b[27;5;97~", 1, C},  {"\x1b[27;3;97~", 158, A},
-      {"\x1b[27;6;65~", 1, C | S}, {"\x1b[27;2;33~", '!', S}, {"\x1b[27;5;127~", 127, C},
+      {"\x1b[27;5;13~", "<c-enter>", C},  {"\x1b[27;2;13~", "<enter>", S}, {"\x1b[13;5u", "<c-enter>", C},  {"\x1b[13;2u", "<enter>", S},
+      {"\x1b[27;5;9~", "<tab>", C},    {"\x1b[27;5;97~", "<c-a>", C},  {"\x1b[27;3;97~", "<a-a>", A},
+      {"\x1b[27;6;65~", "<c-a>", C | S}, {"\x1b[27;2;33~", "!", S}, {"\x1b[27;5;127~", "<c-backspace>", C},
   });
 }
 
 TEST(KeyDecoder, KittyKeyEvents) {
   ExpectKeys({
-      {"\x1b[97;;97u", 'a', 0},       {"\x1b[97:65;2;65u", 'A', S}, {"\x1b[49:33;2u", '!', S},
-      {"\x1b[97;2u", 'A', S},         {"\x1b[97;5u", 1, C},         {"\x1b[97;3u", 158, A},
-      {"\x1b[49;4u", 248, A | S},     {"\x1b[27u", 27, 0},          {"\x1b[13u", 13, 0},
-      {"\x1b[9;2u", 143, S},          {"\x1b[127u", 8, 0},          {"\x1b[127;5u", 127, C},
-      {"\x1b[104;5u", 8, C},          {"\x1b[13~", 189, 0},         {"\x1b[1;5P", 222, C},
-      {"\x1b[97;1:2u", 'a', 0},  // repeat
-      {"\x1b[97;65u", 'a', ShiftCapsLock},  {"\x1b[57399;129;48u", '0', ShiftNumLock},
-      {"\x1b[57414u", 13, 0},         {"\x1b[57419;5u", 200, C},
+      {"\x1b[97;;97u", "a", 0},       {"\x1b[97:65;2;65u", "A", S}, {"\x1b[49:33;2u", "!", S},
+      {"\x1b[97;2u", "A", S},         {"\x1b[97;5u", "<c-a>", C},         {"\x1b[97;3u", "<a-a>", A},
+      {"\x1b[49;4u", "<a-1>", A | S},     {"\x1b[27u", "<esc>", 0},          {"\x1b[13u", "<enter>", 0},
+      {"\x1b[9;2u", "<s-tab>", S},          {"\x1b[127u", "<backspace>", 0},          {"\x1b[127;5u", "<c-backspace>", C},
+      {"\x1b[104;5u", "<backspace>", C},          {"\x1b[13~", "<f3>", 0},         {"\x1b[1;5P", "<c-f1>", C},
+      {"\x1b[97;1:2u", "a", 0},  // repeat
+      {"\x1b[97;65u", "a", ShiftCapsLock},  {"\x1b[57399;129;48u", "0", ShiftNumLock},
+      {"\x1b[57414u", "<enter>", 0},         {"\x1b[57419;5u", "<up>", C},
   });
   // Releases give nothing; modifier keys report themselves.
   Decoded d = DecodeKey("\x1b[97;1:3u", false, {});

@@ -40,7 +40,7 @@ class UiFKeyBarTest : public testing::ScreenTest {
     return Text(row, LongLabelColumn(k), k == 10 ? 5 : 6);
   }
   bool Dimmed(int k, int row = BarRow) const {
-    return Attr(row, LongLabelColumn(k)) == SlotAttr(5);
+    return Attr(row, LongLabelColumn(k)) == SlotAttr(Slot::DialogFrame);
   }
 };
 
@@ -48,15 +48,15 @@ TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
   FKeyBar(*s, 1);
   EXPECT_EQ(Row(BarRow),
             "F1Help  F2PanelsF3View  F4Edit  F5Copy  F6RenameF7MkDir F8RmDir F9ChDir F10Quit ");
-  EXPECT_EQ(Attr(BarRow, 1), SlotAttr(14));
-  EXPECT_EQ(Attr(BarRow, 2), SlotAttr(14));
-  EXPECT_EQ(Attr(BarRow, 74), SlotAttr(14));
-  EXPECT_EQ(Attr(BarRow, 3), SlotAttr(7));
+  EXPECT_EQ(Attr(BarRow, 1), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(Attr(BarRow, 2), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(Attr(BarRow, 74), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(Attr(BarRow, 3), SlotAttr(Slot::MenuItem));
   std::vector<int> dimmed;
   for (int k = 1; k <= 10; ++k)
     if (Dimmed(k)) dimmed.push_back(k);
   EXPECT_EQ(dimmed, (std::vector<int>{3, 4, 5}));
-  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));  // the normal quartet is back
+  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(Slot::CursorBar));  // the normal quartet is back
 
   // On a file: RenMov and Delete; on "..": both dimmed.
   s->panel[2].Current = 3;
@@ -100,8 +100,8 @@ TEST_F(UiFKeyBarTest, OnePanelGivesTheShortBarBesideIt) {
   FKeyBar(*s, 1);
   EXPECT_EQ(Text(BarRow, 41, 40), "1Hlp2Pns3Vue4Edt5Cpy6Ren7MkD8RmD9CD 0End");
   EXPECT_EQ(Text(BarRow, 1, 40), left);
-  EXPECT_EQ(Attr(BarRow, 41), SlotAttr(14));
-  EXPECT_EQ(Attr(BarRow, 42), SlotAttr(7));
+  EXPECT_EQ(Attr(BarRow, 41), SlotAttr(Slot::HotLetter));
+  EXPECT_EQ(Attr(BarRow, 42), SlotAttr(Slot::MenuItem));
 
   // Only the left panel: the short bar starts at column 1.
   s->panel[1].Visible = true;
@@ -136,7 +136,7 @@ TEST_F(UiFKeyBarTest, MonochromeHidesDimmedLabels) {
   s->screen.Video.ColorMode = 0;
   FKeyBar(*s, 1);
   EXPECT_EQ(Attr(BarRow, LongLabelColumn(3)), 0x77);
-  EXPECT_EQ(Attr(BarRow, LongLabelColumn(1)), SlotAttr(7));
+  EXPECT_EQ(Attr(BarRow, LongLabelColumn(1)), SlotAttr(Slot::MenuItem));
 }
 
 TEST_F(UiFKeyBarTest, FollowsTheShiftKeys) {
@@ -180,8 +180,8 @@ TEST_F(UiFKeyBarTest, MessagesAreFittedToTheBar) {
   std::string msg = std::string(50, 'a') + std::string(40, 'b');
   FKeyBar(*s, 0, msg);
   EXPECT_EQ(Row(BarRow), " .." + msg.substr(msg.size() - 76) + " ");
-  EXPECT_EQ(Attr(BarRow, 1), SlotAttr(7));
-  EXPECT_EQ(Attr(BarRow, 80), SlotAttr(7));
+  EXPECT_EQ(Attr(BarRow, 1), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(Attr(BarRow, 80), SlotAttr(Slot::MenuItem));
 
   FillPattern();
   std::string tail = Text(BarRow, 76, 5);
@@ -226,7 +226,7 @@ TEST_F(UiFKeyBarTest, NothingWhileSuppressedOrOnTheDosScreen) {
 
 TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   const int last = s->video.Rows;
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   s->settings.ShowFunctionKeys = false;  // the editor shows its keys anyway
   FKeyBar(*s, 1);
   EXPECT_EQ(Row(last),
@@ -249,17 +249,17 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   FKeyBar(*s, 4);
   EXPECT_EQ(LongLabel(10, last), "IndTg");
 
-  s->input.EditorWindowKind = 2;
+  s->input.EditorWindow = EditorKind::View;
   FKeyBar(*s, 3);
   EXPECT_EQ(Row(last),
             "F1Help  F2      F3      F4      F5      F6      F7      F8      F9      F10Quit ");
 
   FKeyBar(*s, -1, "msg");
   EXPECT_EQ(Row(last), " msg" + std::string(76, ' '));
-  EXPECT_EQ(Attr(last, 1), SlotAttr(4));
+  EXPECT_EQ(Attr(last, 1), SlotAttr(Slot::ActiveFrame));
 
   // A tree or menu window leaves the panels' bar where it is.
-  s->input.EditorWindowKind = 3;
+  s->input.EditorWindow = EditorKind::TreeList;
   s->settings.ShowFunctionKeys = true;
   FKeyBar(*s, 1);
   EXPECT_EQ(LongLabel(2), "Panels");

@@ -73,27 +73,30 @@ TEST_F(UiKeyboardTest, TheWaitRedrawsTheBarForTheShiftKeysHeld) {
 }
 
 TEST_F(UiKeyboardTest, ShiftStateQueries) {
+  using Q = ShiftQuery;
   struct Case {
     uint8_t flags;
-    std::vector<int> trueQueries;
+    std::vector<Q> trueQueries;
   };
   const Case cases[] = {
       {0, {}},
-      {ShiftCtrl, {0}},
-      {ShiftAlt, {1}},
-      {ShiftRight, {2, 3}},
-      {ShiftLeft, {2, 4}},
-      {ShiftCtrl | ShiftAlt, {0, 1, 5}},
-      {ShiftCtrl | ShiftLeft, {0, 2, 4, 6}},
-      {ShiftAlt | ShiftRight, {1, 2, 3, 7}},
-      {platform::ShiftCapsLock | platform::ShiftNumLock | platform::ShiftScrollLock, {8, 9, 10}},
+      {ShiftCtrl, {Q::Ctrl}},
+      {ShiftAlt, {Q::Alt}},
+      {ShiftRight, {Q::Shift, Q::RightShift}},
+      {ShiftLeft, {Q::Shift, Q::LeftShift}},
+      {ShiftCtrl | ShiftAlt, {Q::Ctrl, Q::Alt, Q::CtrlAlt}},
+      {ShiftCtrl | ShiftLeft, {Q::Ctrl, Q::Shift, Q::LeftShift, Q::CtrlShift}},
+      {ShiftAlt | ShiftRight, {Q::Alt, Q::Shift, Q::RightShift, Q::AltShift}},
+      {platform::ShiftCapsLock | platform::ShiftNumLock | platform::ShiftScrollLock,
+       {Q::CapsLock, Q::NumLock, Q::ScrollLock}},
   };
   for (const auto& c : cases) {
     console.HoldShift(c.flags);
-    for (int q = 0; q <= 10; ++q) {
+    for (int i = 0; i <= static_cast<int>(Q::ScrollLock); ++i) {
+      Q q = static_cast<Q>(i);
       bool expected =
           std::find(c.trueQueries.begin(), c.trueQueries.end(), q) != c.trueQueries.end();
-      EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << q;
+      EXPECT_EQ(ShiftState(*s, q), expected) << "flags " << int(c.flags) << " query " << i;
     }
   }
 }
@@ -174,11 +177,11 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(time[2], ':');
   EXPECT_EQ(Text(1, 1, 2), time.substr(0, 2));
   EXPECT_EQ(Text(1, 4, 2), time.substr(3, 2));
-  EXPECT_EQ(Attr(1, 1), SlotAttr(7));
-  EXPECT_EQ(Attr(1, 5), SlotAttr(7));
+  EXPECT_EQ(Attr(1, 1), SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(Attr(1, 5), SlotAttr(Slot::MenuItem));
   uint8_t sep = Attr(1, 3);
-  EXPECT_TRUE(sep == SlotAttr(5) || sep == SlotAttr(7));
-  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(0));
+  EXPECT_TRUE(sep == SlotAttr(Slot::DialogFrame) || sep == SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(Slot::CursorBar));
 
   // A network log newer than the one last read: a check mark separates hour and minute,
   // except while an editor window is open.
@@ -192,14 +195,14 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(Text(1, 3, 1), ":");
   s->settings.LastLogStamp = 0;
 
-  s->input.EditorWindowKind = 1;
+  s->input.EditorWindow = EditorKind::FullEdit;
   UpdateClock(*s, false);
   EXPECT_EQ(Text(1, 76, 2), time.substr(0, 2));
   EXPECT_EQ(Text(1, 78, 1), ":");
   s->network.NetworkMode = false;
 
   // Not drawn: clock off, full DOS screen, password prompt, or asked not to.
-  s->input.EditorWindowKind = 0;
+  s->input.EditorWindow.reset();
   FillPattern();
   std::string before = Row(1);
   s->settings.ShowClock = false;
@@ -214,30 +217,30 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(Row(1), before);
 }
 
-// Table: Ctrl+K B (3, 11, 'B' as Ctrl+B, command 50), F1 (extended: 0, 59; command 60), Esc.
-const uint8_t Table[] = {3, 11, 2, 50, 3, 0, 59, 60, 2, 27, 70, 0};
+const CommandRow Table[] = {{{key::CtrlK, 'B'}, 50}, {{key::F1}, 60}, {{key::Esc}, 70}};
 
 TEST_F(UiKeyboardTest, ReadCommandMatchesSequences) {
   struct Case {
-    std::vector<uint8_t> keys;
+    const char* keys;
     uint8_t command;
     uint16_t keyWord;
   };
   const Case cases[] = {
-      {{11, 'b'}, 50, 'b'},   {{11, 'B'}, 50, 'B'}, {{11, 2}, 50, 2}, {{key::F1}, 60, 59 << 8},
-      {{'x'}, 1, 'x'},         // an ordinary character
-      {{0xE9}, 0, 0x69 << 8},  // codes of 128 and more are extended keys
-      {{17}, 0, 17},           // Ctrl+Q: no command
-      {{11, 'x'}, 0, 'x'},     // a prefix followed by a key that fits no entry
-      {{27}, 70, 27},
+      {"<c-k>b", 50, 'b'},   {"<c-k>B", 50, 'B'}, {"<c-k><c-b>", 50, 2}, {"<f1>", 60, 59 << 8},
+      {"x", 1, 'x'},            // an ordinary character
+      {"<a-f2>", 0, 0x69 << 8},  // codes of 128 and more are extended keys
+      {"<c-q>", 0, 17},         // no command
+      {"<c-k>x", 0, 'x'},       // a first key followed by a key that fits no row
+      {"<c-k><f1>", 0, 59 << 8},
+      {"<esc>", 70, 27},
   };
   for (const auto& c : cases) {
-    for (uint8_t k : c.keys) console.Push(k);
+    ASSERT_TRUE(console.PushKeys(c.keys));
     console.Push('!');  // keeps the console open
     uint16_t word = 0;
-    EXPECT_EQ(ReadCommand(*s, Table, word), c.command) << int(c.keys[0]);
-    EXPECT_EQ(word, c.keyWord) << int(c.keys[0]);
-    EXPECT_EQ(console.Pending(), 1u);
+    EXPECT_EQ(ReadCommand(*s, Table, word), c.command) << c.keys;
+    EXPECT_EQ(word, c.keyWord) << c.keys;
+    EXPECT_EQ(console.Pending(), 1u) << c.keys;
     GetKey(*s);
   }
   // A closed console reads as Esc.

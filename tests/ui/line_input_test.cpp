@@ -1,5 +1,5 @@
-// The line input field: editing, the modes of a call, the keys that end it, history recall
-// and file name insertion.
+// The line input field: editing, the options of a call, the keys that end it, history
+// recall and file name insertion.
 #include "ui/line_input.hpp"
 
 #include "lists/history.hpp"
@@ -22,19 +22,23 @@ class UiLineInputTest : public testing::ScreenTest {
  protected:
   enum Kind { Prompt, PanelCommand, DosPrompt, Form, Plain };
 
-  // Runs one input over the keys pushed so far; returns the text it leaves.
-  std::string Run(Kind kind, std::string text = "", int width = 30, int maxLen = 60) {
-    bool cmdLine = kind == PanelCommand || kind == DosPrompt;
-    s->input.InPromptBox = kind == Prompt;
-    s->input.FormField = kind == Form;
+  // Runs one input over the keys pushed so far; returns the text it leaves and keeps what
+  // the call reported in r. Fields are 30 wide and take 60 characters unless o says else.
+  std::string Run(Kind kind, std::string text = "", LineInputOptions o = {}) {
+    o.mode = kind == Prompt                              ? FieldMode::Prompt
+             : kind == Form                              ? FieldMode::Form
+             : kind == PanelCommand || kind == DosPrompt ? FieldMode::CommandLine
+                                                         : FieldMode::Plain;
+    if (o.maxLength == 0) o.maxLength = 60;
+    o.attr = FieldAttr;
+    o.help = Help::MainSecond;
     s->input.FullDosScreen = kind == DosPrompt;
-    LineInput(*s, FieldRow, FieldCol, width, maxLen, FieldAttr, text, false, cmdLine, false, 7);
-    s->input.InPromptBox = s->input.FormField = s->input.FullDosScreen = false;
+    r = LineInput(*s, FieldRow, FieldCol, text, o);
+    s->input.FullDosScreen = false;
     return text;
   }
-  void Keys(std::initializer_list<uint8_t> keys) {
-    for (uint8_t k : keys) console.Push(k);
-  }
+  LineInputResult r;
+  void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
   void Type(std::string_view text) { console.PushText(text); }
   int Clicks() const {
     return static_cast<int>(
@@ -59,51 +63,51 @@ class UiLineInputTest : public testing::ScreenTest {
 };
 
 TEST_F(UiLineInputTest, EscRestoresAChangedTextThenCancels) {
-  Keys({'x', key::Esc, key::Enter});
+  Keys("x<esc><enter>");
   EXPECT_EQ(Run(Prompt, "abc"), "abc");
-  EXPECT_FALSE(s->input.Cancelled);
+  EXPECT_FALSE(r.cancelled);
   EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "abc");  // shown again before Enter
 
-  Keys({'x', key::Esc, key::Esc, 'q'});
+  Keys("x<esc><esc>q");
   EXPECT_EQ(Run(Prompt, "abc"), "");
-  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.endKey, key::Esc);
+  EXPECT_TRUE(s->input.Cancelled);  // the record of the last dialog
   EXPECT_EQ(s->input.LastKey, key::Esc);
 }
 
 TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
-  Keys({'n', key::Enter});
+  Keys("n<enter>");
   EXPECT_EQ(Run(Prompt, "old"), "n");
-  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(0));  // the default is marked
+  EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol), SlotAttr(Slot::CursorBar));  // the default is marked
   EXPECT_EQ(ShotAttr(0, FieldRow, FieldCol + 3), FieldAttr);
   EXPECT_EQ(ShotAttr(1, FieldRow, FieldCol), FieldAttr);
 
-  Keys({key::End, 'n', key::Enter});  // a movement keeps the answer
+  Keys("<end>n<enter>");  // a movement keeps the answer
   EXPECT_EQ(Run(Prompt, "old"), "oldn");
-  Keys({key::F1, 'n', key::Enter});  // so does help
+  Keys("<f1>n<enter>");  // so does help
   EXPECT_EQ(Run(Prompt, "old"), "n");
-  Keys({key::Del, key::Enter});
+  Keys("<del><enter>");
   EXPECT_EQ(Run(Prompt, "old"), "");
 }
 
 TEST_F(UiLineInputTest, FullFieldRefusesWithAClick) {
   Type("abcdefghi");
-  Keys({key::Enter});
-  EXPECT_EQ(Run(Prompt, "", 8, 8), "abcdefgh");
+  Keys("<enter>");
+  EXPECT_EQ(Run(Prompt, "", {.width = 8, .maxLength = 8}), "abcdefgh");
   EXPECT_EQ(Clicks(), 1);
 
   console.ClearSounds();  // overwrite mode: the same limit
-  s->input.OverwriteField = true;
   Type("123456789");
-  Keys({key::Enter});
-  EXPECT_EQ(Run(Form, "", 8, 8), "12345678");
-  s->input.OverwriteField = false;
+  Keys("<enter>");
+  EXPECT_EQ(Run(Form, "", {.width = 8, .maxLength = 8, .overwrite = true}), "12345678");
   EXPECT_EQ(Clicks(), 1);
 }
 
 TEST_F(UiLineInputTest, ScrollsToKeepTheCursorOneBehindTheLastVisibleCharacter) {
   Type("abcdefg");
-  Keys({key::Enter});
-  EXPECT_EQ(Run(Prompt, "", 5, 20), "abcdefg");
+  Keys("<enter>");
+  EXPECT_EQ(Run(Prompt, "", {.width = 5, .maxLength = 20}), "abcdefg");
   const auto& shot = console.shots[7];  // the screen as Enter was read
   EXPECT_EQ(ShotText(7, FieldRow, FieldCol, 5), "cdefg");
   EXPECT_EQ(shot.CursorColumn, FieldCol + 5);
@@ -111,8 +115,8 @@ TEST_F(UiLineInputTest, ScrollsToKeepTheCursorOneBehindTheLastVisibleCharacter) 
   // Afterwards the field shows the start of the result again.
   EXPECT_EQ(Text(FieldRow, FieldCol, 5), "abcde");
 
-  Keys({key::End, key::Backspace, key::Backspace, key::Enter});
-  EXPECT_EQ(Run(Prompt, "abcdefg", 5, 20), "abcde");
+  Keys("<end><backspace><backspace><enter>");
+  EXPECT_EQ(Run(Prompt, "abcdefg", {.width = 5, .maxLength = 20}), "abcde");
   EXPECT_EQ(ShotText(11, FieldRow, FieldCol, 5), "abcde");  // scrolled back as the text shrank
 }
 
@@ -140,37 +144,31 @@ TEST_F(UiLineInputTest, EditingKeysInAPromptBox) {
     console.Push(key::Enter);
     EXPECT_EQ(Run(Prompt, c.start), c.result) << c.start;
   }
-  s->input.KeepSpaces = true;
-  Keys({key::End, key::Enter});
-  EXPECT_EQ(Run(Prompt, " x "), " x ");
-  s->input.KeepSpaces = false;
+  Keys("<end><enter>");
+  EXPECT_EQ(Run(Prompt, " x ", {.keepSpaces = true}), " x ");
 }
 
 TEST_F(UiLineInputTest, PanelCommandCharactersEndOnlyOnAnEmptyLine) {
-  Keys({'+'});
+  Keys("+");
   EXPECT_EQ(Run(PanelCommand), "");
-  EXPECT_EQ(s->input.LastKey, '+');
-  EXPECT_FALSE(s->input.Cancelled);
+  EXPECT_EQ(r.endKey, '+');
+  EXPECT_FALSE(r.cancelled);
 
   Type("a+");
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(PanelCommand), "a+");
-  EXPECT_EQ(s->input.LastKey, key::Enter);
-  EXPECT_TRUE(s->input.CommandEntered);
-  EXPECT_EQ(s->input.PendingCommandText, "");
+  EXPECT_EQ(r.endKey, key::Enter);
+  EXPECT_TRUE(r.commandEntered);
 
   // The backquote opens the history (empty here: a click); after text it is a character.
-  Keys({'`', 'd', '`', key::Enter});
+  Keys("`d`<enter>");
   EXPECT_EQ(Run(PanelCommand), "d`");
   EXPECT_EQ(Clicks(), 1);
 
   // A quick search takes every character back to the panel.
-  s->input.QuickSearchActive = true;
-  Keys({'r'});
-  EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
-  EXPECT_EQ(s->input.LastKey, 'r');
-  EXPECT_EQ(s->input.PendingCommandText, "dir");
-  s->input.QuickSearchActive = false;
+  Keys("r");
+  EXPECT_EQ(Run(PanelCommand, "dir", {.quickSearch = true}), "dir");
+  EXPECT_EQ(r.endKey, 'r');
 }
 
 TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
@@ -208,9 +206,8 @@ TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
     console.Push(c.key, c.shift);
     console.Push('!');
     EXPECT_EQ(Run(PanelCommand, "dir"), "dir") << int(c.key);
-    EXPECT_EQ(s->input.LastKey, c.lastKey) << int(c.key);
-    EXPECT_EQ(s->input.AltKeyUsed, c.alt) << int(c.key);
-    EXPECT_EQ(s->input.PendingCommandText, "dir") << int(c.key);
+    EXPECT_EQ(r.endKey, c.lastKey) << int(c.key);
+    EXPECT_EQ(r.altKey, c.alt) << int(c.key);
     EXPECT_EQ(console.Pending(), 1u) << int(c.key);
     GetKey(*s);
   }
@@ -218,63 +215,61 @@ TEST_F(UiLineInputTest, KeysThatEndThePanelCommandLine) {
 }
 
 TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
-  Keys({key::Left, 'X', key::F5, key::CtrlA, key::CtrlBackslash, key::Tab, key::Up, key::Enter});
+  Keys("<left>X<f5><c-a><c-\\><tab><up><enter>");
   EXPECT_EQ(Run(Prompt, "ab"), "Xab");
   EXPECT_EQ(Clicks(), 0);
-  Keys({158, key::Enter});  // Alt+A means nothing here
+  Keys("<a-a><enter>");  // Alt+A means nothing here
   EXPECT_EQ(Run(Prompt, "ab"), "ab");
   EXPECT_EQ(Clicks(), 1);
 
   // A form hands the moving keys back; F10 ends it without cancelling.
-  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, 250};
+  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, key::Alt3};
   for (uint8_t k : formKeys) {
-    Keys({k, '!'});
+    console.Push(k);
+    console.Push('!');
     EXPECT_EQ(Run(Form, "v"), "v");
-    EXPECT_EQ(s->input.LastKey, k);
-    EXPECT_FALSE(s->input.Cancelled);
+    EXPECT_EQ(r.endKey, k);
+    EXPECT_FALSE(r.cancelled);
     GetKey(*s);
   }
-  Keys({key::F10});
+  Keys("<f10>");
   Run(Prompt, "v");
-  EXPECT_TRUE(s->input.Cancelled);
-  EXPECT_EQ(s->input.LastKey, key::F10);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.endKey, key::F10);
 }
 
 TEST_F(UiLineInputTest, CtrlShiftHeldTurnsCtrlFunctionKeysIntoHotkeys) {
   console.HoldShift(ShiftCtrl | ShiftLeft);
-  Keys(
-      {'a', key::F5, 224 /* Ctrl+F3 */, '!'});  // other keys are ignored while the hotkey bar shows
-  std::string text = "x";
-  LineInput(*s, FieldRow, FieldCol, 30, 60, FieldAttr, text, false, true, true, 7);
+  Keys("a<f5><c-f3>!");  // other keys are ignored while the hotkey bar shows
+  EXPECT_EQ(Run(PanelCommand, "x", {.updateBar = true}), "x");
   EXPECT_TRUE(s->input.CtrlShiftBar);
-  EXPECT_EQ(s->input.LastKey, 135);
-  EXPECT_EQ(text, "x");
+  EXPECT_EQ(r.endKey, key::CtrlShiftF1 + 2);
   EXPECT_EQ(console.Pending(), 1u);
 }
 
 TEST_F(UiLineInputTest, HistoryRecallWrapsBothWays) {
   for (const char* c : {"one", "two", "three"}) lists::AddToHistory(*s, c);
-  Keys({key::Up, key::Enter});
+  Keys("<up><enter>");
   EXPECT_EQ(Run(DosPrompt), "three");
-  Keys({key::Up, key::Up, key::Up, key::Up, key::Enter});
+  Keys("<up><up><up><up><enter>");
   EXPECT_EQ(Run(DosPrompt), "three");  // past the oldest: the newest again
-  Keys({key::Down, key::Enter});
+  Keys("<down><enter>");
   EXPECT_EQ(Run(DosPrompt), "one");
-  Keys({key::CtrlE, key::CtrlE, key::CtrlX, key::Enter});
+  Keys("<c-e><c-e><c-x><enter>");
   EXPECT_EQ(Run(PanelCommand), "three");
   console.Push(key::Up, ShiftCtrl);  // Ctrl+Up recalls in the panels' command line
-  Keys({'!', key::Enter});
+  Keys("!<enter>");
   EXPECT_EQ(Run(PanelCommand), "three!");  // the cursor went behind the recalled text
 
   // Esc after a recall leaves the line; after editing the recalled line it restores it.
-  Keys({key::Up, 'x', key::Esc, key::Enter});
+  Keys("<up>x<esc><enter>");
   EXPECT_EQ(Run(DosPrompt, "typed"), "three");
-  Keys({key::Up, key::Esc});
+  Keys("<up><esc>");
   EXPECT_EQ(Run(DosPrompt, "typed"), "");
-  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(r.cancelled);
 
   lists::ClearHistory(*s);
-  Keys({key::CtrlE, key::Enter});
+  Keys("<c-e><enter>");
   EXPECT_EQ(Run(PanelCommand, "keep"), "keep");
 }
 
@@ -282,49 +277,73 @@ TEST_F(UiLineInputTest, NameInsertion) {
   Panel({Dir("..          "), Dir("SUBDIR      "), File("README   TXT"), File("REPORT   DOC")}, 3);
 
   Type("type");
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(PanelCommand), "type readme.txt");
   console.Push(key::Enter, ShiftLeft);
-  Keys({key::Enter});
+  Keys("<enter>");
   EXPECT_EQ(Run(PanelCommand, "x "), "x c:\\work\\readme.txt");
 
   s->panel[2].Current = 2;  // a directory keeps its case
-  Keys({key::CtrlEnter, key::Enter});
+  Keys("<c-enter><enter>");
   EXPECT_EQ(Run(PanelCommand), "SUBDIR");
 
   s->panel[2].Entries[2].Tagged = s->panel[2].Entries[3].Tagged = true;
-  s->input.NameListField = true;
-  Keys({key::CtrlEnter, key::Enter});
-  EXPECT_EQ(Run(Prompt, "zip"), "zip readme.txt report.doc");
-  s->input.NameListField = false;
+  Keys("<c-enter><enter>");
+  EXPECT_EQ(Run(Prompt, "zip", {.nameList = true}), "zip readme.txt report.doc");
 
   // Names that would not fit are refused.
-  Keys({key::CtrlEnter, key::Enter});
-  EXPECT_EQ(Run(PanelCommand, "", 30, 20), "");
+  Keys("<c-enter><enter>");
+  EXPECT_EQ(Run(PanelCommand, "", {.maxLength = 20}), "");
   EXPECT_EQ(Clicks(), 1);
 
-  // With CtrlEnterAsEnter Ctrl+Enter ends the input as Enter.
-  s->input.CtrlEnterAsEnter = true;
-  Keys({key::CtrlEnter});
-  EXPECT_EQ(Run(Prompt, "C:\\"), "C:\\");
-  EXPECT_EQ(s->input.LastKey, key::Enter);
-  EXPECT_TRUE(s->input.CtrlEnterUsed);
-  s->input.CtrlEnterAsEnter = false;
+  // Where Ctrl+Enter is a variant of Enter it ends the input as Enter.
+  Keys("<c-enter>");
+  EXPECT_EQ(Run(Prompt, "C:\\", {.ctrlEnterAsEnter = true}), "C:\\");
+  EXPECT_EQ(r.endKey, key::Enter);
+  EXPECT_TRUE(r.ctrlEnter);
 }
 
 TEST_F(UiLineInputTest, QuitQuestionOnF10) {
-  Keys({key::F10, 'N', 'a', key::Enter});  // "No": editing goes on
+  Keys("<f10>Na<enter>");  // "No": editing goes on
   EXPECT_EQ(Run(PanelCommand), "a");
   EXPECT_NE(ShotFindRow(1, "Quit Pellmar?"), 0);
-  EXPECT_FALSE(s->input.Cancelled);
-  EXPECT_EQ(s->input.LastKey, key::Enter);
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_FALSE(r.quit);
+  EXPECT_EQ(r.endKey, key::Enter);
+
+  // "Yes" hands the request back; the field itself ends nothing.
+  Keys("<f10>Yx");
+  EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
+  EXPECT_TRUE(r.quit);
+  EXPECT_FALSE(s->prog.Ending);
+  EXPECT_EQ(console.Pending(), 1u);
+}
+
+// However wide the field, every key keeps its meaning unless the call asks for keys to be
+// typed as they come (the printer's control codes).
+TEST_F(UiLineInputTest, KeysAreTypedAsCharactersOnlyWhenAsked) {
+  for (int width : {18, 19, 20}) {
+    Keys("<esc>");
+    Run(PanelCommand, "", {.width = width});
+    EXPECT_TRUE(r.cancelled) << width;
+    Keys("<tab>");
+    Run(PanelCommand, "", {.width = width});
+    EXPECT_EQ(r.endKey, key::Tab) << width;
+    Keys("<f10>N<f5>");
+    Run(PanelCommand, "", {.width = width});
+    EXPECT_EQ(r.endKey, key::F5) << width;
+  }
+  Keys("<esc><tab><f10><enter>");
+  EXPECT_EQ(Run(Prompt, "", {.width = 19, .anyKeyTyped = true}),
+            (std::string{'\x1b', '\t', static_cast<char>(key::F10)}));
+  EXPECT_EQ(r.endKey, key::Enter);
 }
 
 TEST_F(UiLineInputTest, PasswordShowsStars) {
   s->input.PasswordPromptActive = true;
   Type("se");
-  Keys({key::Enter});
-  EXPECT_EQ(Run(Prompt, "", 8, 8), "se");
+  Keys("<enter>");
+  EXPECT_EQ(Run(Prompt, "", {.width = 8, .maxLength = 8}), "se");
   s->input.PasswordPromptActive = false;
   EXPECT_EQ(ShotText(2, FieldRow, FieldCol, 3), "** ");
 }
@@ -333,45 +352,45 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   // Esc on the command line clears the rest of the screen line from the entry cursor.
   PutText(*s, std::string(80, '#'), FieldRow, 1, 7);
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Esc});
+  Keys("<esc>");
   EXPECT_EQ(Run(PanelCommand), "");
-  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(Text(FieldRow, 1, 4), "####");
   EXPECT_EQ(Text(FieldRow, FieldCol, 76), std::string(76, ' '));
   EXPECT_EQ(s->video.CursorColumn, FieldCol);
 
   // On the DOS screen an empty Enter only moves to a new line.
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Tab, key::Enter});
+  Keys("<tab><enter>");
   EXPECT_EQ(Run(DosPrompt), "");
-  EXPECT_FALSE(s->input.CommandEntered);
+  EXPECT_FALSE(r.commandEntered);
   EXPECT_EQ(s->video.CursorRow, FieldRow + 1);
   EXPECT_EQ(s->video.CursorColumn, 1);
 
   // Any other ending key leaves the cursor where the line began, so that the next call
   // edits the pending text in the same place.
   GotoXY(*s, FieldCol, FieldRow);
-  Keys({key::Down});
-  EXPECT_EQ(Run(PanelCommand, "copy a"), "copy a");
-  EXPECT_EQ(s->input.LastKey, key::Down);
+  Keys("<down>");
+  std::string pending = Run(PanelCommand, "copy a");
+  EXPECT_EQ(pending, "copy a");
+  EXPECT_EQ(r.endKey, key::Down);
   EXPECT_EQ(s->video.CursorColumn, FieldCol);
-  Keys({'b', key::Enter});
-  EXPECT_EQ(Run(PanelCommand, s->input.PendingCommandText), "copy ab");
+  Keys("b<enter>");
+  EXPECT_EQ(Run(PanelCommand, pending), "copy ab");
   EXPECT_EQ(Text(FieldRow, FieldCol, 8), "copy ab ");
 
   // A resize ends the panels' command line with the code 182.
   console.SetRows(25);
-  Keys({'a'});
+  Keys("a");
   EXPECT_EQ(Run(PanelCommand, "dir"), "dir");
-  EXPECT_EQ(s->input.LastKey, key::Resized);
+  EXPECT_EQ(r.endKey, key::Resized);
   EXPECT_TRUE(s->input.ResizePending);
-  EXPECT_EQ(s->input.PendingCommandText, "dir");
   GetKey(*s);
 
   // A console that closes while the field waits ends it as cancelled.
-  Keys({'a', 'b'});
+  Keys("ab");
   EXPECT_EQ(Run(Prompt, "x"), "");
-  EXPECT_TRUE(s->input.Cancelled);
+  EXPECT_TRUE(r.cancelled);
   EXPECT_TRUE(s->input.InputClosed);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "ui/color_slots.hpp"
 
 namespace pellmar::testing {
 
@@ -60,7 +61,7 @@ class ScreenTest : public ::testing::Test {
     s->settings.ShowClock = false;  // keeps the top row still while a dialog waits
   }
 
-  static uint8_t SlotAttr(int slot) { return static_cast<uint8_t>(0x20 + slot); }
+  static uint8_t SlotAttr(ui::Slot slot) { return static_cast<uint8_t>(0x20 + static_cast<int>(slot)); }
 
   std::string Text(int row, int column, int count) const {
     std::string r;

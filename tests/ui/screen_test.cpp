@@ -65,7 +65,7 @@ TEST_F(UiScreenTest, ShadowedBoxDrawsFrameTitleShadowAndRestores) {
   FillPattern();
   auto before = s->video.Cells;
   BoxHandle h;
-  ASSERT_TRUE(OpenBox(*s, h, 10, 5, 30, 9, "Test", 0x1E, 0x1F, true, true));
+  ASSERT_TRUE(OpenBox(*s, h, {10, 5, 30, 9}, {.title = "Test", .fill = 0x1E, .frame = 0x1F}));
   // Single frame one column inside the box; top and left edges in the frame attribute.
   EXPECT_EQ(Attr(5, 10), 0x1E);
   EXPECT_EQ(Text(5, 10, 1), " ");
@@ -95,34 +95,42 @@ TEST_F(UiScreenTest, ShadowedBoxDrawsFrameTitleShadowAndRestores) {
   EXPECT_NE(Attr(10, 33), 8);
   EXPECT_EQ(s->video.At(10, 20).Ch, before[static_cast<size_t>(9 * 80 + 19)].Ch);  // shading keeps the character
 
-  CloseBox(*s, h, 10, 5, 30, 9, true);
+  CloseBox(*s, h);
   EXPECT_FALSE(h.Open);
   EXPECT_EQ(s->video.Cells, before);
-  CloseBox(*s, h, 10, 5, 30, 9, true);  // a closed handle does nothing
+  CloseBox(*s, h);  // a closed handle does nothing
+  EXPECT_EQ(s->video.Cells, before);
+
+  // A scoped box closes itself where its scope ends, over the rectangle it opened.
+  {
+    Box box(*s, {10, 5, 30, 9}, {.title = "Test", .fill = 0x1E, .frame = 0x1F});
+    EXPECT_EQ(s->video.At(5, 11).Ch, 0xDA);
+    EXPECT_EQ(box.Area().X2, 30);
+  }
   EXPECT_EQ(s->video.Cells, before);
 }
 
 TEST_F(UiScreenTest, BoxTitlesAreTrimmedCutAndCentred) {
   BoxHandle h;
-  OpenBox(*s, h, 10, 5, 20, 8, "  LongTitle ", 0x1E, 0x1F, true, true);
+  OpenBox(*s, h, {10, 5, 20, 8}, {.title = "  LongTitle ", .fill = 0x1E, .frame = 0x1F});
   EXPECT_EQ(Text(5, 13, 5), " Lon ");  // FX2 - FX1 - 5 = 3 characters
   EXPECT_EQ(s->video.At(5, 12).Ch, 0xC4);
   EXPECT_EQ(s->video.At(5, 18).Ch, 0xC4);
-  CloseBox(*s, h, 10, 5, 20, 8, true);
+  CloseBox(*s, h);
 
-  OpenBox(*s, h, 10, 5, 20, 8, "   ", 0x1E, 0x1F, true, true);
+  OpenBox(*s, h, {10, 5, 20, 8}, {.title = "   ", .fill = 0x1E, .frame = 0x1F});
   for (int x = 12; x <= 18; ++x) EXPECT_EQ(s->video.At(5, x).Ch, 0xC4) << x;
-  CloseBox(*s, h, 10, 5, 20, 8, true);
+  CloseBox(*s, h);
 
   // Without a frame the title stands alone on the top row.
-  OpenBox(*s, h, 10, 5, 20, 8, "Ab", 0x1E, 0x1F, false, false);
+  OpenBox(*s, h, {10, 5, 20, 8}, {.title = "Ab", .fill = 0x1E, .frame = 0x1F, .framed = false, .shadow = false});
   EXPECT_EQ(Text(5, 10, 11), "    Ab     ");
-  CloseBox(*s, h, 10, 5, 20, 8, false);
+  CloseBox(*s, h);
 }
 
 TEST_F(UiScreenTest, DoubleFrameWithoutShadow) {
   BoxHandle h;
-  OpenBox(*s, h, 1, 1, 10, 4, "", 0x30, 0x3F, true, false);
+  OpenBox(*s, h, {1, 1, 10, 4}, {.fill = 0x30, .frame = 0x3F, .shadow = false});
   EXPECT_EQ(s->video.At(1, 1).Ch, 0xC9);
   EXPECT_EQ(s->video.At(1, 5).Ch, 0xCD);
   EXPECT_EQ(s->video.At(1, 10).Ch, 0xBB);
@@ -150,7 +158,7 @@ TEST_F(UiScreenTest, ShadowsAtTheScreenEdges) {
     FillPattern();
     auto before = s->video.Cells;
     BoxHandle h;
-    OpenBox(*s, h, c.x1, c.y1, c.x2, c.y2, "T", 0x1E, 0x1F, true, true);
+    OpenBox(*s, h, {c.x1, c.y1, c.x2, c.y2}, {.title = "T", .fill = 0x1E, .frame = 0x1F});
     if (c.y2 < 25) {
       EXPECT_EQ(Attr(c.y2 + 1, c.x1 + 2), 8);
       EXPECT_EQ(Attr(c.y2 + 1, std::min(c.x2, 78) + 2), 8);
@@ -163,13 +171,13 @@ TEST_F(UiScreenTest, ShadowsAtTheScreenEdges) {
     if (c.x2 >= 79) {
       EXPECT_EQ(s->video.At(c.y1 + 2, 1), before[static_cast<size_t>((c.y1 + 1) * 80)]);
     }
-    CloseBox(*s, h, c.x1, c.y1, c.x2, c.y2, true);
+    CloseBox(*s, h);
     EXPECT_EQ(s->video.Cells, before) << c.x2 << "," << c.y2;
   }
   // Monochrome shades with attribute 7.
   s->screen.Video.ColorMode = 0;
   BoxHandle h;
-  OpenBox(*s, h, 10, 5, 20, 8, "", 0x70, 0x70, true, true);
+  OpenBox(*s, h, {10, 5, 20, 8}, {.fill = 0x70, .frame = 0x70});
   EXPECT_EQ(Attr(6, 21), 7);
 }
 
