@@ -20,6 +20,8 @@ struct ExecState {
   bool ClearScreen = true;    // the panels come down for the child
   bool StuffRefresh = false;  // Ctrl+R after the companion tool that ends in Z
   bool RunFailed = false, BadCommand = false;
+  // The program's first word for error 2 ("run ...") and 11 ("find ...") of a direct run.
+  std::string MessageDetail;
   // The command was typed after the prompt: the run starts with a line end.
   bool BlankLinePending = false;
 };

@@ -14,6 +14,7 @@
 #include "core/session.hpp"
 #include "platform/child_process.hpp"
 #include "platform/host.hpp"
+#include "platform/keys.hpp"
 #include "platform/shell_quote.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
@@ -25,10 +26,6 @@ namespace pellmar::exec {
 
 namespace {
 
-constexpr int MsgRunDetail = 2;
-constexpr int MsgFindDetail = 11;
-constexpr int MsgNoSwapSpace = 10002;
-constexpr char CtrlR = 0x12;
 
 std::string FirstWordUpper(std::string_view text) {
   std::string t = ui::Trim(text);
@@ -83,7 +80,7 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
   out.Started = true;
   if (r.ExitStatus == platform::CommandNotFoundStatus) {
     s.exec.BadCommand = true;
-    s.screen.MessageDetail = FirstWordUpper(s.screen.MessageDetail);
+    s.exec.MessageDetail = FirstWordUpper(s.exec.MessageDetail);
   }
   // The directory the shell ended in is the current one now, as DOS shares it.
   const std::string& dir = r.FinalDirectory;
@@ -93,7 +90,7 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
 
 void Failed(Session& s) {
   s.exec.RunFailed = true;
-  s.screen.MessageDetail = FirstWordUpper(s.screen.MessageDetail);
+  s.exec.MessageDetail = FirstWordUpper(s.exec.MessageDetail);
 }
 
 // The command itself, or for a direct run of a program given with its drive, that program.
@@ -145,7 +142,7 @@ void RunSwapped(Session& s, const SplitResult& sp, const std::string& command) {
     Failed(s);
     return;
   }
-  ui::ShowMessage(s, MsgNoSwapSpace);
+  ui::ShowMessage(s, ui::Msg::NoSwapSpace);
   x.LastSwapKind = SwapKind::Unable;
   x.SwapSize = 0;
   s.loop.ReloadActive = s.loop.ReloadOther = true;
@@ -264,7 +261,7 @@ void RunCommand(Session& s, std::string_view commandText, bool releaseTables, bo
   if (s.input.ResizePending) ui::DetectVideo(s);
   ui::FieldCursor(s);
   if (x.ClearScreen) ui::WriteConsole(s, "\r\n");
-  if (x.StuffRefresh) ui::StuffKeys(s, std::string(1, CtrlR));
+  if (x.StuffRefresh) ui::StuffKeys(s, std::string(1, static_cast<char>(key::CtrlR)));
 }
 
 void RunDirect(Session& s, std::string_view commandTemplate, std::string_view fileWord) {
@@ -287,18 +284,19 @@ void RunDirect(Session& s, std::string_view commandTemplate, std::string_view fi
   ui::SavedCursor cursor = ui::SaveCursor(s);
   ui::GotoXY(s, 1, 1);
 
-  s.screen.MessageDetail = ui::Trim(program + arguments);
+  s.exec.MessageDetail = ui::Trim(program + arguments);
   std::string command = ui::Trim(SubstituteFile(program + arguments, fileWord));
   RunCommand(s, command, false, true);
 
   ui::RestoreCursor(s, cursor);
   if (x.ClearScreen && saved.size() == s.video.Cells.size()) s.video.Cells = saved;
-  if (x.RunFailed) ui::ShowMessage(s, MsgRunDetail);
-  if (x.BadCommand) ui::ShowMessage(s, MsgFindDetail);
+  if (x.RunFailed) ui::ShowMessage(s, ui::Msg::RunDetail, {.detail = x.MessageDetail});
+  if (x.BadCommand) ui::ShowMessage(s, ui::Msg::FindDetail, {.detail = x.MessageDetail});
   s.dos.ChDir(dir);
   ui::RestoreCursor(s, cursor);
   x.ClearScreen = true;
   x.StuffRefresh = false;
+  x.MessageDetail.clear();
 }
 
 std::string SubstituteFile(std::string_view commandTemplate, std::string_view file) {

@@ -586,7 +586,35 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = 80;
   int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+  // The terminal is the child's from here on; the guard gives it back on every way out.
+  struct RawGuard {
+    Console& console;
+    RawTerminal raw;
+    bool have;
+    explicit RawGuard(Console& c) : console(c) { have = c.BeginRaw(raw); }
+    ~RawGuard() {
+      if (have) console.EndRaw(raw);
+    }
+  } guard(console);
+  RawTerminal& raw = guard.raw;
+  const bool haveTerminal = guard.have;
+  // The child's line discipline erases with the key the user's terminal sends for it.
+  termios tio{};
+  cfmakeraw(&tio);
+  tio.c_iflag = ICRNL | IXON | IXANY | IMAXBEL | IUTF8;
+  tio.c_oflag = OPOST | ONLCR;
+  tio.c_cflag = CREAD | CS8 | HUPCL;
+  tio.c_lflag = ICANON | ISIG | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+  cfsetispeed(&tio, B38400);
+  cfsetospeed(&tio, B38400);
+  const cc_t defaults[][2] = {{VINTR, 3},  {VQUIT, 28}, {VERASE, 127}, {VKILL, 21}, {VEOF, 4},
+                              {VSTART, 17}, {VSTOP, 19}, {VSUSP, 26},   {VREPRINT, 18},
+                              {VWERASE, 23}, {VLNEXT, 22}, {VDISCARD, 15}};
+  for (const auto& d : defaults) tio.c_cc[d[0]] = d[1];
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  if (haveTerminal && raw.Erase != 0) tio.c_cc[VERASE] = raw.Erase;
+  if (openpty(&master, &slave, nullptr, &tio, &ws) != 0) {
     result.DosError = ErrInsufficientMemory;
     result.NoProcess = true;
     return result;
@@ -664,8 +692,6 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   };
   auto dirty = [&] { return emulator && emulator->Dirty(); };
   ForwardedModes modes;
-  RawTerminal raw;
-  const bool haveTerminal = console.BeginRaw(raw);
   std::string toChild = raw.TypedAhead;
   std::string toTerminal;
   bool running = true, masterOpen = true;
@@ -789,7 +815,6 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   if (!toTerminal.empty()) console.WriteRaw(toTerminal);
   // A child that showed nothing leaves the screen to the caller's next frame.
   if (result.Frames > 0 || dirty()) frame();
-  if (haveTerminal) console.EndRaw(raw);
   TerminalModes::SetChildGroup(0);
   if (pidfd >= 0) close(pidfd);
   close(master);

@@ -41,6 +41,7 @@ struct RawTerminal {
   int InputFd = -1;         // readable when the user typed something
   int WakeFd = -1;          // readable after a size change (then TakeResize and Rows)
   std::string TypedAhead;   // bytes the console had read but not yet decoded
+  uint8_t Erase = 0;        // the byte the terminal sends for Backspace (0: unknown)
   bool Closed = false;      // set by the runner when the terminal went away
 };
 

@@ -336,6 +336,7 @@ bool TerminalConsole::BeginRaw(RawTerminal& raw) {
   raw.InputFd = in_;
   raw.WakeFd = modes_->WakeFd();
   raw.TypedAhead = std::move(pending_);
+  raw.Erase = modes_->EraseChar();
   pending_.clear();
   raw.Closed = false;
   return true;

@@ -207,7 +207,7 @@ TEST_F(Commands, KeysReachTheChildAsTyped) {
   Start();
   run_->Type("read line; echo \"got [$line]\"<enter>");
   run_->WaitIdle();
-  run_->Type("typed text<enter>");
+  run_->Type("typed texx<backspace>t<enter>");
   ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
 }
 
