@@ -265,7 +265,9 @@ TEST_F(Commands, ResizeWhileAChildRunsResizesItsTerminal) {
   EXPECT_TRUE(run_->ScreenContains("F10Quit")) << Screen();
 }
 
-TEST_F(Commands, HangUpWhileAChildRunsTakesTheChildAlong) {
+class CommandsSignal : public Commands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommandsSignal, EndingSignalWhileAChildRunsTakesTheChildAlong) {
   Start();
   std::string pidFile = drive_.Path + "/child.pid";
   run_->Type("echo $$ > child.pid; sleep 1000<enter>");
@@ -274,11 +276,15 @@ TEST_F(Commands, HangUpWhileAChildRunsTakesTheChildAlong) {
   int pid = 0;
   in >> pid;
   ASSERT_GT(pid, 0);
-  run_->Signal(SIGTERM);
+  run_->Signal(GetParam());
   ASSERT_TRUE(run_->WaitExit(5000));
   for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
   EXPECT_NE(kill(pid, 0), 0) << "the child still runs";
+  // The terminal is given back: the program's last bytes leave the alternate screen.
+  EXPECT_NE(run_->Output().rfind("\x1b[?1049l"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CommandsSignal, ::testing::Values(SIGTERM, SIGHUP));
 
 // Ctrl+J puts the host name under the cursor into the command line quoted for the shell;
 // Shift+Enter the whole host path. The command then works on exactly that file.

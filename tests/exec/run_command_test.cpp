@@ -126,6 +126,39 @@ TEST(ShellQuote, CommandLineFormIsCp437) {
   EXPECT_EQ(platform::ShellQuote("x\xff"), "'x'\"$(printf '\\377')\"");
 }
 
+bool Buzzed(const platform::ScriptedConsole& c) {
+  for (auto snd : c.Sounds())
+    if (snd == platform::Sound::ErrorBuzz) return true;
+  return false;
+}
+
+TEST_F(RunCommandTest, DirectRunsReportWhatWentWrongAndKeepTheScreen) {
+  MakeFile("TOOL.SH", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/tool.out\"\n");
+  fs::permissions(Host("TOOL.SH"), fs::perms::owner_all);
+  const std::vector<platform::Cell> before = s->video.Cells;
+
+  // A program given with its drive runs itself, with the file for "!".
+  exec::RunDirect(*s, "&C:\\TOOL.SH ! --flag", "'a b'");
+  EXPECT_FALSE(s->exec.RunFailed);
+  EXPECT_FALSE(s->exec.BadCommand);
+  std::ifstream out(Host("tool.out"));
+  std::string line;
+  std::getline(out, line);
+  EXPECT_EQ(line, "a b");
+  EXPECT_EQ(s->video.Cells, before);  // the screen it ran on is put back
+  EXPECT_FALSE(Buzzed(console));
+
+  exec::RunDirect(*s, "C:\\MISSING.EXE", "x");  // error 2
+  EXPECT_TRUE(s->exec.RunFailed);
+  EXPECT_TRUE(Buzzed(console));
+  console.ClearSounds();
+
+  exec::RunDirect(*s, "no-such-program-anywhere", "x");  // error 11
+  EXPECT_TRUE(s->exec.BadCommand);
+  EXPECT_TRUE(Buzzed(console));
+  EXPECT_EQ(s->video.Cells, before);
+}
+
 TEST_F(CoreTest, CommandRunsOnAScriptedConsoleAndCdCarriesOver) {
   MakeDir("SUB");
   MakeFile("SUB/inner.txt");
