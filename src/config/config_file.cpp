@@ -7,7 +7,6 @@
 #include "config/config_file.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <vector>
@@ -17,6 +16,8 @@
 #include "config/scramble.hpp"
 #include "core/session.hpp"
 #include "fileops/copy_engine.hpp"
+#include "platform/names.hpp"
+#include "ui/format.hpp"
 
 namespace pellmar::config {
 
@@ -24,18 +25,8 @@ namespace {
 
 // ---------------------------------------------------------------- text helpers
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::DosLower;
+using ui::Trim;
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
@@ -146,7 +137,7 @@ void ApplyFlags(std::string_view line, Settings& st, bool withPanelGroup) {
   auto at = [&](int pos) { return line[static_cast<size_t>(pos - 1)]; };
 
   if (has(2)) {
-    char d = static_cast<char>(std::toupper(static_cast<unsigned char>(at(2))));
+    char d = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(at(2))));
     if (d >= 'C' && d <= 'Z') st.SwapDrive = d;
   }
   if (has(3)) {
@@ -214,7 +205,7 @@ void ApplyTableDefaults(Settings& st, std::string_view baseName, int mode) {
   for (auto& a : st.ProgramAssociations) a = ProgramAssociation{"", "", true, true};
   for (auto& h : st.HotkeyCommands) h = HotkeyCommand{"", "", true};
   std::string base(baseName);
-  std::string lower = Lower(baseName);
+  std::string lower = DosLower(baseName);
 
   if (mode != LoadAfterChild) {
     SetColorRule(st, 1, "COM", 5);
@@ -365,7 +356,7 @@ std::string BuildFlagsLine(const Settings& st, bool withPanelStates) {
   auto put = [&](int pos, char c) { line[static_cast<size_t>(pos - 1)] = c; };
 
   put(1, '\x01');
-  char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(st.SwapDrive)));
+  char drive = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(st.SwapDrive)));
   put(2, drive >= 'A' && drive <= 'Z' ? drive : 'C');
   put(3, static_cast<char>(64 + ClampColorMode(st.ColorMode)));
   put(5, static_cast<char>(64 + std::clamp(st.ScreenSaverMinutes, 0, 9)));
@@ -533,31 +524,21 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   std::string text = FormatConfigText(s.settings, withPanelStates);
   s.settings.SavedFlagsLine = text.substr(0, FlagsLineLength);
 
-  // The new text goes to a scratch file first, so that a failed write (a full disk)
-  // never leaves a cut-off configuration behind.
+  // The new text is written to the side and takes the file's name only when complete, so
+  // a failed write (a full disk) never leaves a cut-off configuration behind, and the old
+  // one keeps its attributes.
   std::string path = s.prog.UserFileStem + ".INI";
-  std::string scratch = s.prog.UserFileStem + ".$NI";
-  uint8_t attr = 0;
+  uint8_t attr = platform::AttrArchive;
   if (s.dos.GetAttr(path, attr) == platform::DosOk && (attr & platform::AttrReadOnly)) return false;
   int handle = -1;
-  if (s.dos.Create(scratch, 0, handle) != platform::DosOk) return false;
+  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk) return false;
   size_t done = 0;
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
-  int cerr = s.dos.Close(handle);
-  if (werr != platform::DosOk || cerr != platform::DosOk || done != text.size()) {
-    s.dos.Delete(scratch);
+  if (werr != platform::DosOk || done != text.size()) {
+    (void)s.dos.AbandonSide(handle);
     return false;
   }
-  int derr = s.dos.Delete(path);
-  if (derr != platform::DosOk && derr != platform::ErrFileNotFound) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  if (s.dos.Rename(scratch, path) != platform::DosOk) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  return true;
+  return s.dos.CommitSide(handle, attr) == platform::DosOk;
 }
 
 }  // namespace pellmar::config

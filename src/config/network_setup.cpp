@@ -1,10 +1,10 @@
 // The network set-up file.
 #include "config/network_setup.hpp"
 
-#include <cctype>
 
 #include "config/settings.hpp"
 #include "core/session.hpp"
+#include "platform/names.hpp"
 
 namespace pellmar::config {
 
@@ -39,7 +39,7 @@ void ParseNetworkSetupText(std::string_view text, NetworkSetup& net) {
   std::string user;
   if (TextLine(text, 0, user)) {
     if (!user.empty() && user.back() == '\\') user.pop_back();
-    for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    user = platform::DosUpper(user);
     net.NetworkUserDirectory = user;
     TextLine(text, 1, net.NetworkSharedDirectory);
   }

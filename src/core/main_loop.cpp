@@ -31,7 +31,7 @@ void OpenPanel(Session& s, int n) {
     p.Visible = false;
   } else if (p.Visible || request == n) {
     p.Visible = true;
-    uint8_t attr = config::BuiltInColorSet(p.ColorSetIndex)[4];
+    uint8_t attr = ui::SlotColor(config::BuiltInColorSet(p.ColorSetIndex), ui::Slot::ActiveFrame);
     ui::OpenBox(s, p.SavedScreen, {p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow},
                 {.fill = attr, .frame = attr, .shadow = false});
     p.Entries.clear();
@@ -165,7 +165,7 @@ void RunPendingCommand(Session& s) {
   if (s.loop.TakeDownForCommand)
     TakeDownPanels(s);
   else
-    ui::FKeyBar(s, -1);
+    ui::FKeyBar(s, ui::BarState::Off);
   s.exec.BlankLinePending = !generated;
   exec::RunCommand(s, command, true, generated);
   s.exec.ClearScreen = true;

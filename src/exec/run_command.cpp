@@ -279,7 +279,7 @@ void RunDirect(Session& s, std::string_view commandTemplate, std::string_view fi
     saved = s.video.Cells;
     ui::FillBox(s, 1, 1, 80, s.video.Rows, 7);
   } else {
-    ui::FKeyBar(s, -1);
+    ui::FKeyBar(s, ui::BarState::Off);
   }
   ui::SavedCursor cursor = ui::SaveCursor(s);
   ui::GotoXY(s, 1, 1);

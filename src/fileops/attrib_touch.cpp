@@ -44,7 +44,7 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
 }  // namespace
 
 void AttribCommand(Session& s) {
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   s.input.Cancelled = false;
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;
@@ -57,9 +57,9 @@ void AttribCommand(Session& s) {
     HideOrUnhide(s, *cur);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
+  uint8_t choice = AskChoice(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
                             {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
-                            static_cast<uint8_t>(s.fileops.LastAttribChoice), ui::Help::Attrib);
+                            static_cast<uint8_t>(s.fileops.LastAttribChoice), s.prog.ActivePanel, ui::Help::Attrib);
   if (!choice) return;
   s.fileops.LastAttribChoice = static_cast<char>(choice);
   uint8_t bit = 0;
@@ -153,8 +153,8 @@ void TouchCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
-                            static_cast<uint8_t>(s.fileops.LastTouchChoice), ui::Help::Touch);
+  uint8_t choice = AskChoice(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
+                            static_cast<uint8_t>(s.fileops.LastTouchChoice), s.prog.ActivePanel, ui::Help::Touch);
   if (choice != 'D' && choice != 'T') return;
   s.fileops.LastTouchChoice = static_cast<char>(choice);
   bool date = choice == 'D';

@@ -85,13 +85,6 @@ bool ValidDosName(std::string_view name) {
   return true;
 }
 
-uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, ui::Help helpTopic) {
-  return ui::AskChoice(s, title, items,
-                       {.defaultKey = defaultKey, .hideBar = false,
-                        .placement = ui::OverPanel(s.prog.ActivePanel), .help = helpTopic});
-}
-
 void MarkOtherIfShows(Session& s, std::string_view dir) {
   if (dir.empty()) return;
   std::string d = ui::AddBackslash(dir), o = DirOf(s, s.prog.OtherPanel);

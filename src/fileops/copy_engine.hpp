@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos.hpp"
 #include "ui/help_topics.hpp"
 
 namespace pellmar {
@@ -22,7 +23,7 @@ namespace pellmar::fileops {
 // One copy block: 64 KB. (A 16-bit DOS count stops one byte short of it; blocks that end
 // mid-page cost a third of the speed of a copy on the host's page cache.)
 constexpr size_t CopyBufferSize = 65536;
-constexpr size_t MaxPathLength = 80;
+using platform::MaxPathLength;
 
 // A choice menu over the given items (their first letters are the hot letters); returns
 // the chosen letter, or 0 with Cancelled set after Esc.

@@ -44,8 +44,11 @@ bool DeleteFile(Session& s, std::string_view path) {
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
   // Of the attributes only read-only stands in the way of a delete; hidden and system
   // are left alone, since clearing them may need what the file system cannot store.
-  if (attr & dos::AttrReadOnly) s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
-  return s.dos.Delete(path) == dos::DosOk;
+  bool cleared = (attr & dos::AttrReadOnly) &&
+                 s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly)) == dos::DosOk;
+  if (s.dos.Delete(path) == dos::DosOk) return true;
+  if (cleared) s.dos.SetAttr(path, attr);  // a file that stays keeps its read-only bit
+  return false;
 }
 
 bool DeleteItem(Session& s, std::string_view path, bool tagged) {
@@ -67,7 +70,7 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     f.walk.walkOk = true;
     f.walk.removeDirs = true;
     if (!WalkTree(s, path, {}, WalkMode::Wipe)) return false;
-    ui::FKeyBar(s, 1);
+    ui::FKeyBar(s, ui::BarState::Plain);
     // A walk cut short (a level too deep to enter) has not removed the directory.
     return f.walk.walkOk;
   }
@@ -76,8 +79,13 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
   dos::SearchRec rec;
   bool link = s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
                               rec) == dos::DosOk && rec.IsLink;
+  uint8_t attr = 0;
+  bool known = !link && s.dos.GetAttr(path, attr) == dos::DosOk;
   if (!link && ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
-  return s.dos.Delete(path) == dos::DosOk;
+  if (s.dos.Delete(path) == dos::DosOk) return true;
+  // The question cleared the read-only bit; a file that stays keeps it.
+  if (known && (attr & dos::AttrReadOnly)) s.dos.SetAttr(path, attr);
+  return false;
 }
 
 void DeleteCommand(Session& s) {
@@ -135,7 +143,7 @@ void TotalCommand(Session& s) {
   walk.totalRunning = true;
   walk.walkOk = true;
   bool ok = WalkTree(s, EntryPath(s, p.Current), {}, WalkMode::TotalSize);
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   if (!ok || !walk.totalRunning) {
     walk.totalRunning = false;
     return;

@@ -52,7 +52,7 @@ void CopyCommand(Session& s) {
   flags.keepGoing = true;
   flags.overwriteAll = false;
   flags.moveContinue = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
@@ -158,8 +158,9 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', ui::Help::Xcopy)
-                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', ui::Help::Ymove);
+  uint8_t answer = xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
+                         : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
+                                     ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
   s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
@@ -176,7 +177,7 @@ void StructureCommand(Session& s, StructureKind kind) {
   if (!s.fileops.walk.walkOk) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 void XcopyCommand(Session& s) { StructureCommand(s, StructureKind::Xcopy); }

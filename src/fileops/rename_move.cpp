@@ -91,8 +91,11 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       return result;
     }
     if (CopyPanelEntry(s, i, target, false)) {
+      uint8_t attr = 0;
+      bool known = s.dos.GetAttr(source, attr) == platform::DosOk;
       s.dos.SetAttr(source, 0);
-      s.dos.Delete(source);
+      // A source that cannot go keeps its attributes.
+      if (s.dos.Delete(source) != platform::DosOk && known) s.dos.SetAttr(source, attr);
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
       result.Done = true;
@@ -153,7 +156,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
 }  // namespace
 
 void RenMovCommand(Session& s) {
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   auto& flags = s.fileops.flags;
   s.input.Cancelled = false;
   flags.overwriteAll = false;
@@ -167,7 +170,7 @@ void RenMovCommand(Session& s) {
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
   std::string answer, title;
-  int width = 30, maxLength = 80;
+  int width = 30, maxLength = static_cast<int>(platform::MaxPathLength);
   bool dirForm = !tagged && cur && panels::IsDirectory(*cur);
   if (dirForm) {
     title = " Rename dir ";

@@ -192,7 +192,7 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     freshTarget = true;
   }
 
-  ui::FKeyBar(s, 0, ui::StripBackslash(dir));
+  ui::FKeyBar(s, ui::BarState::Message, ui::StripBackslash(dir));
   PresentThrottled(s, false);
 
   // The listing is read in full before anything in the directory changes.

@@ -47,7 +47,7 @@ bool IsPseudoOrParent(const FileEntry& e) {
 }  // namespace
 
 uint8_t PanelSlot(const Session& s, int n, ui::Slot slot) {
-  return config::BuiltInColorSet(P(s, n).ColorSetIndex)[static_cast<size_t>(slot)];
+  return ui::SlotColor(config::BuiltInColorSet(P(s, n).ColorSetIndex), slot);
 }
 
 int ChooseColorSetIndex(const Session& s, int n) {

@@ -18,10 +18,7 @@ namespace pellmar::panels {
 
 namespace {
 
-void Stuff(Session& s, uint8_t a, uint8_t b) {
-  const char keys[2] = {static_cast<char>(a), static_cast<char>(b)};
-  ui::StuffKeys(s, std::string_view(keys, 2));
-}
+void Stuff(Session& s, uint8_t a, uint8_t b) { ui::StuffKeys(s, {a, b}); }
 
 void RescanOther(Session& s) {
   s.loop.ReloadOther = true;

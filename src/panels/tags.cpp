@@ -112,10 +112,10 @@ void TagCommand(Session& s, int n, bool tag) {
     return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";
-  ui::FKeyBar(s, 0, "Working...");
+  ui::FKeyBar(s, ui::BarState::Message, "Working...");
   p.TagMask = pattern;
   ApplyTagPattern(s, n, pattern, tag);
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
 #include "platform/names.hpp"
+#include "platform/side_file.hpp"
 
 namespace pellmar::platform {
 
@@ -199,7 +200,7 @@ int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::strin
     }
     parts.push_back(std::move(c));
   }
-  if (check && JoinDos(drive, parts).size() > kMaxDosPath) return ErrPathNotFound;
+  if (check && JoinDos(drive, parts).size() > MaxPathLength) return ErrPathNotFound;
   return DosOk;
 }
 
@@ -310,7 +311,7 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
       }
       if (ok) {
         std::string dos = JoinDos(best->Letter, parts);
-        return dos.size() <= kMaxDosPath ? dos : std::string();  // out of DOS's reach
+        return dos.size() <= MaxPathLength ? dos : std::string();  // out of DOS's reach
       }
     }
     char real[PATH_MAX];
@@ -338,7 +339,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
   char cwd[PATH_MAX];
   std::string start;
   if (getcwd(cwd, sizeof cwd) != nullptr) start = m.DosPathOf(cwd);
-  if (!start.empty() && start.size() <= kMaxDosPath) {
+  if (!start.empty() && start.size() <= MaxPathLength) {
     m.current = start[0];
     m.curDir[m.current - 'A'] = start.substr(2);
   } else {
@@ -475,7 +476,7 @@ std::string Dos::EnsureDriveFor(std::string_view hostDir) {
     if (realpath(dir.c_str(), real) != nullptr) dir = real;
     std::string dos = impl_->DosPathOf(dir);
     // Held, with room left for a file name below it.
-    if (!dos.empty() && dos.size() + 13 <= kMaxDosPath) return dos;
+    if (!dos.empty() && dos.size() + 13 <= MaxPathLength) return dos;
     for (char letter = 'Z'; letter >= 'C'; --letter) {
       if (impl_->Drive(letter) != nullptr) continue;
       impl_->drives.push_back({letter, dir, ""});
@@ -592,6 +593,7 @@ int Dos::FindNext(SearchRec& rec) {
     while (c->next < c->end) {
       const DirEntry& entry = c->map->At(c->next++);
       if (entry.removed || entry.dos.empty() || !MatchDosPattern(c->pattern, entry.dos)) continue;
+      if (IsSideName(entry.host)) continue;  // a file being written, or one left by a crash
       if (give(entry)) return int(DosOk);
     }
     rec.Cursor.reset();
@@ -654,9 +656,8 @@ int Dos::SetAttr(std::string_view path, uint8_t attr) {
       uint32_t value = (old & ~uint32_t(0x37)) | want | (readOnly ? AttrReadOnly : 0) |
                        (dir ? AttrDirectory : 0);
       std::string text = FormatDosAttrib(value);
-      bool ok = (reg || dir) &&
-                setxattr(r.host.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0;
-      int err = ok ? 0 : (reg || dir) ? errno : EPERM;
+      int err = (reg || dir) ? WriteDosAttrib(r.host, text) : EPERM;
+      bool ok = err == 0;
       // Turning hidden, system or archive on needs the attribute; clearing the archive
       // bit where the file system keeps none is accepted (it reads back as set).
       bool needed = ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) ||
@@ -748,7 +749,17 @@ int Dos::RmDir(std::string_view path) {
       if (JoinDos(r.drive, r.parts).substr(2) == impl_->curDir[r.drive - 'A']) {
         return int(ErrCurrentDirectory);
       }
-      if (rmdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
+      if (rmdir(r.host.c_str()) != 0) {
+        int err = errno;
+        // Temporaries left by a crash are not shown, so they must not keep it either.
+        if (err == ENOTEMPTY || err == EEXIST) {
+          int fd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          bool cleaned = fd >= 0 && RemoveStaleSides(fd) > 0;
+          if (fd >= 0) close(fd);
+          if (cleaned && rmdir(r.host.c_str()) == 0) err = 0;
+        }
+        if (err != 0) return DosErrorOf(err, ErrPathNotFound);
+      }
     }
     impl_->cache.NoteRemoved(r.hostDir, r.hostName);
     return int(DosOk);

@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
 #include "platform/names.hpp"
+#include "platform/side_file.hpp"
 
 namespace pellmar::platform {
 namespace {
@@ -304,6 +306,8 @@ int Dos::Seek(int handle, int64_t offset, SeekFrom from, int64_t& position) {
 int Dos::Close(int handle) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
+  // A file written to the side that was never committed is dropped.
+  if (f->side) return Guarded([&] { return impl_->FinishSide(handle, 0, false); });
   int err = 0;
   if (f->timePending && f->writtenSince) {
     struct timespec ts[2] = {{0, UTIME_OMIT}, f->mtime};
@@ -367,9 +371,14 @@ int CopyXattrs(int src, int dst) {
   return 0;
 }
 
-// Copies the regular file src to the new file tmp; the errno of a failure, or 0.
-int CopyInto(int in, int out, const struct stat& st) {
+constexpr int kStoppedErr = -1;  // CopyInto was stopped by its progress callback
+
+// Copies the regular file src to the new file tmp; the errno of a failure, kStoppedErr
+// when progress said stop, or 0.
+int CopyInto(int in, int out, const struct stat& st, const MoveProgress* progress) {
   std::vector<char> buf(1 << 20);
+  int64_t total = int64_t(st.st_size), copied = 0;
+  if (progress && !(*progress)(0, total)) return kStoppedErr;
   for (;;) {
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0) {
@@ -379,6 +388,8 @@ int CopyInto(int in, int out, const struct stat& st) {
     if (n == 0) break;
     size_t done;
     if (int err = WriteAll(out, buf.data(), size_t(n), done, false)) return err;
+    copied += n;
+    if (progress && !(*progress)(copied, std::max(total, copied))) return kStoppedErr;
   }
   if (int err = CopyXattrs(in, out)) return err;
   if (fchown(out, st.st_uid, st.st_gid) != 0) {
@@ -416,19 +427,38 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
     if (n < 0 || size_t(n) >= buf.size()) return ErrAccessDenied;
     linkText.assign(buf.data(), size_t(n));
   }
+  int dirFd = open(to.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return DosErrorOf(errno, ErrPathNotFound);
+  std::string tmpName;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = JoinHost(to.hostDir, ".pellmar-move-" + std::to_string(getpid()) + "-" +
-                                   std::to_string(++moveCounter) + ".tmp");
+    tmpName = NewSideName();
     if (S_ISLNK(st.st_mode)) {
-      if (symlink(linkText.c_str(), tmp.c_str()) == 0) break;
+      if (symlinkat(linkText.c_str(), dirFd, tmpName.c_str()) == 0) break;
     } else {
-      out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+      out = openat(dirFd, tmpName.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
       if (out >= 0) break;
     }
-    if (errno != EEXIST) return DosErrorOf(errno, ErrPathNotFound);
-    tmp.clear();
+    if (errno != EEXIST) {
+      int e = errno;
+      close(dirFd);
+      return DosErrorOf(e, ErrPathNotFound);
+    }
+    tmpName.clear();
   }
-  if (tmp.empty()) return ErrAccessDenied;
+  if (tmpName.empty()) {
+    close(dirFd);
+    return ErrAccessDenied;
+  }
+  tmp = JoinHost(to.hostDir, tmpName);
+  // Removed on a signal too; forgotten once it has its name or is gone.
+  struct Remembered {
+    int slot, fd;
+    ~Remembered() {
+      ForgetTemporary(slot);
+      close(fd);
+    }
+  } remembered{RememberTemporary(dirFd, tmpName), dirFd};
   int err = 0;
   if (out >= 0) {
     int in = open(from.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -438,7 +468,7 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
     } else if (fstat(in, &cur) != 0 || !S_ISREG(cur.st_mode) || cur.st_ino != st.st_ino) {
       err = EACCES;
     } else {
-      err = CopyInto(in, out, cur);
+      err = CopyInto(in, out, cur, moveProgress);
     }
     if (in >= 0) close(in);
     if (close(out) != 0 && err == 0) err = errno;
@@ -448,7 +478,7 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
   }
   if (err != 0) {
     unlink(tmp.c_str());
-    return DosErrorOf(err);
+    return err == kStoppedErr ? int(ErrStopped) : DosErrorOf(err);
   }
   SyncDir(to.hostDir);
   // The target is complete; only now does the source go.

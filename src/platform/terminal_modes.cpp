@@ -6,6 +6,8 @@
 // terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
 
+#include "platform/side_file.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -121,6 +123,7 @@ void HangUpChild() {
 
 void OnExitSignal(int sig) {
   HangUpChild();
+  RemoveTemporaries();  // files half written to the side
   if (g.active) {
     g.active = 0;
     bool request = false;
@@ -181,6 +184,7 @@ void OnContinue(int) {
 
 void AtExit() {
   HangUpChild();
+  RemoveTemporaries();
   if (g.active) {
     g.active = 0;
     GiveBack(true);

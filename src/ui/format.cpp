@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/session.hpp"
+#include "platform/names.hpp"
 
 namespace pellmar::ui {
 
@@ -30,19 +31,9 @@ std::string RepeatChar(char c, int n) { return n <= 0 ? std::string() : std::str
 
 std::string Spaces(int n) { return RepeatChar(' ', n); }
 
-std::string UpperText(std::string_view text) {
-  std::string r(text);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
-}
+std::string UpperText(std::string_view text) { return platform::DosUpper(text); }
 
-std::string LowerText(std::string_view text) {
-  std::string r(text);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
+std::string LowerText(std::string_view text) { return platform::DosLower(text); }
 
 std::string PadRight(std::string_view text, int n, char fill) {
   std::string r(text);

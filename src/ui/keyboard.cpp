@@ -9,6 +9,7 @@
 #include "core/session.hpp"
 #include "lists/screen_saver.hpp"
 #include "platform/host.hpp"
+#include "platform/names.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -146,11 +147,13 @@ void StuffKeys(Session& s, std::string_view codes) {
   }
 }
 
-void StuffForOtherPanel(Session& s, uint8_t key) {
-  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
-                       static_cast<char>(key::SwitchPanels)};
-  StuffKeys(s, std::string_view(keys, sizeof keys));
+void StuffKeys(Session& s, std::initializer_list<uint8_t> codes) {
+  std::string text;
+  for (uint8_t c : codes) text += static_cast<char>(c);
+  StuffKeys(s, text);
 }
+
+void StuffForOtherPanel(Session& s, uint8_t key) { StuffKeys(s, {key::SwitchPanels, key, key::SwitchPanels}); }
 
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();
@@ -171,7 +174,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
   auto& in = s.input;
   in.InputClosed = false;
   in.BarForceRedraw = true;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   platform::KeyPress k;
   Cycle c;
@@ -220,7 +223,7 @@ namespace {
 
 // The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
 uint8_t SecondKey(uint8_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  code = platform::DosUpper(code);
   if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
   return code;
 }
@@ -231,7 +234,7 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
   auto& in = s.input;
   uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   for (;;) {
     platform::KeyPress k;

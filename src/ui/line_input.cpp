@@ -11,6 +11,7 @@
 #include "editor/help_viewer.hpp"
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
+#include "platform/names.hpp"
 #include "platform/shell_quote.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -240,7 +241,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = key::Esc;
       break;
     }
-    if (upperCase && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
+    if (upperCase) key = platform::DosUpper(key);
     bool ctrlShiftKey = (in.LastShift & platform::ShiftCtrl) &&
                         (in.LastShift & (platform::ShiftLeft | platform::ShiftRight));
 

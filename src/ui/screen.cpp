@@ -317,10 +317,10 @@ void WriteConsole(Session& s, std::string_view text) {
       case '\n':
         lineFeed();
         break;
-      case 8:
+      case '\b':
         if (v.CursorColumn > 1) --v.CursorColumn;
         break;
-      case 7:
+      case '\a':
         Click(s);
         break;
       case '\t':

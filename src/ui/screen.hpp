@@ -81,10 +81,9 @@ void Chime(Session& s);
 void ErrorBuzz(Session& s);
 void Click(Session& s);
 
-// The attribute of a slot of the global colour set.
-inline uint8_t SlotColor(const ScreenState& st, Slot slot) {
-  return st.Colors[static_cast<size_t>(slot)];
-}
+// The attribute of a slot of a colour set, and of the global set.
+inline uint8_t SlotColor(const ColorSet& set, Slot slot) { return set[static_cast<size_t>(slot)]; }
+inline uint8_t SlotColor(const ScreenState& st, Slot slot) { return SlotColor(st.Colors, slot); }
 // Selects the attribute map (global colour set) for ColorMode and loads the normal quartet.
 void SelectAttributeMap(Session& s);
 void LoadNormalQuartet(Session& s);

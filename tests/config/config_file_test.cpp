@@ -1,6 +1,7 @@
 // The configuration and network set-up files on a real drive: a temporary directory
 // mapped as C:.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,29 @@ TEST_F(ConfigFileTest, SavedSettingsAndPanelStatesComeBackAtStartUp) {
   s->panel[2].Visible = false;
   ASSERT_TRUE(SaveSettings(*s, true));
   EXPECT_EQ(ReadHost("PELLMAR.INI"), text);
+}
+
+TEST_F(ConfigFileTest, SaveNeverWritesThroughAPlantedScratchNameAndKeepsTheOldFileOnFailure) {
+  // What another user could leave where a save writes: the old scratch names, as a link
+  // to a file of the victim's and as a plain file.
+  std::ofstream(root_ / "victim") << "precious";
+  fs::create_symlink(root_ / "victim", root_ / "pellmar.$ni");
+  auto s = NewSession();
+  LoadSettings(*s, LoadStartUp);
+  ASSERT_TRUE(SaveSettings(*s, true));
+  EXPECT_EQ(ReadHost("victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(root_ / "pellmar.$ni"));
+  std::string saved = ReadHost("PELLMAR.INI");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 180);
+
+  // A directory that takes no new files: the save fails and the old file stays whole.
+  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+  s->settings.ExpertMode = !s->settings.ExpertMode;
+  if (access(root_.c_str(), W_OK) != 0) {  // root writes anyway
+    EXPECT_FALSE(SaveSettings(*s, true));
+    EXPECT_EQ(ReadHost("PELLMAR.INI"), saved);
+  }
+  fs::permissions(root_, fs::perms::owner_all);
 }
 
 TEST_F(ConfigFileTest, SetupSaveBeforeAnyFileWritesThePanelDefaults) {

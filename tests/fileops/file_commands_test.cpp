@@ -3,6 +3,7 @@
 #include "fileops/file_commands.hpp"
 
 #include "panels/panel_files_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::fileops {
@@ -246,6 +247,41 @@ TEST_F(FileCommandsTest, RenameOneFileAndRefuseAnExistingName) {
   EXPECT_TRUE(Saw("Unable to rename item"));
   EXPECT_EQ(Bytes("C:\\SRC\\B.TXT"), "bravo bravo");
   EXPECT_EQ(Bytes("C:\\SRC\\C.DOC"), "charlie");
+}
+
+TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttributes) {
+  ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), 0);
+  std::string src = Host("C:\\SRC").string();
+  std::vector<std::string> mine;
+  for (const char* d : {"C:\\", "D:\\"}) {
+    mine.push_back(Host(d).string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Host(d))) mine.push_back(e.path().string());
+  }
+  // The source directory takes no deletes: only an ordinary user meets that.
+  std::string result = dostest::InChild(
+      [&]() -> std::string {
+        if (geteuid() == 0) {
+          for (const auto& p : mine) chown(p.c_str(), 65534, 65534);
+          if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+              setresuid(65534, 65534, 65534) != 0) {
+            return "cannot become an ordinary user";
+          }
+        }
+        return {};
+      },
+      [&] {
+        chmod(src.c_str(), 0555);
+        CursorOn(1, "A.TXT");
+        Answer("D:\\DST");
+        Keys({k::Enter, k::Enter, k::Esc});  // whatever is asked or told on the way
+        RenMovCommand(*s);
+        uint8_t a = 0;
+        s->dos.GetAttr("C:\\SRC\\A.TXT", a);
+        chmod(src.c_str(), 0755);
+        return "source=" + std::to_string(Exists("C:\\SRC\\A.TXT")) + " attr=" + std::to_string(a);
+      });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "source=1 attr=33");
 }
 
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {

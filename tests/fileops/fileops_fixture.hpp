@@ -33,6 +33,12 @@ class RecordingConsole : public platform::ScriptedConsole {
  public:
   void Push(uint8_t code) { keys_.push_back({{code, 0}, false}); }
   void PushTyped(uint8_t code) { keys_.push_back({{code, 0}, true}); }
+  bool PushKeys(std::string_view script) {
+    auto codes = platform::KeyCodes(script);
+    if (codes)
+      for (char c : *codes) Push(static_cast<uint8_t>(c));
+    return codes.has_value();
+  }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
     if (keys_.empty() || (timeoutMs == 0 && !keys_.front().typedAhead)) return false;
     key = keys_.front().key;

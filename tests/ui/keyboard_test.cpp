@@ -101,24 +101,6 @@ TEST_F(UiKeyboardTest, ShiftStateQueries) {
   }
 }
 
-TEST_F(UiKeyboardTest, AltCodesOfLettersAndDigits) {
-  EXPECT_EQ(AltLetterCode('A'), 158);
-  EXPECT_EQ(AltLetterCode('q'), 144);
-  EXPECT_EQ(AltLetterCode('P'), 153);
-  EXPECT_EQ(AltLetterCode('L'), 166);
-  EXPECT_EQ(AltLetterCode('Z'), 172);
-  EXPECT_EQ(AltLetterCode('M'), 178);
-  EXPECT_EQ(AltLetterCode('1'), 0);
-  for (char c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(AltCodeChar(AltLetterCode(c)), c);
-  EXPECT_EQ(AltCodeChar(248), '1');
-  EXPECT_EQ(AltCodeChar(255), '8');
-  EXPECT_EQ(AltCodeChar(128), '9');
-  EXPECT_EQ(AltCodeChar(129), '0');
-  EXPECT_EQ(AltCodeChar(130), '-');
-  EXPECT_EQ(AltCodeChar(154), 0);
-  EXPECT_EQ(AltCodeChar(key::F1), 0);
-}
-
 TEST_F(UiKeyboardTest, KeyPressedLooksAheadAndFlushDropsOwnKeys) {
   console.Push('a');
   console.Push('b');
