@@ -128,16 +128,28 @@ constexpr std::array<std::array<int, 3>, 16> kVga = {{{0, 0, 0},
 
 int AnsiToDos(int ansi) { return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
 
+// xterm's own 16 colours, in DOS order: what a program that asks for xterm-256color
+// expects its RGB colours to be near.
+constexpr std::array<std::array<int, 3>, 16> kXterm = {{{0, 0, 0},       {0, 0, 238},    {0, 205, 0},
+                                                        {0, 205, 205},   {205, 0, 0},    {205, 0, 205},
+                                                        {205, 205, 0},   {229, 229, 229}, {127, 127, 127},
+                                                        {92, 92, 255},   {0, 255, 0},    {0, 255, 255},
+                                                        {255, 0, 0},     {255, 0, 255},  {255, 255, 0},
+                                                        {255, 255, 255}}};
+
+// The nearest of the first `count` text colours, as a VGA or as xterm shows them.
 int NearestDos(int r, int g, int b, int count) {
   int best = 0;
   long bestDistance = -1;
-  for (int i = 0; i < count; ++i) {
-    long dr = r - kVga[static_cast<size_t>(i)][0], dg = g - kVga[static_cast<size_t>(i)][1],
-         db = b - kVga[static_cast<size_t>(i)][2];
-    long d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
-    if (bestDistance < 0 || d < bestDistance) {
-      best = i;
-      bestDistance = d;
+  for (const auto* palette : {&kVga, &kXterm}) {
+    for (int i = 0; i < count; ++i) {
+      const auto& c = (*palette)[static_cast<size_t>(i)];
+      long dr = r - c[0], dg = g - c[1], db = b - c[2];
+      long d = dr * dr + dg * dg + db * db;
+      if (bestDistance < 0 || d < bestDistance) {
+        best = i;
+        bestDistance = d;
+      }
     }
   }
   return best;

@@ -211,6 +211,21 @@ TEST_F(Commands, KeysReachTheChildAsTyped) {
   ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
 }
 
+TEST_F(Commands, ScrolledOutputEndsInTheRightRows) {
+  Start();
+  Command("seq 1 30000");
+  EXPECT_NE(Screen().find("29998\n29999\n30000\n\nC:\\\u25BA"), std::string::npos) << Screen();
+  // Colours come through as the nearest text colours: red on the default background.
+  Command("printf '\\033[31mRED\\033[0m \\033[1;34mBLUE\\033[0m \\033[38;5;46mGREEN\\033[0m\\n'");
+  int row = 0;
+  for (int r = 1; r <= run_->Rows(); ++r)
+    if (run_->Row(r).rfind("RED BLUE", 0) == 0) row = r;
+  ASSERT_GT(row, 0) << Screen();
+  EXPECT_EQ(run_->Attr(row, 1), 0x04);
+  EXPECT_EQ(run_->Attr(row, 5), 0x09);
+  EXPECT_EQ(run_->Attr(row, 10), 0x0A);
+}
+
 TEST_F(Commands, FloodsAndBrokenSequencesEndWithThePanelsBack) {
   Start();
   // 5 MB of text, then bytes that start escape sequences and never finish them.
