@@ -184,6 +184,16 @@ TEST_F(Commands, EditorInsideTheDosScreen) {
   EXPECT_EQ(ReadFile(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
 }
 
+TEST_F(Commands, TopRunsAndQuits) {
+  Start();
+  run_->Type("top -d 0.2<enter>");
+  ASSERT_TRUE(run_->WaitFor("load average", 5000)) << Screen();
+  run_->WaitIdle(100, 1000);  // it redraws for ever
+  run_->Type("q");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("load average")) << Screen();
+}
+
 TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
   Start();
   run_->Type("sleep 1000; echo after-$((1+1))<enter>");
