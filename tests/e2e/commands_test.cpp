@@ -184,6 +184,26 @@ TEST_F(Commands, EditorInsideTheDosScreen) {
   EXPECT_EQ(ReadFile(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
 }
 
+TEST_F(Commands, KeyboardModesOfTheChildReachTheTerminalAndEndWithIt) {
+  Start();
+  size_t from = run_->Output().size();
+  Command("printf '\\033[?1h\\033=\\033[?2004h\\033[?1000;1006h'; sleep 0.1");
+  std::string out = run_->Output().substr(from);
+  for (const char* on : {"\x1b[?1h", "\x1b=", "\x1b[?2004h", "\x1b[?1000h", "\x1b[?1006h"}) {
+    size_t at = out.find(on);
+    ASSERT_NE(at, std::string::npos) << on;
+    std::string off(on);
+    off.back() = off.back() == 'h' ? 'l' : '>';
+    EXPECT_NE(out.find(off, at), std::string::npos) << off;
+  }
+}
+
+TEST_F(Commands, TerminalQueriesOfTheChildAreAnswered) {
+  Start();
+  Command("bash -c 'printf \"\\e[20;9H\\e[6n\"; read -s -t 3 -d R r; echo \"at ${r#*[}\"'");
+  EXPECT_TRUE(run_->ScreenContains("at 20;9")) << Screen();
+}
+
 TEST_F(Commands, TopRunsAndQuits) {
   Start();
   run_->Type("top -d 0.2<enter>");
