@@ -44,12 +44,23 @@ class Commands : public ::testing::Test {
     ASSERT_TRUE(run_->WaitFor("C:\\"));
     run_->WaitIdle();
   }
-  // Types a command and Enter; waits until the prompt is back under the panels.
+  // Types a command and Enter; waits until the panels are back with an empty command line
+  // after the prompt (the cursor right behind its triangle).
   void Command(const std::string& keys, int timeoutMs = 10000) {
     run_->Type(keys);
     run_->WaitIdle();
     run_->Type("<enter>");
-    run_->WaitIdle(300, timeoutMs);
+    run_->WaitUntil([&] { return PromptReady(); }, timeoutMs);
+    run_->WaitIdle(100);
+  }
+  bool PromptReady() const {
+    if (!PanelsUp()) return false;
+    std::string row = run_->Row(run_->CursorRow());
+    size_t at = row.find("\u25BA");
+    if (at == std::string::npos) return false;
+    int column = 1;
+    for (size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+    return run_->CursorColumn() == column + 1 && row.find_first_not_of(' ', at + 3) == std::string::npos;
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(fs::path(drive_.Path) / name, std::ios::binary) << text;
