@@ -88,6 +88,20 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
   return out;
 }
 
+// What the shell gets: the command, or for a batch file that exists, its arguments (the
+// file then runs as a script; with COMSPEC the interpreter gets the command as typed).
+void HostCommand(Session& s, const SplitResult& sp, const std::string& command, std::string& host,
+                 std::string& batch) {
+  host = platform::CommandToHost(command);
+  batch.clear();
+  if (!platform::GetEnv("COMSPEC").empty() || !EndsWithBat(sp.Program)) return;
+  uint8_t attr = 0;
+  if (s.dos.GetAttr(sp.Program, attr) == platform::DosOk && !(attr & platform::AttrDirectory)) {
+    batch = s.dos.FullPath(sp.Program);
+    host = platform::CommandToHost(sp.Arguments);
+  }
+}
+
 void Failed(Session& s) {
   s.exec.RunFailed = true;
   s.exec.MessageDetail = FirstWordUpper(s.exec.MessageDetail);
@@ -109,14 +123,7 @@ void RunUnswapped(Session& s, const SplitResult& sp, const std::string& command)
     host = "exec " + platform::CommandToHost(word + sp.Arguments);
     comspec = false;
   } else {
-    host = platform::CommandToHost(command);
-    if (platform::GetEnv("COMSPEC").empty() && EndsWithBat(sp.Program)) {
-      uint8_t attr = 0;
-      if (s.dos.GetAttr(sp.Program, attr) == platform::DosOk && !(attr & platform::AttrDirectory)) {
-        batch = s.dos.FullPath(sp.Program);
-        host = platform::CommandToHost(sp.Arguments);
-      }
-    }
+    HostCommand(s, sp, command, host, batch);
   }
   Outcome o = Exec(s, host, batch, comspec);
   if (!o.Started) Failed(s);
@@ -127,15 +134,8 @@ void RunSwapped(Session& s, const SplitResult& sp, const std::string& command) {
   // Nothing needs to be written out: the child runs beside the program.
   x.LastSwapKind = SwapKind::NotNeeded;
   x.SwapSize = 0;
-  std::string host = platform::CommandToHost(command);
-  std::string batch;
-  if (platform::GetEnv("COMSPEC").empty() && EndsWithBat(sp.Program)) {
-    uint8_t attr = 0;
-    if (s.dos.GetAttr(sp.Program, attr) == platform::DosOk && !(attr & platform::AttrDirectory)) {
-      batch = s.dos.FullPath(sp.Program);
-      host = platform::CommandToHost(sp.Arguments);
-    }
-  }
+  std::string host, batch;
+  HostCommand(s, sp, command, host, batch);
   Outcome o = Exec(s, host, batch, true);
   if (o.Started) return;
   if (!o.NoResources) {
