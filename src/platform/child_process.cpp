@@ -750,7 +750,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     if (result.Frames == 0) timeout = static_cast<int>(std::clamp(firstShow - now, 0L, static_cast<long>(timeout)));
     pollfd fds[4];
     int count = 0;
-    int masterAt = -1, inputAt = -1, wakeAt = -1, pidAt = -1;
+    int masterAt = -1, inputAt = -1;
     if (masterOpen) {
       masterAt = count;
       fds[count++] = {master, static_cast<short>(POLLIN | (toChild.empty() ? 0 : POLLOUT)), 0};
@@ -759,14 +759,9 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       inputAt = count;
       fds[count++] = {raw.InputFd, POLLIN, 0};
     }
-    if (haveTerminal && raw.WakeFd >= 0) {
-      wakeAt = count;
-      fds[count++] = {raw.WakeFd, POLLIN, 0};
-    }
-    if (pidfd >= 0) {
-      pidAt = count;
-      fds[count++] = {pidfd, POLLIN, 0};
-    }
+    // These two only wake the loop: the size is read below, the end by waitpid.
+    if (haveTerminal && raw.WakeFd >= 0) fds[count++] = {raw.WakeFd, POLLIN, 0};
+    if (pidfd >= 0) fds[count++] = {pidfd, POLLIN, 0};
     int r = poll(fds, static_cast<nfds_t>(count), timeout);
     if (r < 0 && errno != EINTR) break;
     if (r > 0 && masterAt >= 0 && (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -780,8 +775,6 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
         kill(-pid, SIGHUP);
       }
     }
-    (void)wakeAt;
-    (void)pidAt;
     if (haveTerminal && console.TakeResize()) {
       int want = console.Rows();
       if (want > 0) {
