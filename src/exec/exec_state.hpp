@@ -26,7 +26,4 @@ struct ExecState {
   bool BlankLinePending = false;
 };
 
-// The status panel's swap line: "Last swap was " and what happened.
-std::string LastSwapText(const ExecState& x, char swapDrive);
-
 }  // namespace pellmar::exec

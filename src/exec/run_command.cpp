@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "config/config_file.hpp"
-#include "core/session.hpp"
 #include "platform/child_process.hpp"
 #include "platform/host.hpp"
 #include "platform/keys.hpp"
@@ -20,6 +19,7 @@
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/messages.hpp"
+#include "session/session.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::exec {
@@ -84,7 +84,8 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
   }
   // The directory the shell ended in is the current one now, as DOS shares it.
   const std::string& dir = r.FinalDirectory;
-  if (!dir.empty() && s.dos.SetCurrentDrive(dir[0]) == platform::DosOk) s.dos.ChDir(dir);
+  // (a directory the drive map holds and the shell stood in a moment ago)
+  if (!dir.empty() && s.dos.SetCurrentDrive(dir[0]) == platform::DosOk) (void)s.dos.ChDir(dir);
   return out;
 }
 
@@ -170,7 +171,7 @@ std::string LastSwapText(const ExecState& x, char swapDrive) {
 
 std::string BuildPrompt(Session& s) {
   std::string dir;
-  s.dos.GetCurDir(0, dir);
+  (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   std::string prompt;
   if (s.network.NetworkMode && !s.settings.NetworkUserName.empty())
     prompt = s.settings.NetworkUserName + "\xB3";
@@ -292,7 +293,7 @@ void RunDirect(Session& s, std::string_view commandTemplate, std::string_view fi
   if (x.ClearScreen && saved.size() == s.video.Cells.size()) s.video.Cells = saved;
   if (x.RunFailed) ui::ShowMessage(s, ui::Msg::RunDetail, {.detail = x.MessageDetail});
   if (x.BadCommand) ui::ShowMessage(s, ui::Msg::FindDetail, {.detail = x.MessageDetail});
-  s.dos.ChDir(dir);
+  (void)s.dos.ChDir(dir);  // the panel's directory; gone, the panel finds its nearest parent
   ui::RestoreCursor(s, cursor);
   x.ClearScreen = true;
   x.StuffRefresh = false;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "exec/exec_state.hpp"
+
 namespace pellmar {
 struct Session;
 }
@@ -43,5 +45,7 @@ void CheckCompanion(Session& s, std::string_view program);
 // True when the program part names this program itself (with or without an extension).
 bool IsOwnProgram(const Session& s, std::string_view program);
 bool WindowsRunning();
+// The status panel's swap line: "Last swap was " and what happened.
+std::string LastSwapText(const ExecState& x, char swapDrive);
 
 }  // namespace pellmar::exec

@@ -1,7 +1,7 @@
 // Helpers shared by the panel file commands.
 #include "fileops/command_helpers.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
 #include "ui/format.hpp"

@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-#include "core/session.hpp"
-#include "exec/exec_state.hpp"
+#include "exec/run_command.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"

@@ -477,7 +477,7 @@ int ReadDosFile(Dos& dos, std::string_view path, std::string& text) {
       break;
     }
   }
-  dos.Close(handle);
+  (void)dos.Close(handle);  // read only: nothing to lose
   return err;
 }
 

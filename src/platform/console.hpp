@@ -44,6 +44,8 @@ struct RawTerminal {
   uint8_t Erase = 0;        // the byte the terminal sends for Backspace (0: unknown)
   bool Closed = false;      // set by the runner when the terminal went away
 };
+// What the console can show: colours, colours the user turned off, or none at all.
+enum class ColorSupport : uint8_t { Color, BlackAndWhite, Monochrome };
 
 class Console {
  public:
@@ -68,6 +70,7 @@ class Console {
   // Bytes straight to the terminal while a child has it (modes the child asked for).
   virtual void WriteRaw(std::string_view) {}
   virtual void EndRaw(const RawTerminal&) {}
+  virtual ColorSupport Colors() { return ColorSupport::Color; }
   // Drops the keys typed ahead (FlushKeys).
   virtual void FlushInput() {
     KeyPress k;

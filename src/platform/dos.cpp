@@ -349,7 +349,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
 
 Dos::~Dos() {
   for (size_t i = 0; i < impl_->files.size(); ++i) {
-    if (impl_->files[i].fd >= 0) Close(int(i) + kFirstHandle);
+    if (impl_->files[i].fd >= 0) (void)Close(int(i) + kFirstHandle);  // nobody left to tell
   }
   if (impl_->startCwd >= 0) {
     if (fchdir(impl_->startCwd) != 0) {
@@ -369,7 +369,7 @@ bool Dos::DriveExists(char letter) const {
 
 char Dos::CurrentDrive() const { return impl_->current; }
 
-int Dos::SetCurrentDrive(char letter) {
+DosError Dos::SetCurrentDrive(char letter) {
   return Guarded([&] {
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
     if (impl_->Drive(letter) == nullptr) return int(ErrInvalidDrive);
@@ -379,7 +379,7 @@ int Dos::SetCurrentDrive(char letter) {
   });
 }
 
-int Dos::GetCurDir(char letter, std::string& dir) const {
+DosError Dos::GetCurDir(char letter, std::string& dir) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -389,7 +389,7 @@ int Dos::GetCurDir(char letter, std::string& dir) const {
   });
 }
 
-int Dos::ChDir(std::string_view path) {
+DosError Dos::ChDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -408,7 +408,7 @@ int Dos::ChDir(std::string_view path) {
   });
 }
 
-int Dos::DiskFree(char letter, DiskSpace& space) const {
+DosError Dos::DiskFree(char letter, DiskSpace& space) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -430,7 +430,7 @@ int Dos::DiskFree(char letter, DiskSpace& space) const {
   });
 }
 
-int Dos::VolumeLabel(char letter, std::string& label) const {
+DosError Dos::VolumeLabel(char letter, std::string& label) const {
   if (letter == 0) letter = impl_->current;
   const DriveMapEntry* d = impl_->Drive(char(DosUpper(static_cast<unsigned char>(letter))));
   if (d == nullptr) return ErrInvalidDrive;
@@ -513,7 +513,7 @@ bool Admitted(uint8_t attr, uint8_t mask) {
 
 }  // namespace
 
-int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   return Guarded([&] {
     rec.Cursor.reset();
     Resolved r;
@@ -545,11 +545,11 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
       }
     }
     rec.Cursor = c;
-    return FindNext(rec);
+    return int(FindNext(rec));
   });
 }
 
-int Dos::FindNext(SearchRec& rec) {
+DosError Dos::FindNext(SearchRec& rec) {
   return Guarded([&] {
     SearchCursor* c = rec.Cursor.get();
     if (c == nullptr) return int(ErrNoMoreFiles);
@@ -604,7 +604,7 @@ int Dos::FindNext(SearchRec& rec) {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-int Dos::GetAttr(std::string_view path, uint8_t& attr) {
+DosError Dos::GetAttr(std::string_view path, uint8_t& attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -620,7 +620,7 @@ int Dos::GetAttr(std::string_view path, uint8_t& attr) {
   });
 }
 
-int Dos::SetAttr(std::string_view path, uint8_t attr) {
+DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -672,7 +672,7 @@ int Dos::SetAttr(std::string_view path, uint8_t attr) {
   });
 }
 
-int Dos::SetPathTime(std::string_view path, uint32_t time) {
+DosError Dos::SetPathTime(std::string_view path, uint32_t time) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -705,15 +705,15 @@ int Dos::Impl::Unlink(std::string_view path, bool refuseReadOnly) {
   return DosOk;
 }
 
-int Dos::Delete(std::string_view path) {
+DosError Dos::Delete(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, true); });
 }
 
-int Dos::Remove(std::string_view path) {
+DosError Dos::Remove(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, false); });
 }
 
-int Dos::MkDir(std::string_view path) {
+DosError Dos::MkDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -730,7 +730,7 @@ int Dos::MkDir(std::string_view path) {
   });
 }
 
-int Dos::RmDir(std::string_view path) {
+DosError Dos::RmDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -766,7 +766,7 @@ int Dos::RmDir(std::string_view path) {
   });
 }
 
-int Dos::CopyLink(std::string_view from, std::string_view to) {
+DosError Dos::CopyLink(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);
@@ -808,7 +808,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
   return false;
 }
 
-int Dos::Rename(std::string_view from, std::string_view to) {
+DosError Dos::Rename(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);

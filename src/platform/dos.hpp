@@ -32,7 +32,8 @@ enum : uint8_t {
   AttrAnyFile = 0x3F,
 };
 
-// DOS error codes (0 = success).
+// DOS error codes (0 = success). Every call below returns one; a caller acts on it or
+// says why it does not matter.
 enum DosError : int {
   DosOk = 0,
   ErrFileNotFound = 2,
@@ -141,11 +142,11 @@ class Dos {
   const std::string& DriveMapProblems() const;
   bool DriveExists(char letter) const;
   char CurrentDrive() const;                         // 'A'..'Z'
-  int SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
-  int GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
-  int ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
-  int DiskFree(char letter, DiskSpace& space) const;
-  int VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
+  [[nodiscard]] DosError SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
+  [[nodiscard]] DosError GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
+  [[nodiscard]] DosError ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
+  [[nodiscard]] DosError DiskFree(char letter, DiskSpace& space) const;
+  [[nodiscard]] DosError VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
 
   // Fully expanded DOS path: drive, root backslash, ".." and "." resolved, upper case.
   std::string FullPath(std::string_view path) const;
@@ -153,37 +154,37 @@ class Dos {
   // Directory search. The pattern may hold "*" and "?" in its last component; "*.*"
   // also matches names without an extension. Hidden, system and directory entries are
   // returned only when their bits are in attrMask; AttrVolume alone gives the label.
-  int FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
-  int FindNext(SearchRec& rec);
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  [[nodiscard]] DosError FindNext(SearchRec& rec);
 
   // Attributes and time stamps.
-  int GetAttr(std::string_view path, uint8_t& attr);
-  int SetAttr(std::string_view path, uint8_t attr);
-  int GetFileTime(int handle, uint32_t& time);
-  int SetFileTime(int handle, uint32_t time);
-  int SetPathTime(std::string_view path, uint32_t time);
+  [[nodiscard]] DosError GetAttr(std::string_view path, uint8_t& attr);
+  [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr);
+  [[nodiscard]] DosError GetFileTime(int handle, uint32_t& time);
+  [[nodiscard]] DosError SetFileTime(int handle, uint32_t time);
+  [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time);
 
   // Files. Handles are small integers owned by this object.
-  int Open(std::string_view path, uint8_t mode, int& handle);
-  int Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
-  int CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
-  int Read(int handle, void* buffer, size_t count, size_t& done);
-  int Write(int handle, const void* buffer, size_t count, size_t& done);
-  int Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
-  int Close(int handle);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle);
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
+  [[nodiscard]] DosError CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
+  [[nodiscard]] DosError Read(int handle, void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Write(int handle, const void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
+  [[nodiscard]] DosError Close(int handle);
 
   // Names.
-  int Delete(std::string_view path);  // a link is removed itself, never its target
+  [[nodiscard]] DosError Delete(std::string_view path);  // a link is removed itself, never its target
   // Removes a file or a link whatever its attributes (read-only too): the delete of a
   // wipe, which takes every file below a directory. A directory is refused with 5.
-  int Remove(std::string_view path);
-  int Rename(std::string_view from, std::string_view to);  // also moves within a drive
-  int MkDir(std::string_view path);
-  int RmDir(std::string_view path);
+  [[nodiscard]] DosError Remove(std::string_view path);
+  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  [[nodiscard]] DosError MkDir(std::string_view path);
+  [[nodiscard]] DosError RmDir(std::string_view path);
   // A new symbolic link at newPath with the same target as the link at linkPath (the
   // link itself is copied, never what it points to); the structure copies and moves use
   // it for links. ErrAccessDenied when linkPath is not a link or newPath exists.
-  int CopyLink(std::string_view linkPath, std::string_view newPath);
+  [[nodiscard]] DosError CopyLink(std::string_view linkPath, std::string_view newPath);
 
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);

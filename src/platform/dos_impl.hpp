@@ -126,6 +126,8 @@ std::string JoinHost(const std::string& dir, std::string_view name);
 std::string JoinDos(char drive, const std::vector<std::string>& parts);
 // DOS error for an errno; notFound is the code for ENOENT (file or path not found).
 int DosErrorOf(int err, int notFound = ErrFileNotFound);
+// The same as the error enum, for the calls that return it straight.
+inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err)); }
 // DOS view of a host entry: attributes, size, time. name is the host name (for the
 // dot-file rule); path its full host path.
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
@@ -139,9 +141,9 @@ int PrinterPort(std::string_view dosName);
 
 // Runs f and turns an allocation failure into DOS error 8, so no call throws.
 template <class F>
-int Guarded(F&& f) noexcept {
+DosError Guarded(F&& f) noexcept {
   try {
-    return f();
+    return static_cast<DosError>(f());
   } catch (const std::bad_alloc&) {
     return ErrInsufficientMemory;
   } catch (...) {

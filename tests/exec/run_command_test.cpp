@@ -170,7 +170,7 @@ TEST_F(CoreTest, CommandRunsOnAScriptedConsoleAndCdCarriesOver) {
   Run();
   EXPECT_NE(Screen().find("out-42"), std::string::npos) << Screen();
   std::string dir;
-  s->dos.GetCurDir(0, dir);
+  ASSERT_EQ(s->dos.GetCurDir(0, dir), platform::DosOk);
   EXPECT_EQ(dir, "C:\\SUB");
   EXPECT_EQ(s->exec.LastSwapKind, exec::SwapKind::NotNeeded);
 }
