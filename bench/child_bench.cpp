@@ -31,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double Since(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // `sh -c true` on a pseudo-terminal of its own, waited for.
 void BareShellTrue() {
@@ -69,7 +71,6 @@ int main(int argc, char** argv) {
   st.StatusPanelShown = false;
   std::ofstream(prog / "PELLMAR.INI", std::ios::binary) << config::FormatConfigText(st, true);
 
-
   e2e::PtyRunner::Options options;
   options.Env = {"PELLMAR_DRIVES=C:" + drive.string(), "SHELL=/bin/sh", "COMSPEC"};
   options.WorkDir = drive.string();
@@ -83,7 +84,9 @@ int main(int argc, char** argv) {
   // The program is ready for the next key when it has drawn the new prompt: the cursor
   // stands after "C:\>" on a row of its own (while a command is typed it stands further
   // right; a child's output never begins a row with the prompt).
-  auto ready = [&] { return run.CursorColumn() == 5 && run.Row(run.CursorRow()).rfind("C:\\\u25BA", 0) == 0; };
+  auto ready = [&] {
+    return run.CursorColumn() == 5 && run.Row(run.CursorRow()).rfind("C:\\\u25BA", 0) == 0;
+  };
   auto cycle = [&](const std::string& command, int timeoutMs) {
     run.Type(command);
     run.WaitIdle(50);
@@ -112,10 +115,10 @@ int main(int argc, char** argv) {
     return v[v.size() / 2];
   };
   double pm = median(pellmarTimes), sh = median(shellTimes);
-  std::printf("Enter on `true` to the panels back: median of %d %.2f ms (best %.2f)\n", runs, pm * 1e3,
-              *std::min_element(pellmarTimes.begin(), pellmarTimes.end()) * 1e3);
-  std::printf("sh -c true on a bare pseudo-terminal: median of %d %.2f ms (best %.2f)\n", runs, sh * 1e3,
-              *std::min_element(shellTimes.begin(), shellTimes.end()) * 1e3);
+  std::printf("Enter on `true` to the panels back: median of %d %.2f ms (best %.2f)\n", runs,
+              pm * 1e3, *std::min_element(pellmarTimes.begin(), pellmarTimes.end()) * 1e3);
+  std::printf("sh -c true on a bare pseudo-terminal: median of %d %.2f ms (best %.2f)\n", runs,
+              sh * 1e3, *std::min_element(shellTimes.begin(), shellTimes.end()) * 1e3);
   std::printf("ratio (medians): %.2f (limit 2)\n", pm / sh);
 
   // 50 MB of text lines of varying length (made only now: a large process forks slowly,
@@ -165,8 +168,9 @@ int main(int argc, char** argv) {
   std::printf("libvterm alone, 50 MB: %.3f s (%.0f MB/s)\n", vtermBest, mb / vtermBest);
   std::printf("cat of 50 MB through the DOS screen: %.3f s (%.0f MB/s), ratio %.2f (limit 0.5)\n",
               catBest, mb / catBest, vtermBest / catBest);
-  std::printf("written to the terminal meanwhile: %zu bytes in %zu frames (at most one per %d ms)\n",
-              bytesToTerminal, frames, 16);
+  std::printf(
+      "written to the terminal meanwhile: %zu bytes in %zu frames (at most one per %d ms)\n",
+      bytesToTerminal, frames, 16);
 
   run.Type("<f10>y");
   run.WaitExit(3000);

@@ -25,9 +25,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,7 @@ constexpr const char* kPosixShells[] = {"sh",   "bash", "dash",  "zsh", "ksh",  
                                         "lksh", "oksh", "pdksh", "ash", "yash", "posh",  "busybox"};
 constexpr size_t kScriptLimit = 120 * 1024;  // a -c argument must stay below 128 KB
 constexpr long kFirstShowMs = 30;
-constexpr size_t kReadSlice = 256 * 1024;    // output taken in before the loop looks around
+constexpr size_t kReadSlice = 256 * 1024;  // output taken in before the loop looks around
 
 long NowMs() {
   timespec ts{};
@@ -130,11 +130,21 @@ int AnsiToDos(int ansi) { return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4)
 
 // xterm's own 16 colours, in DOS order: what a program that asks for xterm-256color
 // expects its RGB colours to be near.
-constexpr std::array<std::array<int, 3>, 16> kXterm = {{{0, 0, 0},       {0, 0, 238},    {0, 205, 0},
-                                                        {0, 205, 205},   {205, 0, 0},    {205, 0, 205},
-                                                        {205, 205, 0},   {229, 229, 229}, {127, 127, 127},
-                                                        {92, 92, 255},   {0, 255, 0},    {0, 255, 255},
-                                                        {255, 0, 0},     {255, 0, 255},  {255, 255, 0},
+constexpr std::array<std::array<int, 3>, 16> kXterm = {{{0, 0, 0},
+                                                        {0, 0, 238},
+                                                        {0, 205, 0},
+                                                        {0, 205, 205},
+                                                        {205, 0, 0},
+                                                        {205, 0, 205},
+                                                        {205, 205, 0},
+                                                        {229, 229, 229},
+                                                        {127, 127, 127},
+                                                        {92, 92, 255},
+                                                        {0, 255, 0},
+                                                        {0, 255, 255},
+                                                        {255, 0, 0},
+                                                        {255, 0, 255},
+                                                        {255, 255, 0},
                                                         {255, 255, 255}}};
 
 // The nearest of the first `count` text colours, as a VGA or as xterm shows them.
@@ -619,9 +629,9 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   tio.c_lflag = ICANON | ISIG | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
   cfsetispeed(&tio, B38400);
   cfsetospeed(&tio, B38400);
-  const cc_t defaults[][2] = {{VINTR, 3},  {VQUIT, 28}, {VERASE, 127}, {VKILL, 21}, {VEOF, 4},
-                              {VSTART, 17}, {VSTOP, 19}, {VSUSP, 26},   {VREPRINT, 18},
-                              {VWERASE, 23}, {VLNEXT, 22}, {VDISCARD, 15}};
+  const cc_t defaults[][2] = {{VINTR, 3},     {VQUIT, 28},   {VERASE, 127}, {VKILL, 21},
+                              {VEOF, 4},      {VSTART, 17},  {VSTOP, 19},   {VSUSP, 26},
+                              {VREPRINT, 18}, {VWERASE, 23}, {VLNEXT, 22},  {VDISCARD, 15}};
   for (const auto& d : defaults) tio.c_cc[d[0]] = d[1];
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
@@ -746,8 +756,10 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   while (running) {
     long now = NowMs();
     int timeout = pidfd >= 0 ? 250 : 20;
-    if (dirty()) timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
-    if (result.Frames == 0) timeout = static_cast<int>(std::clamp(firstShow - now, 0L, static_cast<long>(timeout)));
+    if (dirty())
+      timeout = static_cast<int>(std::clamp(nextFrame - now, 0L, static_cast<long>(timeout)));
+    if (result.Frames == 0)
+      timeout = static_cast<int>(std::clamp(firstShow - now, 0L, static_cast<long>(timeout)));
     pollfd fds[4];
     int count = 0;
     int masterAt = -1, inputAt = -1;

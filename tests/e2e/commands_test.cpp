@@ -60,7 +60,8 @@ class Commands : public ::testing::Test {
     if (at == std::string::npos) return false;
     int column = 1;
     for (size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-    return run_->CursorColumn() == column + 1 && row.find_first_not_of(' ', at + 3) == std::string::npos;
+    return run_->CursorColumn() == column + 1 &&
+           row.find_first_not_of(' ', at + 3) == std::string::npos;
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(fs::path(drive_.Path) / name, std::ios::binary) << text;

@@ -11,6 +11,7 @@
 
 #include "core/core_fixture.hpp"
 #include "platform/child_process.hpp"
+#include "platform/keys.hpp"
 #include "platform/shell_quote.hpp"
 
 namespace pellmar::testing {
@@ -164,9 +165,9 @@ TEST_F(CoreTest, CommandRunsOnAScriptedConsoleAndCdCarriesOver) {
   MakeFile("SUB/inner.txt");
   WriteConfig();
   Text("echo out-$((20+22))");
-  Key(13);
+  Key(key::Enter);
   Text("cd SUB");
-  Key(13);
+  Key(key::Enter);
   Run();
   EXPECT_NE(Screen().find("out-42"), std::string::npos) << Screen();
   std::string dir;
