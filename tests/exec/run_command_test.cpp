@@ -127,6 +127,21 @@ TEST(ShellQuote, CommandLineFormIsCp437) {
   EXPECT_EQ(platform::ShellQuote("x\xff"), "'x'\"$(printf '\\377')\"");
 }
 
+TEST_F(RunCommandTest, EchoAndBlankLineRules) {
+  // A generated command is echoed; a typed one (its line already on the screen) only
+  // gets the line end it asked for.
+  exec::RunCommand(*s, "echo gen-$((1+1))", true, true);
+  s->exec.BlankLinePending = true;
+  exec::RunCommand(*s, "echo typed-$((2+2))", true, false);
+  std::string screen;
+  for (int r = 1; r <= s->video.Rows; ++r) {
+    std::string row = Row(r);
+    screen += row.erase(row.find_last_not_of(' ') + 1) + "\n";
+  }
+  EXPECT_NE(screen.find("echo gen-$((1+1))\ngen-2\n\n\ntyped-4\n\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("echo typed"), std::string::npos) << screen;
+}
+
 bool Buzzed(const platform::ScriptedConsole& c) {
   for (auto snd : c.Sounds())
     if (snd == platform::Sound::ErrorBuzz) return true;
