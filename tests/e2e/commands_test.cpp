@@ -266,6 +266,9 @@ TEST_F(Commands, ScrolledOutputEndsInTheRightRows) {
   EXPECT_EQ(run_->Attr(row, 1), 0x04);
   EXPECT_EQ(run_->Attr(row, 5), 0x09);
   EXPECT_EQ(run_->Attr(row, 10), 0x0A);
+  // Characters come back in code page 437, "?" for those it does not have.
+  Command("printf 'caf\\303\\251 \\342\\202\\254uro\\n'");
+  EXPECT_TRUE(run_->ScreenContains("caf\u00e9 ?uro")) << Screen();
 }
 
 TEST_F(Commands, FloodsAndBrokenSequencesEndWithThePanelsBack) {
