@@ -2,7 +2,7 @@
 //
 // The run itself belongs to the platform's child runner; this file decides what runs and
 // what the user sees around it. Linux needs no swap: a swapped run reserves nothing and
-// records the port's swap kind, and note 10002 appears only when no process or terminal
+// records the swap kind NotNeeded, and note 10002 appears only when no process or terminal
 // could be had at all (the unswapped attempt that follows then fails too). The command
 // goes to the shell as it was typed: the split only serves to recognise programs, since
 // a blank put in at a "/" would change a host path (./configure, dir/prog).
