@@ -2,8 +2,9 @@
 //
 // The run itself belongs to the platform's child runner; this file decides what runs and
 // what the user sees around it. Linux needs no swap: a swapped run reserves nothing and
-// records the swap kind NotNeeded, and note 10002 appears only when no process or terminal
-// could be had at all (the unswapped attempt that follows then fails too). The command
+// records the swap kind NotNeeded; the note that there is no room to swap appears only
+// when no process or terminal could be had at all (the unswapped attempt that follows
+// then fails too). The command
 // goes to the shell as it was typed: the split only serves to recognise programs, since
 // a blank put in at a "/" would change a host path (./configure, dir/prog).
 #include "exec/run_command.hpp"
