@@ -203,6 +203,16 @@ bool PtyRunner::WaitFor(std::string_view text, int timeoutMs) {
   return true;
 }
 
+bool PtyRunner::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  while (!done()) {
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (!Pump(static_cast<int>(std::min(left, 100L))) && closed_) return done();
+  }
+  return true;
+}
+
 void PtyRunner::Reap(bool wait) {
   if (pid_ <= 0 || reaped_) return;
   if (waitpid(pid_, &status_, wait ? 0 : WNOHANG) == pid_) reaped_ = true;

@@ -61,6 +61,8 @@ class PtyRunner {
   bool WaitIdle(int quietMs = 150, int timeoutMs = 10000);
   // Waits until the screen shows text somewhere.
   bool WaitFor(std::string_view text, int timeoutMs = 10000);
+  // Waits until done() holds (checked after every read of output).
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
   // Waits for the program to end; false when it still runs after timeoutMs.
   bool WaitExit(int timeoutMs = 10000);
   bool Exited() const { return reaped_; }
