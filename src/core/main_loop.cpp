@@ -4,6 +4,8 @@
 // directories.
 #include "core/main_loop.hpp"
 
+#include <algorithm>
+
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
@@ -19,8 +21,10 @@
 
 namespace pellmar::core {
 
-int ComputePanelBottomRow(bool fullHeight, bool manyLines) {
-  if (fullHeight) return manyLines ? 48 : 23;
+int ComputePanelBottomRow(bool fullHeight, bool manyLines, int screenRows) {
+  // Full-height panels on a tall screen end two rows above its bottom (the command line
+  // and one spare row below them), so 43 to 49 rows hold them as 50 rows do.
+  if (fullHeight) return manyLines ? std::min(48, screenRows - 2) : 23;
   return manyLines ? 30 : 15;
 }
 
@@ -132,7 +136,7 @@ void SwitchLines(Session& s) {
   ui::FieldCursor(s);
   if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
-    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
   if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
 }
 
@@ -142,7 +146,7 @@ void ApplyResize(Session& s) {
   s.input.ResizePending = false;
   ui::DetectVideo(s);
   s.prog.ManyLines = s.screen.Video.Font8x8;
-  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
   if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
 }
 
@@ -264,7 +268,7 @@ void MainLoop(Session& s) {
         if (s.settings.FullHeightPanels)
           ui::PutText(s, std::string(80, ' '), s.video.CursorRow, 1, 7);
         s.prog.PanelBottomRow =
-            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
         ReshowPanels(s);
         break;
       case ui::key::AltF9:  // Lines

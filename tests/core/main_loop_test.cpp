@@ -211,6 +211,32 @@ TEST_F(CoreTest, A24RowTerminalHoldsTheFullHeightLayout) {
   EXPECT_EQ(s->video.CursorRow, 24);
 }
 
+// Full-height panels on a tall terminal keep the bar and the command line on the screen,
+// whatever its height from 43 rows up, at start and after a resize.
+TEST_F(CoreTest, FullHeightPanelsFitEveryTallTerminal) {
+  for (int rows : {43, 46, 49, 50}) {
+    SCOPED_TRACE(rows);
+    console.SetRows(rows);
+    WriteConfig([](config::Settings& st) {
+      st.FullHeightPanels = true;
+      st.StatusPanelShown = false;
+    });
+    Key(k::Down);
+    Run();
+    EXPECT_EQ(s->prog.PanelBottomRow, rows - 2);
+    EXPECT_THAT(Row(rows - 2), HasSubstr("F1Help"));
+    EXPECT_THAT(Row(rows - 3), HasSubstr("Bytes"));  // the information line
+    EXPECT_GT(s->video.CursorRow, rows - 2);         // the prompt below them
+    EXPECT_THAT(Row(s->video.CursorRow), HasSubstr("C:\\\u25BA"));
+  }
+  console.SetRows(50);
+  console.PushResize(44);
+  Key(k::Down);
+  Run();
+  EXPECT_EQ(s->prog.PanelBottomRow, 42);
+  EXPECT_THAT(Row(42), HasSubstr("F1Help"));
+}
+
 TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
   WriteConfig();
   Key(k::AltF9);
