@@ -385,13 +385,15 @@ void PanelRoutine(Session& s, int n) {
     if (p.Visible) panels::PlaceWindow(s, n, true, true);
     s.loop.Redraw = true;
     if (!s.loop.QuickSearchText.empty() && p.Visible) {
-      std::string t = s.loop.QuickSearchText;
+      // The name part over the name, the extension over the extension: the column
+      // between them is the entry's tag mark.
+      const std::string& t = s.loop.QuickSearchText;
       size_t dot = t.find('.');
-      std::string shown =
-          dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
+      auto attr = static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80);
+      ui::PutText(s, dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8), row, col, attr);
+      if (dot != std::string::npos) ui::PutText(s, t.substr(dot + 1), row, col + 9, attr);
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;

@@ -105,6 +105,15 @@ TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
   EXPECT_EQ(s->loop.QuickSearchText, "RE");
 }
 
+TEST_F(CoreTest, QuickSearchTextLinesUpWithTheName) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeFile("VERYLONG.TXT");
+  Keys("<a-v>erylong t");  // a blank stands for the dot
+  Run();
+  EXPECT_EQ(s->loop.QuickSearchText, "VERYLONG.T");
+  EXPECT_THAT(Screen(), HasSubstr("VERYLONG T"));
+}
+
 TEST_F(CoreTest, WithTheLeftPanelOffTheClockStaysOffTheDosScreen) {
   WriteConfig([](config::Settings& st) {
     st.StatusPanelShown = false;
