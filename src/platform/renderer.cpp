@@ -31,16 +31,19 @@ int ForegroundParam(uint8_t attr) {
 
 int BackgroundParam(uint8_t attr) { return 40 + Ansi((attr >> 4) & 7); }
 
+// The same colour on both sides (grey on grey too) shows nothing on a monochrome
+// screen; such cells go out as blanks, since not every terminal knows concealed text.
+bool MonochromeInvisible(uint8_t attr) { return (attr & 7) == ((attr >> 4) & 7); }
+
 std::string MonochromeSgr(uint8_t attr) {
   // As a monochrome adapter shows them: bright foreground is bold, foreground 1 on
-  // black is underlined, light background with dark foreground is reverse video, the
-  // same colour on both sides is invisible.
+  // black is underlined, light background with dark foreground is reverse video.
   std::string params = "0";
+  if (MonochromeInvisible(attr)) return params;
   int fg = attr & 7, bg = (attr >> 4) & 7;
   if (attr & 0x08) AppendParam(params, 1);
   if (fg == 1 && bg == 0) AppendParam(params, 4);
-  if (bg == 7 && fg != 7) AppendParam(params, 7);
-  if (fg == bg && bg != 7) AppendParam(params, 8);
+  if (bg == 7) AppendParam(params, 7);
   if (attr & 0x80) AppendParam(params, 5);
   return params;
 }
@@ -160,7 +163,8 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
              (full || !(shown_[index] == video.Cells[index]))) {
         const Cell& cell = video.Cells[index];
         setAttr(cell.Attr);
-        out += Cp437GlyphUtf8(cell.Ch);
+        out += monochrome_ && MonochromeInvisible(cell.Attr) ? std::string_view(" ")
+                                                             : Cp437GlyphUtf8(cell.Ch);
         shown_[index] = cell;
         ++column;
         ++index;

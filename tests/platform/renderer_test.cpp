@@ -75,6 +75,18 @@ TEST(RendererColours, DosColoursMapToAnsi) {
   EXPECT_EQ(Renderer::AttributeSgr(0x0F, true), "0;1");  // bright
 }
 
+// On a monochrome terminal a cell of the same colour on both sides (the dimmed labels
+// of the key bar are grey on grey there) shows nothing, also where concealed text is
+// unknown: it goes out as a blank.
+TEST_F(RendererTest, MonochromeSameColourCellsAreInvisible) {
+  renderer.SetMonochrome(true);
+  Next();
+  video.At(1, 1) = {'V', 0x77};
+  video.At(1, 2) = {'w', 0x00};
+  video.At(1, 3) = {'x', 0x70};
+  EXPECT_EQ(Next(), Frame("\x1b[H\x1b[0m \x1b[0m \x1b[0;7mx"));
+}
+
 TEST_F(RendererTest, CharactersGoOutAsUtf8Glyphs) {
   const uint8_t chars[] = {0xC9, 0xCD, 0x01, 0x00, 0xFF, 0x7F, 0x84, 'A'};
   for (int i = 0; i < 8; ++i) video.At(2, 1 + i).Ch = chars[i];
