@@ -321,7 +321,7 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(Saw("Unable to rename item"));
   EXPECT_TRUE(Exists("C:\\SRC\\SUB\\IN.TXT"));
 
-  Answer("NEWSUB");
+  Answer("newsub");  // typed in lower case: DOS names are upper case everywhere
   RenMovCommand(*s);
   EXPECT_EQ(Bytes("C:\\SRC\\NEWSUB\\IN.TXT"), "in");
   EXPECT_EQ(s->panels.GoToName, "NEWSUB");
