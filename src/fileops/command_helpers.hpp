@@ -36,6 +36,9 @@ bool LiesWithin(Session& s, const std::string& dir, const std::string& top);
 bool IsDirectoryPath(Session& s, std::string_view path);
 // True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).
 bool ValidDosName(std::string_view name);
+// A typed name as DOS takes it: upper case, the name part cut to 8 characters and the
+// extension to 3 ("longdirectory" is LONGDIRE); what else is wrong with it stays.
+std::string CutToShortName(std::string_view name);
 // A choice menu over the active panel from the given items; 0 after Esc.
 uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
                  uint8_t defaultKey, ui::Help helpTopic);

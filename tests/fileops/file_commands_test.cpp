@@ -341,7 +341,7 @@ TEST_F(FileCommandsTest, RenMovOnParentClicks) {
 // ---- MkDir -------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
-  for (std::string bad : {"A*B", "TOOLONGNAME1", "A.B.C", "X.ABCD", "SUB", "A\\B", "..", "A B"}) {
+  for (std::string bad : {"A*B", "A.B.C", "SUB", "A\\B", "..", "A B", ".X"}) {
     console.shots.clear();
     Answer(bad);
     Keys({k::Enter});
@@ -356,6 +356,22 @@ TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
   EXPECT_TRUE(s->loop.ReloadActive);
   EXPECT_FALSE(s->loop.ReloadOther);
   EXPECT_EQ(s->fileops.LastMkDirName, "NEW.DIR");
+}
+
+// A name longer than 8.3 is cut as DOS cuts it, and the directory is made.
+TEST_F(FileCommandsTest, MakeDirectoryCutsALongNameTheDosWay) {
+  struct Case {
+    std::string typed, made;
+  };
+  for (const Case& c : {Case{"LONGDIRECTOR", "LONGDIRE"}, Case{"notes.backup", "NOTES.BAC"},
+                        Case{"verylongname", "VERYLONG"}}) {
+    Answer(c.typed);
+    MkDirCommand(*s);
+    EXPECT_TRUE(std::filesystem::is_directory(Host("C:\\SRC\\" + c.made))) << c.typed;
+    EXPECT_EQ(s->panels.GoToName, c.made);
+    EXPECT_EQ(s->fileops.LastMkDirName, c.typed);
+  }
+  EXPECT_FALSE(Saw("Unable to make directory"));
 }
 
 TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
