@@ -449,6 +449,10 @@ void PanelRoutine(Session& s, int n) {
     }
     s.loop.QuickSearchText.clear();
     if (key == k::Enter) break;
+    if (key == '~') {  // the defined-commands menu it opened has had its say
+      s.loop.CommandCode = 0;
+      continue;
+    }
     DispatchPanelKey(s, n, key);
     // A command that changed what the panels list leaves the rescan to the main loop.
     if (s.loop.ReloadActive || s.loop.ReloadOther) s.loop.EndRequest = true;

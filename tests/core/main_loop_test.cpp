@@ -145,6 +145,16 @@ TEST_F(CoreTest, QuickSearchWithoutMatchBeepsAndClears) {
   EXPECT_EQ(s->loop.QuickSearchText, "");
 }
 
+// "~" on an empty command line opens the defined commands; leaving them gives no
+// second beep for the "~" itself.
+TEST_F(CoreTest, TildeOpensTheDefinedCommandsOnce) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Keys("~");
+  Run();
+  EXPECT_LE(console.Sounds().size(), 1u);
+  EXPECT_EQ(s->loop.CommandLine, "");
+}
+
 TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   Key(k::Tab);
