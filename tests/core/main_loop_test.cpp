@@ -329,6 +329,38 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   EXPECT_THAT(Row(30), HasSubstr("F1Help"));
 }
 
+// A terminal that grows and shrinks again leaves one prompt on the screen, below the
+// panels, with the output above it.
+TEST_F(CoreTest, AResizeLeavesOnePrompt) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  console.PushResize(50);
+  Key(k::Down);
+  console.PushResize(25);
+  Key(k::Down);
+  Run();
+  ASSERT_EQ(s->video.Rows, 25);
+  int prompts = 0;
+  for (int r = 1; r <= 25; ++r)
+    if (Row(r).find("C:\\\u25BA") != std::string::npos) ++prompts;
+  EXPECT_EQ(prompts, 1) << Screen();
+  EXPECT_THAT(Row(s->video.CursorRow), HasSubstr("C:\\\u25BA"));
+  EXPECT_GT(s->video.CursorRow, 15);
+}
+
+// The same for the Lines command, down to 25 rows and back: the DOS screen shows one
+// prompt.
+TEST_F(CoreTest, LinesThereAndBackLeavesOnePrompt) {
+  console.SetRows(50);
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Keys("<a-f9><a-f9><f2>");
+  Run();
+  ASSERT_EQ(s->video.Rows, 50);
+  int prompts = 0;
+  for (int r = 1; r <= 50; ++r)
+    if (Row(r).find("C:\\\u25BA") != std::string::npos) ++prompts;
+  EXPECT_EQ(prompts, 1) << Screen();
+}
+
 // The left and right variants of Width and Data work on their own panel, whichever is
 // active: the other one through "switch panels, key, switch panels".
 TEST_F(CoreTest, CommandsForOnePanelActOnThatPanel) {
