@@ -116,6 +116,7 @@ void SwitchPanels(Session& s) {
                     panels::EntryColor(s, old, PanelOf(s, old).Current), false);
   s.loop.Interactive = true;
   std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
+  panels::DrawHeaderRow(s, old);  // a host name shown there belonged to the cursor
   panels::DrawTitle(s, s.prog.OtherPanel, true, true);
   panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
   s.loop.EndRequest = true;

@@ -155,6 +155,35 @@ TEST_F(CoreTest, TildeOpensTheDefinedCommandsOnce) {
   EXPECT_EQ(s->loop.CommandLine, "");
 }
 
+// While the cursor stands on an entry shown under an alias, the header row names the
+// host file (cut in the middle to the panel's width); elsewhere it is the usual header,
+// and a panel the cursor has left gets its usual header back.
+TEST_F(CoreTest, TheHeaderRowNamesTheHostFileBehindAnAlias) {
+  const std::string longName = "A very long host name for one file that is longer than the panel.txt";
+  const std::string shown = "A v..that is longer than the panel.txt";
+  auto right = [&] { return Row(2).substr(Row(2).rfind("\u2551\u2551") + 6); };
+  struct Case {
+    std::string keys, header;
+  };
+  const Case cases[] = {
+      {"", shown},                           // brief mode, on the alias
+      {"<down>", "pellmar  ini"},            // on a plain name: the entry's line
+      {"<c-w>", shown},                      // full mode, on the alias
+      {"<c-w><down>", "Filename Ext"},       // full mode elsewhere: the column titles
+      {"<c-w><tab>", "Filename Ext"},        // the cursor went to the other panel
+      {"<tab><down><tab>", shown},           // and came back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    MakeFile(longName);
+    MakeFile("PLAIN.TXT");
+    Keys(c.keys);
+    Run();
+    EXPECT_EQ(right().substr(0, c.header.size()), c.header);
+  }
+}
+
 TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   Key(k::Tab);
