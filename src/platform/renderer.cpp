@@ -48,6 +48,26 @@ std::string MonochromeSgr(uint8_t attr) {
   return params;
 }
 
+// The black-and-white mode (colour switched off): every colour is shown as the grey of
+// its brightness (black, dark grey, grey, white), as a monitor without colour shows
+// it. Two different colours that come out as one grey are told apart again, so that no
+// text vanishes that was readable in colour; one colour on both sides stays invisible.
+std::string GreySgr(uint8_t attr) {
+  static constexpr int FgLevel[16] = {0, 1, 2, 2, 1, 1, 2, 2, 1, 2, 3, 3, 2, 3, 3, 3};
+  static constexpr int BgLevel[8] = {0, 1, 2, 2, 1, 1, 2, 2};
+  static constexpr int FgParam[4] = {30, 90, 37, 97};
+  static constexpr int BgParam[4] = {40, 100, 47, 107};
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+  int f = FgLevel[fg];
+  const int b = BgLevel[bg];
+  if (f == b && fg != bg) f = b <= 1 ? 3 : 0;
+  std::string params = "0";
+  AppendParam(params, FgParam[f]);
+  AppendParam(params, BgParam[b]);
+  if (attr & 0x80) AppendParam(params, 5);
+  return params;
+}
+
 void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
   out += "\x1b[";
   if (row == fromRow && column > fromColumn) {
@@ -76,6 +96,13 @@ void Renderer::SetMonochrome(bool on) {
   if (monochrome_ != on) valid_ = false;
   monochrome_ = on;
 }
+
+void Renderer::SetGreys(bool on) {
+  if (greys_ != on) valid_ = false;
+  greys_ = on;
+}
+
+std::string Renderer::GreyAttributeSgr(uint8_t attr) { return GreySgr(attr); }
 
 std::string Renderer::AttributeSgr(uint8_t attr, bool monochrome) {
   if (monochrome) return MonochromeSgr(attr);
@@ -131,7 +158,9 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   auto setAttr = [&](uint8_t attr) {
     if (sgr_ == attr) return;
     out += "\x1b[";
-    if (sgr_ < 0 || monochrome_) {
+    if (greys_ && !monochrome_) {
+      out += GreySgr(attr);
+    } else if (sgr_ < 0 || monochrome_) {
       out += AttributeSgr(attr, monochrome_);
     } else {
       std::string params;
