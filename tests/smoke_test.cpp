@@ -1,3 +1,4 @@
+// The smallest check that the library links: the video buffer keeps writes in range.
 #include <gtest/gtest.h>
 
 #include "platform/video.hpp"

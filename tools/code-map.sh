@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Writes CODE-MAP.md: one line per source file, the first sentence of its top comment.
+# Writes CODE-MAP.md: one line per source file, the first sentence of its top comment
+# (the comment block above the first line of code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The comment marker is "//" in C++ files and "#" in scripts, so that an #include line is
+# never read as a comment.
 first_sentence() {
-  awk '
+  local marker='\/\/'
+  case "$1" in *.sh) marker='#' ;; esac
+  awk -v m="$marker" '
+    BEGIN { start = "^[[:space:]]*" m; strip = start "[[:space:]]?" }
     NR == 1 && /^#!/ { next }
-    /^[[:space:]]*(\/\/|#)/ {
-      line = $0; sub(/^[[:space:]]*(\/\/|#)[[:space:]]?/, "", line)
+    $0 ~ start {
+      line = $0; sub(strip, "", line)
       if (line == "" && text != "") exit
       text = text (text == "" ? "" : " ") line
       if (text ~ /[.:]$/ || text ~ /\. /) exit
       next
     }
-    text != "" { exit }
-    { next }
-    END { sub(/\. .*/, ".", text); print text }
+    /^[[:space:]]*$/ && text == "" { next }
+    { exit }
+    END { sub(/\. .*/, ".", text); print (text == "" ? "(no top comment)" : text) }
   ' "$1"
 }
 {

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libvterm-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libgmock-dev clang libclang-rt-14-dev util-linux)
+  packages+=(libgtest-dev libgmock-dev clang clang-format libclang-rt-14-dev util-linux)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -19,7 +19,12 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq || true
   apt-get install -y -qq "${missing[@]}"
 else
-  echo "Pellmar needs these Debian packages. Please run:"
-  echo "  sudo apt-get install -y ${missing[*]}"
+  echo "Pellmar needs these Debian packages. Please run as root:"
+  echo "  apt-get install -y ${missing[*]}"
+  if command -v sudo >/dev/null 2>&1; then
+    echo "(for instance: sudo apt-get install -y ${missing[*]})"
+  else
+    echo "(for instance: su -c 'apt-get install -y ${missing[*]}')"
+  fi
   exit 1
 fi

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds Pellmar and starts it in this terminal. Arguments go to the program (the start
-# directories of the two panels, in DOS form: "D:\WORK" or a drive letter).
+# Builds Pellmar and starts it in this terminal, in the directory it was called from.
+# Arguments go to the program: the start directories of the two panels, in DOS form
+# ('D:\WORK', quoted for the shell, or a drive letter) or as Linux paths (/srv/data).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 tools/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLMAR_TESTS=OFF >/dev/null
+# -O2: GCC 12 warns falsely (-Wrestrict) inside std::string at -O3.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DPELLMAR_TESTS=OFF >/dev/null
 cmake --build build --target pellmar
-exec build/pellmar "$@"
+cd "$here"
+exec "$root/build/pellmar" "$@"

@@ -1,7 +1,7 @@
 // Helpers shared by the panel file commands.
 #include "fileops/command_helpers.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
 #include "ui/format.hpp"
@@ -93,13 +93,6 @@ std::string CutToShortName(std::string_view name) {
   std::string ext = upper.substr(dot + 1);
   // A second dot is kept where it is, so that the name is still refused.
   return base + "." + (ext.find('.') == std::string::npos ? ext.substr(0, 3) : ext);
-}
-
-uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, ui::Help helpTopic) {
-  return ui::AskChoice(s, title, items,
-                       {.defaultKey = defaultKey, .hideBar = false,
-                        .placement = ui::OverPanel(s.prog.ActivePanel), .help = helpTopic});
 }
 
 void MarkOtherIfShows(Session& s, std::string_view dir) {

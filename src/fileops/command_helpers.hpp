@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +38,6 @@ bool ValidDosName(std::string_view name);
 // A typed name as DOS takes it: upper case, the name part cut to 8 characters and the
 // extension to 3 ("longdirectory" is LONGDIRE); what else is wrong with it stays.
 std::string CutToShortName(std::string_view name);
-// A choice menu over the active panel from the given items; 0 after Esc.
-uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, ui::Help helpTopic);
 // Marks the other panel for re-reading when it shows directory dir.
 void MarkOtherIfShows(Session& s, std::string_view dir);
 // Puts the active panel's cursor on the entry named name after its next re-read (in

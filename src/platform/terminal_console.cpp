@@ -1,5 +1,6 @@
 // The real console on the terminal.
 #include "platform/terminal_console.hpp"
+#include "platform/host.hpp"
 
 #include <fcntl.h>
 #include <linux/keyboard.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/cp437.hpp"
 
 namespace pellmar::platform {
 
@@ -62,6 +65,8 @@ bool LinuxShiftState(int fd, uint8_t& flags) {
 }
 
 constexpr int kShiftPollMs = 50;
+constexpr uint8_t kF10 = 196;  // the DOS key code of F10
+constexpr uint8_t kHeldKeys = ShiftLeft | ShiftRight | ShiftCtrl | ShiftAlt;
 
 }  // namespace
 
@@ -164,10 +169,34 @@ void TerminalConsole::OnWinch() {
   }
 }
 
+std::string TerminalConsole::ExitPrintOf(const VideoBuffer& video) {
+  std::string out;
+  size_t pendingBlank = 0;  // blank rows held back until a row with text follows
+  bool started = false;
+  for (int r = 1; r <= video.Rows; ++r) {
+    int last = 0;
+    for (int c = 1; c <= video.Columns; ++c) {
+      char32_t g = Cp437Glyph(video.At(r, c).Ch);
+      if (g != U' ') last = c;
+    }
+    if (last == 0) {
+      if (started) ++pendingBlank;
+      continue;
+    }
+    for (; pendingBlank > 0; --pendingBlank) out += "\r\n";
+    started = true;
+    for (int c = 1; c <= last; ++c) AppendUtf8(out, Cp437Glyph(video.At(r, c).Ch));
+    out += "\r\n";
+  }
+  return out;
+}
+
 void TerminalConsole::Present(const VideoBuffer& video) {
+  bool changed = !havePresented_ || video.Rows != last_.Rows || video.Cells != last_.Cells;
   last_ = video;
   havePresented_ = true;
   if (!Ok() || closed_) return;
+  if (changed) modes_->SetExitText(ExitPrintOf(video));
   if (TerminalModes::TakeWinch()) OnWinch();
   if (TooSmall()) {
     ShowTooSmall();
@@ -199,7 +228,9 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
         if (modes_->KittyOn()) held_.Reconcile(d.Key.Shift);
         lastShift_ = d.Key.Shift;
         lastShiftMs_ = NowMs();
-        if (TooSmall()) break;  // nothing can be seen: keys are dropped
+        // Nothing can be seen: keys are dropped, but F10 still quits.
+        if (TooSmall() && !(d.Key.Code == kF10 && (d.Key.Shift & kHeldKeys) == 0)) break;
+        if (TooSmall()) quitAnswerDue_ = true;
         key = d.Key;
         return true;
       case DecodeKind::Modifier:
@@ -217,6 +248,11 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
 
 bool TerminalConsole::ReadKey(KeyPress& key, int timeoutMs) {
   if (!Ok() || closed_) return false;
+  if (quitAnswerDue_) {
+    quitAnswerDue_ = false;
+    key = KeyPress{'Y', 0};
+    return true;
+  }
   const long deadline = NowMs() + std::max(timeoutMs, 0);
   const uint8_t shiftAtStart = ShiftFlags();
   const bool resizedAtStart = resized_;
@@ -294,6 +330,15 @@ bool TerminalConsole::TakeResize() {
 void TerminalConsole::Beep(Sound sound) {
   sounds_.push_back(sound);
   if (bell_ && Ok() && !closed_) WriteAll("\a");
+}
+
+ColorSupport ColorSupportOf(std::string_view term, bool noColor) {
+  if (term == "dumb" || term == "vt100" || term == "vt220") return ColorSupport::Monochrome;
+  return noColor ? ColorSupport::BlackAndWhite : ColorSupport::Color;
+}
+
+ColorSupport TerminalConsole::Colors() {
+  return ColorSupportOf(GetEnv("TERM"), !GetEnv("NO_COLOR").empty());
 }
 
 }  // namespace pellmar::platform

@@ -3,11 +3,15 @@
 // ReadKey waits with poll, feeds the key decoder and decides a lone Esc after a short
 // timeout; the shift state comes from the kitty protocol's modifier events, from the
 // Linux console's kernel state, or else from the last key read. A terminal smaller than
-// 80 x 24 shows one line saying so and drops keys until it is large enough again.
+// 80 x 24 shows one line saying so and drops keys until it is large enough again, all but
+// F10, which comes with a "Y" after it, so that the quit question is answered unseen.
+// Every frame presented also becomes the exit print (ExitPrintOf), which the terminal
+// modes write onto the normal screen on the way out.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -16,6 +20,10 @@
 #include "platform/terminal_modes.hpp"
 
 namespace pellmar::platform {
+
+// The colours a terminal of type term shows: none for the types that have none, none
+// but black and white when the user turned colour off (NO_COLOR), else all of them.
+ColorSupport ColorSupportOf(std::string_view term, bool noColor);
 
 class TerminalConsole : public Console {
  public:
@@ -32,6 +40,8 @@ class TerminalConsole : public Console {
   bool TakeResize() override;
   bool Closed() override { return closed_; }
   void Beep(Sound sound) override;
+  // From TERM and NO_COLOR.
+  ColorSupport Colors() override;
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
@@ -40,7 +50,10 @@ class TerminalConsole : public Console {
   // Where the terminal cannot report held keys, the modifiers of the last key count as
   // held for this long after it, so that the key bar shows them and then goes back.
   static constexpr int kLastShiftHoldMs = 1000;
-  static constexpr const char* kTooSmallText = "Pellmar needs a terminal of at least 80 x 24";
+  static constexpr const char* kTooSmallText = "Pellmar needs a terminal of at least 80 x 24 (F10 quits)";
+  // The rows of the screen that hold text, from the first to the last such row, trailing
+  // blanks cut, each as UTF-8 ending in CR LF; empty for a blank screen.
+  static std::string ExitPrintOf(const VideoBuffer& video);
 
  private:
   void WriteAll(const std::string& bytes);
@@ -71,6 +84,7 @@ class TerminalConsole : public Console {
   bool tooSmallShown_ = false;
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
+  bool quitAnswerDue_ = false;  // F10 on the too-small screen: a "Y" follows
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
   long lastShiftMs_ = 0;

@@ -1,15 +1,20 @@
 // Terminal set-up and restore.
 //
 // The state a signal handler needs lives in one file-local record: the descriptor, the
-// saved and the raw termios, and the restore bytes prepared in advance. Only one
+// saved and the raw termios, the restore bytes prepared in advance and the exit print in
+// two fixed buffers (one is filled while the handler may read the other). Only one
 // terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
+
+#include "platform/side_file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +24,12 @@ namespace pellmar::platform {
 namespace {
 
 constexpr const char kSetup[] =
+    "\x1b[?1049h"   // the alternate screen (cursor saved, screen cleared)
     "\x1b[?1036h"   // metaSendsEscape: Alt+key as ESC key
     "\x1b[>4;2m"    // modifyOtherKeys level 2: Ctrl+Enter, Shift+Enter, Ctrl+Tab told apart
     "\x1b[?u"       // kitty keyboard protocol: which flags are on?
     "\x1b[c";       // primary device attributes: every terminal answers this one
-constexpr const char kResume[] = "\x1b[?1036h\x1b[>4;2m";
+constexpr const char kResume[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;2m";
 constexpr const char kKittyPush[] = "\x1b[>31u";
 constexpr const char kKittyPop[] = "\x1b[<u";
 constexpr const char kLinuxCursor[] = "\x1b[?0c";
@@ -33,9 +39,13 @@ constexpr const char kRestore[] =
     "\x1b[?1036l"   // metaSendsEscape off
     "\x1b[0m"       // colours
     "\x1b[0 q"      // cursor shape back to the terminal's own
-    "\x1b[?25h";    // cursor shown
+    "\x1b[?25h"     // cursor shown
+    "\x1b[?1049l";  // back to the normal screen and its cursor
 
+// The first four are requests to end: the exit print follows the restore. The others are
+// faults: the terminal is restored and nothing printed.
 constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kRequestSignals = 4;
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kSignalCount = sizeof kExitSignals / sizeof kExitSignals[0] + sizeof kOtherSignals / sizeof kOtherSignals[0];
 
@@ -51,6 +61,9 @@ struct TerminalState {
   int wake[2] = {-1, -1};
   struct sigaction old[kSignalCount]{};
   bool atexitDone = false;
+  char exitText[2][TerminalModes::kExitTextMax]{};
+  size_t exitLength[2] = {0, 0};
+  volatile sig_atomic_t exitCurrent = 0;  // which buffer the way out prints
 };
 
 TerminalState g;
@@ -65,11 +78,16 @@ void WriteRaw(const char* bytes, size_t length) {
   }
 }
 
-// Gives the terminal back; async-signal-safe.
-void GiveBack() {
+// Gives the terminal back, with the exit print on the normal screen when told;
+// async-signal-safe.
+void GiveBack(bool print) {
   if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
   WriteRaw(kRestore, sizeof kRestore - 1);
   if (g.linuxCursor) WriteRaw(kLinuxCursor, sizeof kLinuxCursor - 1);
+  if (print) {
+    int i = g.exitCurrent;
+    WriteRaw(g.exitText[i], g.exitLength[i]);
+  }
   tcsetattr(g.fd, TCSANOW, &g.saved);
 }
 
@@ -88,9 +106,12 @@ void Wake() {
 }
 
 void OnExitSignal(int sig) {
+  RemoveTemporaries();  // files half written to the side
   if (g.active) {
     g.active = 0;
-    GiveBack();
+    bool request = false;
+    for (int i = 0; i < kRequestSignals; ++i) request = request || kExitSignals[i] == sig;
+    GiveBack(request);
   }
   signal(sig, SIG_DFL);
   raise(sig);  // blocked while the handler runs: the default action follows on return
@@ -106,7 +127,7 @@ void OnWinch(int) {
 void OnStop(int) {
   int saved = errno;
   if (g.active) {
-    GiveBack();
+    GiveBack(false);
     g.stopped = 1;
   }
   signal(SIGTSTP, SIG_DFL);
@@ -115,6 +136,14 @@ void OnStop(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);  // stops here until continued
+  // The kernel does not stop an orphaned process group (the command of a tmux window):
+  // then no continue comes, and the terminal is taken again here.
+  if (g.active && g.stopped) {
+    g.stopped = 0;
+    TakeAgain();
+    g.winch = 1;
+    Wake();
+  }
   struct sigaction sa {};
   sa.sa_handler = OnStop;
   sigemptyset(&sa.sa_mask);
@@ -137,9 +166,10 @@ void OnContinue(int) {
 }
 
 void AtExit() {
+  RemoveTemporaries();
   if (g.active) {
     g.active = 0;
-    GiveBack();
+    GiveBack(true);
   }
 }
 
@@ -168,6 +198,7 @@ TerminalModes::TerminalModes(int fd) {
   g.linuxCursor = 0;
   g.stopped = 0;
   g.winch = 0;
+  g.exitLength[0] = g.exitLength[1] = 0;
 
   int i = 0;
   for (int sig : kExitSignals) Install(i++, sig, OnExitSignal);
@@ -207,7 +238,7 @@ void TerminalModes::Restore() {
   active_ = false;
   if (g.active) {
     g.active = 0;
-    GiveBack();
+    GiveBack(true);
   }
   int i = 0;
   for (int sig : kExitSignals) sigaction(sig, &g.old[i++], nullptr);
@@ -219,6 +250,16 @@ void TerminalModes::Restore() {
   g.kitty = 0;
   g.linuxCursor = 0;
   g.fd = -1;
+}
+
+void TerminalModes::SetExitText(std::string_view text) {
+  if (!active_) return;
+  int next = 1 - g.exitCurrent;
+  size_t n = std::min(text.size(), sizeof g.exitText[0]);
+  std::memcpy(g.exitText[next], text.data(), n);
+  g.exitLength[next] = n;
+  std::atomic_signal_fence(std::memory_order_release);  // the text is whole before it counts
+  g.exitCurrent = next;
 }
 
 int TerminalModes::WakeFd() const { return g.wake[0]; }

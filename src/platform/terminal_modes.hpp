@@ -1,19 +1,24 @@
 // Terminal set-up and restore as one symmetric pair, held by a scope guard and also run
-// from signal handlers and at exit. Set-up: raw mode (Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S
-// and Ctrl+Q are keys), metaSendsEscape, modifyOtherKeys level 2, and the query for the
-// kitty keyboard protocol; the protocol itself is pushed once the terminal has answered.
-// Restore: the saved termios, every mode switched back, keyboard protocol popped, cursor
-// shown with its default shape, colours reset. The restore bytes are prepared in advance
-// so that a signal handler only calls write and tcsetattr.
+// from signal handlers and at exit. Set-up: the alternate screen, raw mode (Ctrl+C,
+// Ctrl+Z, Ctrl+\, Ctrl+S and Ctrl+Q are keys), metaSendsEscape, modifyOtherKeys level 2,
+// and the query for the kitty keyboard protocol; the protocol itself is pushed once the
+// terminal has answered. Restore: every mode switched back, keyboard protocol popped,
+// cursor shown with its default shape, colours reset, the normal screen back; then the
+// exit print (the text set with SetExitText: what the DOS screen held) and the saved
+// termios. The restore bytes are prepared in advance so that a signal handler only calls
+// write and tcsetattr.
 //
 // SIGWINCH (and the return from a stop) is reported through TakeWinch and a wake-up
 // descriptor that becomes readable, so that a wait with poll sees it. SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT and the fatal signals restore the terminal and then take their
-// default action; SIGTSTP restores, stops, and sets everything up again on continue.
+// SIGINT and SIGQUIT restore the terminal, print the exit text and then take their
+// default action; the fatal signals restore without the print. SIGTSTP restores without
+// the print, stops, and sets everything up again on continue, or at once when the kernel
+// did not stop the program (an orphaned process group).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pellmar::platform {
 
@@ -34,8 +39,12 @@ class TerminalModes {
   void RestoreLinuxCursor();
   // The terminal's erase character (VERASE) as it was before raw mode.
   uint8_t EraseChar() const;
-  // Gives the terminal back now; later calls do nothing.
+  // Gives the terminal back now, with the exit print; later calls do nothing.
   void Restore();
+  // The text printed on the normal screen on the way out (lines ending in CR LF), cut to
+  // kExitTextMax bytes. Safe against a signal arriving meanwhile.
+  void SetExitText(std::string_view text);
+  static constexpr size_t kExitTextMax = 50 * (80 * 3 + 2);
 
   // Readable after a window-size change or a continue; Drain empties it.
   int WakeFd() const;

@@ -1,6 +1,6 @@
 // End-to-end cases: each directory under tests/e2e/cases is one run of the real pellmar
 // binary in a pseudo-terminal. A case holds:
-//   keys          key scripts, one per line (names as in pty_runner.hpp); after each line
+//   keys          key scripts, one per line (platform/key_names.hpp); after each line
 //                 the runner waits for the program to be idle. "# ..." lines are comments;
 //                 "exit N" expects the program to end with code N; "resize ROWS COLS"
 //                 changes the terminal size.
@@ -73,8 +73,7 @@ void FixTimes(const fs::path& root) {
   tm.tm_hour = 3;
   tm.tm_min = 4;
   tm.tm_isdst = -1;
-  auto t = std::chrono::system_clock::from_time_t(std::mktime(&tm));
-  auto ft = fs::file_time_type::clock::now() + (t - std::chrono::system_clock::now());
+  auto ft = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
   std::vector<fs::path> all;
   for (auto& e : fs::recursive_directory_iterator(root)) all.push_back(e.path());
   for (auto& p : all) fs::last_write_time(p, ft);

@@ -1,3 +1,4 @@
+// The end-to-end runner itself: what a program prints, typed keys, key names as xterm bytes.
 #include <gtest/gtest.h>
 
 #include "e2e/pty_runner.hpp"

@@ -1,3 +1,4 @@
+// The panel cursor: brief and full mode windows, column scrolling, paging and the ends.
 #include <gtest/gtest.h>
 
 #include "panels_fixture.hpp"

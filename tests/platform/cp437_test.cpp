@@ -1,3 +1,4 @@
+// Code page 437: the glyph table, the way back from Unicode, UTF-8 host texts.
 #include "platform/cp437.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The key decoder: terminal bytes of each flavour in, DOS key codes and shift flags out.
 #include "platform/key_decoder.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The renderer: which bytes a change of the video buffer sends to the terminal.
 #include "platform/renderer.hpp"
 
 #include <gtest/gtest.h>

@@ -35,11 +35,14 @@ struct WayOut {
   const char* name;
   int signal;  // 0: the program calls exit(255) without unwinding
   bool kitty;
+  bool printed;  // the exit text follows the restore (not after a fault)
 };
 
-TEST(TermModes, RestoredOnEveryWayOut) {
-  for (WayOut way : {WayOut{"SIGTERM", SIGTERM, false}, WayOut{"SIGHUP", SIGHUP, true},
-                     WayOut{"SIGSEGV", SIGSEGV, false}, WayOut{"exit 255", 0, true}}) {
+TEST(TermModes, RestoredOnEveryWayOutWithTheExitPrint) {
+  const std::string exitText = "C:\\>dir\r\n\r\n 2 file(s)\r\n";
+  const std::string onTheWire = "C:\\>dir\r\r\n\r\r\n 2 file(s)\r\r\n";  // the tty adds CRs
+  for (WayOut way : {WayOut{"SIGTERM", SIGTERM, false, true}, WayOut{"SIGHUP", SIGHUP, true, true},
+                     WayOut{"SIGSEGV", SIGSEGV, false, false}, WayOut{"exit 255", 0, true, true}}) {
     SCOPED_TRACE(way.name);
     winsize ws{};
     ws.ws_row = 25;
@@ -51,6 +54,8 @@ TEST(TermModes, RestoredOnEveryWayOut) {
       TerminalModes modes(STDOUT_FILENO);
       if (!modes.Active()) _exit(3);
       if (way.kitty) modes.PushKitty();
+      modes.SetExitText("an older text\r\n");
+      modes.SetExitText(exitText);
       [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "<ready>", 7);
       char c;
       while (read(STDIN_FILENO, &c, 1) != 1) {
@@ -66,15 +71,22 @@ TEST(TermModes, RestoredOnEveryWayOut) {
 
     if (way.signal) kill(pid, way.signal);
     else ASSERT_EQ(write(master, "q", 1), 1);
-    std::string after = ReadUntil(master, TerminalModes::RestoreBytes(way.kitty));
+    std::string after = ReadUntil(master, way.printed ? onTheWire : TerminalModes::RestoreBytes(way.kitty));
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     termios restored{};
     ASSERT_EQ(tcgetattr(master, &restored), 0);
     close(master);
 
-    EXPECT_NE(after.find(TerminalModes::RestoreBytes(way.kitty)), std::string::npos)
-        << testing::PrintToString(after);
+    size_t restore = after.find(TerminalModes::RestoreBytes(way.kitty));
+    EXPECT_NE(restore, std::string::npos) << testing::PrintToString(after);
+    EXPECT_NE(before.find("\x1b[?1049h"), std::string::npos) << "runs on the alternate screen";
+    EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << "gives the normal screen back";
+    if (way.printed)
+      EXPECT_EQ(after.find(onTheWire), restore + TerminalModes::RestoreBytes(way.kitty).size())
+          << testing::PrintToString(after);
+    else
+      EXPECT_EQ(after.find("2 file(s)"), std::string::npos) << testing::PrintToString(after);
     EXPECT_EQ(restored.c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
     if (way.signal) {
       ASSERT_TRUE(WIFSIGNALED(status));
@@ -215,6 +227,89 @@ TEST(TermConsole, BellRingsUnlessSilencedAndSoundsAreRecorded) {
     EXPECT_EQ(run.ExitCode(), 0);
     EXPECT_EQ(run.Bells(), std::string(bell) == "PELLMAR_BELL=0" ? 0 : 2) << bell;
   }
+}
+
+}  // namespace
+}  // namespace pellmar::platform
+
+namespace pellmar::platform {
+namespace {
+
+TEST(TermConsole, ExitPrintHoldsTheRowsWithTextOnly) {
+  VideoBuffer v;
+  EXPECT_EQ(TerminalConsole::ExitPrintOf(v), "");
+  PutText(v, 3, "C:\\\x10" "dir", 0x1F);  // the prompt's triangle is a CP437 glyph
+  PutText(v, 5, "  done  ");
+  v.At(6, 1).Attr = 0x70;  // colour alone is no text
+  EXPECT_EQ(TerminalConsole::ExitPrintOf(v), "C:\\\xe2\x96\xba" "dir\r\n\r\n  done\r\n");
+}
+
+// The terminal is given back as it was, with the session's text below what was there.
+TEST(TermConsole, QuitLeavesTheDosScreenOnTheNormalScreen) {
+  for (int way : {0, SIGTERM}) {
+    SCOPED_TRACE(way ? "SIGTERM" : "quit");
+    e2e::PtyRunner run(
+        [] {
+          [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "$ pellmar\r\n", 11);
+          TerminalConsole console;
+          if (!console.Ok()) return 3;
+          VideoBuffer video;
+          PutText(video, 20, "Pellmar 4.0");
+          PutText(video, 22, "C:\\\x10");
+          console.Present(video);
+          KeyPress key;
+          while (!console.ReadKey(key, 1000) || key.Code != 'q') {
+          }
+          return 0;
+        },
+        {});
+    ASSERT_TRUE(run.WaitFor("Pellmar 4.0"));
+    EXPECT_FALSE(run.ScreenContains("$ pellmar")) << "the alternate screen starts blank";
+    if (way)
+      run.Signal(way);
+    else
+      run.Type("q");
+    ASSERT_TRUE(run.WaitExit());
+    EXPECT_EQ(run.ExitCode(), way ? 128 + way : 0);
+    const std::string shown = "$ pellmar\nPellmar 4.0\n\nC:\\\xe2\x96\xba\n\n";
+    EXPECT_EQ(run.ScreenText().substr(0, shown.size()), shown);
+    EXPECT_EQ(run.CursorRow(), 5) << "the shell's prompt goes on a line of its own";
+    EXPECT_TRUE(run.CursorVisible());
+  }
+}
+
+// The command of a tmux window runs in an orphaned process group, as a program on a
+// pseudo-terminal of its own does: the kernel does not stop it, and it takes the terminal
+// back at once instead of waiting on cooked mode for a continue that never comes.
+TEST(TermConsole, StopRequestInAnOrphanedGroupKeepsTheProgramAnswering) {
+  e2e::PtyRunner run(EchoKeys, {});
+  ASSERT_TRUE(run.WaitFor("READY"));
+  run.Type("a");
+  ASSERT_TRUE(run.WaitFor("97/0"));
+  size_t mark = run.Output().size();
+  run.Signal(SIGTSTP);
+  run.WaitIdle();
+  std::string after = run.Output().substr(mark);
+  EXPECT_NE(after.find(TerminalModes::RestoreBytes(false)), std::string::npos);
+  EXPECT_NE(after.find("\x1b[?1049h"), std::string::npos) << "set up again";
+  run.Type("b");  // in cooked mode this would wait for a line end
+  ASSERT_TRUE(run.WaitFor("97/0 98/0", 3000)) << run.ScreenText();
+  EXPECT_TRUE(run.ScreenContains("rows=25")) << "the screen is drawn again";
+  run.Type("q");
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(TermConsole, F10QuitsOnATooSmallTerminal) {
+  e2e::PtyRunner run(EchoKeys, {.Rows = 20, .Columns = 70});
+  ASSERT_TRUE(run.WaitFor(TerminalConsole::kTooSmallText));
+  run.Type("x<s-f10><f10>");
+  run.WaitIdle();
+  run.Resize(25, 80);
+  ASSERT_TRUE(run.WaitFor("RESIZED"));
+  // Only F10 and the "Y" that answers the quit question came through.
+  EXPECT_NE(run.Row(2).find("196/0 89/0 "), std::string::npos) << run.Row(2);
+  EXPECT_EQ(run.Row(2).find("120/"), std::string::npos) << run.Row(2);
 }
 
 }  // namespace
