@@ -77,17 +77,17 @@ TEST_F(UiFKeyBarTest, ThePlaceholderOfAnEmptyListIsNoFile) {
   p.Count = 1;
   p.Current = 1;
   struct Case {
-    int state;
+    BarState state;
     std::vector<int> dimmed;
   };
-  for (const Case& c : {Case{1, {3, 4, 5, 6, 8}}, Case{2, {3, 4, 5, 6, 7}},
-                        Case{3, {3, 5, 6, 7, 8}}}) {
-    SCOPED_TRACE(c.state);
+  for (const Case& c : {Case{BarState::Plain, {3, 4, 5, 6, 8}}, Case{BarState::Alt, {3, 4, 5, 6, 7}},
+                        Case{BarState::Shift, {3, 5, 6, 7, 8}}}) {
+    SCOPED_TRACE(static_cast<int>(c.state));
     FKeyBar(*s, c.state);
     std::vector<int> dimmed;
     for (int k = 1; k <= 10; ++k)
       if (Dimmed(k)) dimmed.push_back(k);
-    if (c.state == 2) std::erase(dimmed, 8);  // Histry: the history is empty here
+    if (c.state == BarState::Alt) std::erase(dimmed, 8);  // Histry: the history is empty here
     EXPECT_EQ(dimmed, c.dimmed);
   }
 }
