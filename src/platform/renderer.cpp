@@ -33,7 +33,11 @@ int BackgroundParam(uint8_t attr) { return 40 + Ansi((attr >> 4) & 7); }
 
 // The same colour on both sides (grey on grey too) shows nothing on a monochrome
 // screen; such cells go out as blanks, since not every terminal knows concealed text.
-bool MonochromeInvisible(uint8_t attr) { return (attr & 7) == ((attr >> 4) & 7); }
+// Bright white on grey is readable and stays.
+bool MonochromeInvisible(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  return fg == bg && !(bg == 7 && (attr & 0x08));
+}
 
 std::string MonochromeSgr(uint8_t attr) {
   // As a monochrome adapter shows them: bright foreground is bold, foreground 1 on
@@ -43,7 +47,7 @@ std::string MonochromeSgr(uint8_t attr) {
   int fg = attr & 7, bg = (attr >> 4) & 7;
   if (attr & 0x08) AppendParam(params, 1);
   if (fg == 1 && bg == 0) AppendParam(params, 4);
-  if (bg == 7) AppendParam(params, 7);
+  if (bg == 7 && fg != 7) AppendParam(params, 7);
   if (attr & 0x80) AppendParam(params, 5);
   return params;
 }

@@ -85,7 +85,8 @@ TEST_F(RendererTest, MonochromeSameColourCellsAreInvisible) {
   video.At(1, 1) = {'V', 0x77};
   video.At(1, 2) = {'w', 0x00};
   video.At(1, 3) = {'x', 0x70};
-  EXPECT_EQ(Next(), Frame("\x1b[H\x1b[0m \x1b[0m \x1b[0;7mx"));
+  video.At(1, 4) = {'y', 0x7F};  // bright white on grey is readable
+  EXPECT_EQ(Next(), Frame("\x1b[H\x1b[0m \x1b[0m \x1b[0;7mx\x1b[0;1my"));
 }
 
 // With colour switched off every attribute is shown in greys: no hue reaches the
