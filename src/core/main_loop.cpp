@@ -164,6 +164,7 @@ void SwitchLines(Session& s) {
 // row limit of the Lines command) and the panels are laid out again.
 void ApplyResize(Session& s) {
   s.input.ResizePending = false;
+  s.input.ResizeUnanswered = false;
   TakeScreenHeight(s);
   s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
   BlankCoveredPrompt(s);

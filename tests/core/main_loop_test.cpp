@@ -376,6 +376,18 @@ TEST_F(CoreTest, AResizeLeavesOnePrompt) {
   EXPECT_GT(s->video.CursorRow, 15);
 }
 
+// A resize while a dialog is open lays the panels out again once it has closed.
+TEST_F(CoreTest, AResizeDuringADialogTakesEffectAfterIt) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::F7);  // the MkDir prompt
+  console.PushResize(43);
+  Keys("<esc><down>");
+  Run();
+  EXPECT_EQ(s->video.Rows, 43);
+  EXPECT_EQ(s->prog.PanelBottomRow, 30);
+  EXPECT_THAT(Row(30), HasSubstr("F1Help"));
+}
+
 // The same for the Lines command, down to 25 rows and back: the DOS screen shows one
 // prompt.
 TEST_F(CoreTest, LinesThereAndBackLeavesOnePrompt) {
