@@ -118,6 +118,7 @@ void SwitchPanels(Session& s) {
                     panels::EntryColor(s, old, PanelOf(s, old).Current), false);
   s.loop.Interactive = true;
   std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
+  panels::DrawHeaderRow(s, old);  // a host name shown there belonged to the cursor
   panels::DrawTitle(s, s.prog.OtherPanel, true, true);
   panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
   s.loop.EndRequest = true;
@@ -391,13 +392,15 @@ void PanelRoutine(Session& s, int n) {
     if (p.Visible) panels::PlaceWindow(s, n, true, true);
     s.loop.Redraw = true;
     if (!s.loop.QuickSearchText.empty() && p.Visible) {
-      std::string t = s.loop.QuickSearchText;
+      // The name part over the name, the extension over the extension: the column
+      // between them is the entry's tag mark.
+      const std::string& t = s.loop.QuickSearchText;
       size_t dot = t.find('.');
-      std::string shown =
-          dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
+      auto attr = static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80);
+      ui::PutText(s, dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8), row, col, attr);
+      if (dot != std::string::npos) ui::PutText(s, t.substr(dot + 1), row, col + 9, attr);
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;
@@ -453,6 +456,10 @@ void PanelRoutine(Session& s, int n) {
     }
     s.loop.QuickSearchText.clear();
     if (key == k::Enter) break;
+    if (key == '~') {  // the defined-commands menu it opened has had its say
+      s.loop.CommandCode = 0;
+      continue;
+    }
     DispatchPanelKey(s, n, key);
     // A command that changed what the panels list leaves the rescan to the main loop.
     if (s.loop.ReloadActive || s.loop.ReloadOther) s.loop.EndRequest = true;

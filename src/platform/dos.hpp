@@ -209,6 +209,10 @@ class Dos {
   // The host path of a DOS path (for the platform layer's own users: the terminal
   // emulator's child, the process runner). Empty when it cannot be resolved.
   std::string HostPathOf(std::string_view dosPath);
+  // For the screen: the host name of an existing entry that is shown under an alias, as
+  // code page 437 text (a character without a CP437 form, or a byte that is not UTF-8,
+  // as "?"); empty when the entry is shown under its own name or cannot be found.
+  std::string AliasedHostName(std::string_view dosPath);
   // Maps hostDir as an extra drive (the highest free letter) unless a drive already
   // holds it; returns its DOS path, or empty when no letter is free.
   std::string EnsureDriveFor(std::string_view hostDir);

@@ -31,16 +31,43 @@ int ForegroundParam(uint8_t attr) {
 
 int BackgroundParam(uint8_t attr) { return 40 + Ansi((attr >> 4) & 7); }
 
+// The same colour on both sides (grey on grey too) shows nothing on a monochrome
+// screen; such cells go out as blanks, since not every terminal knows concealed text.
+// Bright white on grey is readable and stays.
+bool MonochromeInvisible(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  return fg == bg && !(bg == 7 && (attr & 0x08));
+}
+
 std::string MonochromeSgr(uint8_t attr) {
   // As a monochrome adapter shows them: bright foreground is bold, foreground 1 on
-  // black is underlined, light background with dark foreground is reverse video, the
-  // same colour on both sides is invisible.
+  // black is underlined, light background with dark foreground is reverse video.
   std::string params = "0";
+  if (MonochromeInvisible(attr)) return params;
   int fg = attr & 7, bg = (attr >> 4) & 7;
   if (attr & 0x08) AppendParam(params, 1);
   if (fg == 1 && bg == 0) AppendParam(params, 4);
   if (bg == 7 && fg != 7) AppendParam(params, 7);
-  if (fg == bg && bg != 7) AppendParam(params, 8);
+  if (attr & 0x80) AppendParam(params, 5);
+  return params;
+}
+
+// The black-and-white mode (colour switched off): every colour is shown as the grey of
+// its brightness (black, dark grey, grey, white), as a monitor without colour shows
+// it. Two different colours that come out as one grey are told apart again, so that no
+// text vanishes that was readable in colour; one colour on both sides stays invisible.
+std::string GreySgr(uint8_t attr) {
+  static constexpr int FgLevel[16] = {0, 1, 2, 2, 1, 1, 2, 2, 1, 2, 3, 3, 2, 3, 3, 3};
+  static constexpr int BgLevel[8] = {0, 1, 2, 2, 1, 1, 2, 2};
+  static constexpr int FgParam[4] = {30, 90, 37, 97};
+  static constexpr int BgParam[4] = {40, 100, 47, 107};
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+  int f = FgLevel[fg];
+  const int b = BgLevel[bg];
+  if (f == b && fg != bg) f = b <= 1 ? 3 : 0;
+  std::string params = "0";
+  AppendParam(params, FgParam[f]);
+  AppendParam(params, BgParam[b]);
   if (attr & 0x80) AppendParam(params, 5);
   return params;
 }
@@ -73,6 +100,13 @@ void Renderer::SetMonochrome(bool on) {
   if (monochrome_ != on) valid_ = false;
   monochrome_ = on;
 }
+
+void Renderer::SetGreys(bool on) {
+  if (greys_ != on) valid_ = false;
+  greys_ = on;
+}
+
+std::string Renderer::GreyAttributeSgr(uint8_t attr) { return GreySgr(attr); }
 
 std::string Renderer::AttributeSgr(uint8_t attr, bool monochrome) {
   if (monochrome) return MonochromeSgr(attr);
@@ -177,7 +211,9 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   auto setAttr = [&](uint8_t attr) {
     if (sgr_ == attr) return;
     out += "\x1b[";
-    if (sgr_ < 0 || monochrome_) {
+    if (greys_ && !monochrome_) {
+      out += GreySgr(attr);
+    } else if (sgr_ < 0 || monochrome_) {
       out += AttributeSgr(attr, monochrome_);
     } else {
       std::string params;
@@ -213,7 +249,8 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
              (full || forced || !(shown_[index] == video.Cells[index]))) {
         const Cell& cell = video.Cells[index];
         setAttr(cell.Attr);
-        out += Cp437GlyphUtf8(cell.Ch);
+        out += monochrome_ && MonochromeInvisible(cell.Attr) ? std::string_view(" ")
+                                                             : Cp437GlyphUtf8(cell.Ch);
         shown_[index] = cell;
         ++column;
         ++index;

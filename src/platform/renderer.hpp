@@ -26,6 +26,8 @@ class Renderer {
   void Invalidate();
   // Monochrome terminals: attributes become bold, underline, reverse and blink.
   void SetMonochrome(bool on);
+  // Colour switched off (the black-and-white mode): every attribute is shown in greys.
+  void SetGreys(bool on);
   // The Linux console ignores DECSCUSR: its cursor size is set with CSI ? n c instead
   // (and there the half cursor is a real half-cell cursor).
   void SetLinuxCursor(bool on) { linuxCursor_ = on; }
@@ -38,6 +40,8 @@ class Renderer {
 
   // SGR parameters that set a DOS attribute from nothing (tests and the restore path).
   static std::string AttributeSgr(uint8_t attr, bool monochrome = false);
+  // The same in greys (SetGreys).
+  static std::string GreyAttributeSgr(uint8_t attr);
   // The DECSCUSR number for a shape (0 for hidden, which switches the cursor off instead).
   static int ShapeCode(CursorShape shape);
   // The bytes that set a visible cursor shape on this terminal.
@@ -48,6 +52,7 @@ class Renderer {
 
   bool valid_ = false;
   bool monochrome_ = false;
+  bool greys_ = false;
   bool linuxCursor_ = false;
   int rows_ = 0, columns_ = 0;
   std::vector<Cell> shown_;

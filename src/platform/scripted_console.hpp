@@ -34,7 +34,10 @@ class ScriptedConsole : public Console {
   void HoldShift(uint8_t flags) { held_ = flags; }
   void SetRows(int rows) { rows_ = rows; resized_ = true; }
   // The terminal changes to `rows` rows once the keys pushed so far have been read.
-  void PushResize(int rows) { keys_.push_back({0, 0}); resizes_.push_back({keys_.size(), rows}); }
+  void PushResize(int rows) {
+    keys_.push_back({0, 0});
+    resizes_.push_back({read_ + keys_.size(), rows});
+  }
 
   void Present(const VideoBuffer&) override { ++presents_; }
   bool ReadKey(KeyPress& key, int) override {

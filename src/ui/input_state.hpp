@@ -24,6 +24,7 @@ struct InputState {
       false;  // the last wait returned because the console closed or the program ends
   bool ResizePending = false;  // the terminal changed size; the main loop handles it
   bool EndOnResize = false;  // WaitKey returns the code 182 on a resize (the panels' command line)
+  bool ResizeUnanswered = false;  // no wait has returned 182 for the last resize yet
 
   // Idle state.
   int32_t LastActivity = 0;

@@ -62,7 +62,13 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
   Cycle result = Cycle::Nothing;
   if (s.console.TakeResize()) {
     in.ResizePending = true;
-    if (in.EndOnResize) return Cycle::Resized;
+    in.ResizeUnanswered = true;
+  }
+  // A resize that came while a dialog had the keyboard counts as soon as the panels'
+  // command line waits again.
+  if (in.ResizeUnanswered && in.EndOnResize) {
+    in.ResizeUnanswered = false;
+    return Cycle::Resized;
   }
   if (TakeWaitingKey(s, k)) {
     result = Cycle::Key;
