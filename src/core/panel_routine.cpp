@@ -347,6 +347,10 @@ constexpr KeyRow PanelKeys[] = {
     // and the network files come with their own parts of the program.
     {{k::F3, k::AltF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+
+    // The command lists: "~" comes back from a defined-commands menu left with Esc.
+    {{k::CtrlY}, For::Active, [](Session& s, int, uint8_t) { lists::EditDefinedCommands(s); }},
+    {{'~'}, For::Active, [](Session&, int, uint8_t) {}},
 };
 
 }  // namespace

@@ -120,12 +120,12 @@ struct Field {
   }
 
   void Recall(bool older) {
-    int count = static_cast<int>(s.lists.History.size());
+    int count = std::clamp(s.lists.HistoryCount, 0, static_cast<int>(s.lists.CommandHistory.size()));
     if (count == 0) return;
     historyIndex += older ? -1 : 1;
     if (historyIndex < 1) historyIndex = count;
     if (historyIndex > count) historyIndex = 1;
-    text = s.lists.History[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
+    text = s.lists.CommandHistory[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
     entryText = text;  // the recalled line counts as the caller's text
     cursor = 1;
     cursorToEnd = true;
@@ -203,7 +203,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
   f.cursor = std::max(1, startCursor);
   f.insert = !o.overwrite;
   f.StartState();
-  f.historyIndex = static_cast<int>(s.lists.History.size()) + 1;
+  f.historyIndex = s.lists.HistoryCount + 1;
   SavedCursor entryCursor = SaveCursor(s);
   f.entryText = f.text;
   const bool formOrPrompt = form || prompt || in.FullDosScreen;
