@@ -22,6 +22,7 @@
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
+#include "panels/launch.hpp"
 #include "panels/panel_modes.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
@@ -270,9 +271,9 @@ void SortSideKey(Session& s, int, uint8_t key) {
     panels::SortDialog(s, target, true);
 }
 
-void ViewEditKey(Session& s, int n, uint8_t key) {
-  if (!editor::OpenEntryInternal(s, n, key)) ui::Click(s);
-}
+void ViewEditKey(Session& s, int n, uint8_t key) { panels::OpenEntry(s, n, key); }
+
+void HotkeyKey(Session& s, int, uint8_t key) { panels::Hotkey(s, key - k::CtrlShiftF1 + 1); }
 
 constexpr KeyRow PanelKeys[] = {
     // Cursor commands.
@@ -342,11 +343,18 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // The internal viewer and editor; the external programs of these keys, running
-    // files, the tree, find, menus, drives, quick directories, printing, batch files, setup
-    // and the network files come with their own parts of the program.
-    {{k::F3, k::AltF3}, For::Active, ViewEditKey},
+    // Viewing, editing and running files, the user menus and the hotkeys; the tree, find,
+    // drives, quick directories, printing, setup and the network files come with their
+    // own parts of the program.
+    {{k::F3, k::AltF3, k::ShiftF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+    {{k::CtrlF4}, For::Active, ViewEditKey},
+    {{'=', k::CtrlF10}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 1); }},
+    {{k::AltEquals}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 2); }},
+    {{k::CtrlShiftF1, k::CtrlShiftF1 + 1, k::CtrlShiftF1 + 2}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF1 + 3, k::CtrlShiftF1 + 4, k::CtrlShiftF1 + 5}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF1 + 6, k::CtrlShiftF1 + 7, k::CtrlShiftF1 + 8}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF10}, For::Active, HotkeyKey},
 
     // The command lists: "~" comes back from a defined-commands menu left with Esc.
     {{k::CtrlY}, For::Active, [](Session& s, int, uint8_t) { lists::EditDefinedCommands(s); }},
@@ -488,8 +496,8 @@ void PanelRoutine(Session& s, int n) {
         EnterDirectory(s, n);
         s.loop.CommandCode = 0;
       } else if (!panels::IsDirectory(e)) {
-        ui::Click(s);  // running or launching a file comes with the launcher
-        s.loop.CommandCode = 0;
+        panels::OpenEntry(s, n, k::Enter);
+        if (!s.loop.CommandReady) s.loop.CommandCode = 0;
       }
     }
   }

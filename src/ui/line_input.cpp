@@ -135,7 +135,7 @@ struct Field {
   // (or path) quoted for the shell, elsewhere the DOS name.
   std::string EntryWord(const panels::FileEntry& e, bool withPaths) {
     const auto& p = s.ActiveP();
-    if (cmdLine) {
+    if (cmdLine || o.shellNames) {
       std::string word =
           platform::ShellWord(s.dos, AddBackslash(p.Path) + panels::PlainName(e), withPaths);
       if (!word.empty()) return word;

@@ -29,6 +29,7 @@ struct LineInputOptions {
   bool upperCase = false;
   bool updateBar = false;      // the key wait keeps the function-key bar up to date
   bool nameList = false;       // tagged file names can be inserted (Ctrl+Enter, Shift+Enter)
+  bool shellNames = false;     // ... as host names quoted for the shell (as the command line does)
   bool overwrite = false;      // starts in overwrite mode and Ins does not switch it
   bool keepSpaces = false;     // leading and trailing spaces stay in the result
   bool viewEditKeysEnd = false;   // F3 and F4 end the input

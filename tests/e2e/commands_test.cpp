@@ -145,7 +145,7 @@ TEST_F(Commands, OwnNameIsRefused) {
   for (const char* name : {"pellmar", "PELLMAR.EXE", "./pellmar"}) {
     Command(name);
     EXPECT_TRUE(run_->ScreenContains("Pellmar is already running...")) << name << "\n" << Screen();
-    run_->Type("<c-y>");  // clear the line for the next
+    run_->Type("<c-r>");  // a key between the runs
     Command("clear");
   }
   // A longer name that begins with the program's name is not refused.
