@@ -18,6 +18,7 @@
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
+#include "panels/batch_builder.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
@@ -349,6 +350,7 @@ constexpr KeyRow PanelKeys[] = {
     {{k::F3, k::AltF3, k::ShiftF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
     {{k::CtrlF4}, For::Active, ViewEditKey},
+    {{k::CtrlF5}, For::Active, [](Session& s, int, uint8_t) { panels::BuildBatchList(s); }},
     {{'=', k::CtrlF10}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 1); }},
     {{k::AltEquals}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 2); }},
     {{k::CtrlShiftF1, k::CtrlShiftF1 + 1, k::CtrlShiftF1 + 2}, For::Active, HotkeyKey},

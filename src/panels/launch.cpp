@@ -15,7 +15,7 @@
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
-#include "platform/executable.hpp"
+#include "platform/launch_host.hpp"
 #include "platform/keys.hpp"
 #include "platform/shell_quote.hpp"
 #include "session/session.hpp"

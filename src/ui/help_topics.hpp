@@ -16,6 +16,7 @@ enum class Help : uint8_t {
   MenuEdit = 7,
   Viewer = 9,
   FullEditor = 10,
+  BatchBuilder = 17,
   SkipIgnored = 5,
   SetupMenu = 21,
   SetupDriveColors = 22,
