@@ -108,7 +108,7 @@ TEST_F(Launch, DefinedCommandRunsTheTextBeforeItsComment) {
 }
 
 TEST_F(Launch, AssociationWithBangWorksOnExactlyThatFile) {
-  const std::string odd = "$(touch pwned) it's; `x`\nnew.dat";
+  const std::string odd = "$(touch pwned) it's; `x`\nnew\xff.dat";
   Write(C(odd), "the bytes");
   Start([](config::Settings& st) {
     st.ProgramAssociations[0] = {"DAT", "cp ! copied.out", true, false};
