@@ -25,7 +25,7 @@ std::string ReadFile(const fs::path& p) {
 
 class Commands : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, int rows = 25) {
+  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false) {
     fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar");
     config::Settings st;
     config::SetDefaultSettings(st, "PELLMAR", 2);
@@ -39,6 +39,7 @@ class Commands : public ::testing::Test {
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     options.WorkDir = drive_.Path;
     options.Rows = rows;
+    options.KittyKeyboard = kitty;
     run_ = std::make_unique<PtyRunner>((fs::path(prog_.Path) / "pellmar").string(), options);
     ASSERT_TRUE(run_->Started());
     ASSERT_TRUE(run_->WaitFor("C:\\"));
@@ -214,6 +215,25 @@ TEST_F(Commands, TerminalQueriesOfTheChildAreAnswered) {
   Start();
   Command("bash -c 'printf \"\\e[20;9H\\e[6n\"; read -s -t 3 -d R r; echo \"at ${r#*[}\"'");
   EXPECT_TRUE(run_->ScreenContains("at 20;9")) << Screen();
+}
+
+TEST_F(Commands, KeyProtocolsAreOffWhileAChildRuns) {
+  Start({}, 25, true);
+  run_->Type("echo plain-$((1+2))");
+  run_->WaitIdle();
+  size_t from = run_->Output().size();
+  Command("");
+  std::string out = run_->Output().substr(from);
+  size_t pop = out.find("\x1b[<u"), other = out.find("\x1b[>4m");
+  size_t push = out.find("\x1b[>31u"), again = out.find("\x1b[>4;2m");
+  ASSERT_NE(pop, std::string::npos);
+  ASSERT_NE(other, std::string::npos);
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(again, std::string::npos);
+  size_t output = out.find("plain-3");
+  EXPECT_LT(pop, output);
+  EXPECT_LT(output, push);
+  EXPECT_LT(other, again);
 }
 
 TEST_F(Commands, TopRunsAndQuits) {
