@@ -178,7 +178,7 @@ TEST_F(Commands, FullScreenProgramLeavesTheDosScreenAsItWas) {
   run_->WaitIdle();
   EXPECT_FALSE(run_->ScreenContains("before-less")) << Screen();
   run_->Type("q");
-  run_->WaitIdle(300);
+  run_->WaitUntil([&] { return PromptReady(); });
   EXPECT_TRUE(run_->ScreenContains("before-less")) << Screen();
   EXPECT_FALSE(run_->ScreenContains("second line")) << Screen();
   EXPECT_TRUE(PanelsUp()) << Screen();
@@ -249,8 +249,7 @@ TEST_F(Commands, TopRunsAndQuits) {
 TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
   Start();
   run_->Type("sleep 1000; echo after-$((1+1))<enter>");
-  run_->WaitIdle(300);
-  EXPECT_FALSE(PanelsUp()) << Screen();
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("<c-c>");
   ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
   EXPECT_FALSE(run_->ScreenContains("after-2")) << Screen();
@@ -259,7 +258,7 @@ TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
 TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
   Start();
   run_->Type("sleep 1; echo woke-up<enter>");
-  run_->WaitIdle(100);
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("<c-z>");
   ASSERT_TRUE(run_->WaitFor("woke-up", 5000)) << Screen();
   EXPECT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
@@ -268,7 +267,7 @@ TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
 TEST_F(Commands, KeysReachTheChildAsTyped) {
   Start();
   run_->Type("read line; echo \"got [$line]\"<enter>");
-  run_->WaitIdle();
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("typed texx<backspace>t<enter>");
   ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
 }
@@ -339,7 +338,7 @@ TEST_F(Commands, ResizeWhileAChildRunsResizesItsTerminal) {
   run_->Resize(30, 100);
   ASSERT_TRUE(run_->WaitFor("30 80", 5000)) << Screen();
   ASSERT_TRUE(run_->WaitFor("resized-5", 5000)) << Screen();
-  run_->WaitIdle(300);
+  run_->WaitUntil([&] { return PromptReady(); });
   // The panels come back laid out for the new height.
   EXPECT_TRUE(PanelsUp()) << Screen();
   EXPECT_TRUE(run_->ScreenContains("F10Quit")) << Screen();
@@ -351,10 +350,12 @@ TEST_P(CommandsSignal, EndingSignalWhileAChildRunsTakesTheChildAlong) {
   Start();
   std::string pidFile = drive_.Path + "/child.pid";
   run_->Type("echo $$ > child.pid; sleep 1000<enter>");
-  run_->WaitIdle(300);
-  std::ifstream in(pidFile);
   int pid = 0;
-  in >> pid;
+  for (int i = 0; i < 250 && pid <= 0; ++i) {
+    run_->WaitIdle(20, 20);
+    std::ifstream in(pidFile);
+    in >> pid;
+  }
   ASSERT_GT(pid, 0);
   run_->Signal(GetParam());
   ASSERT_TRUE(run_->WaitExit(5000));
@@ -384,12 +385,8 @@ TEST_F(Commands, OddNamesInsertedWithCtrlJRunAsThemselves) {
     }
     std::string out = other_.Path + "/out" + std::to_string(i);
     std::string outPath = out + "p";
-    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath}) {
-      run_->Type(keys);
-      run_->WaitIdle();
-      run_->Type("<enter>");
-      run_->WaitIdle(300);
-    }
+    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath})
+      Command(keys);
     EXPECT_EQ(ReadFile(out), names[i]) << Screen();
     EXPECT_EQ(ReadFile(outPath), drive_.Path + "/" + names[i]) << Screen();
   }
