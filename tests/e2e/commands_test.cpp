@@ -257,10 +257,10 @@ TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
 
 TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
   Start();
-  run_->Type("sleep 1; echo woke-up<enter>");
+  run_->Type("sleep 1; echo woke-$((1+1))<enter>");
   ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("<c-z>");
-  ASSERT_TRUE(run_->WaitFor("woke-up", 5000)) << Screen();
+  ASSERT_TRUE(run_->WaitFor("woke-2", 5000)) << Screen();
   EXPECT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
 }
 
@@ -314,11 +314,11 @@ TEST_F(Commands, ChildThatClosesItsTerminalOrIsKilled) {
 
 TEST_F(Commands, LongestCommandLineRuns) {
   Start();
-  std::string command = "echo " + std::string(118, 'x') + " end";  // 127 characters
+  std::string command = "printf '%s\\n' " + std::string(100, 'x') + " $((6*7))-end";
   ASSERT_EQ(command.size(), 127u);
   Command(command);
-  EXPECT_TRUE(run_->ScreenContains(std::string(60, 'x'))) << Screen();
-  EXPECT_TRUE(run_->ScreenContains("x end")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains(std::string(80, 'x'))) << Screen();  // a whole row of it
+  EXPECT_TRUE(run_->ScreenContains("42-end")) << Screen();
 }
 
 TEST_F(Commands, ChildSeesItsOwnTerminal) {
