@@ -99,6 +99,10 @@ void OpenNoteFile(Session& s, NoteFile which) {
 void NetworkLogNotice(Session& s) {
   auto& l = s.lists;
   if (l.LogNoticeShown) return;
+  // Not over another question: it would take the box of an open menu, and a stuffed
+  // Ctrl+N would be that dialog's key. It comes once the dialog has closed.
+  const auto& sc = s.screen;
+  if (sc.MenuBox.Open || sc.PromptBox2.Open || sc.MessageBox.Open) return;
   l.LogNoticeShown = true;
   if (!s.settings.LogNotifications) return;
   ui::Click(s);

@@ -197,6 +197,23 @@ TEST_F(NetworkTest, ChangedLogIsOfferedOnceAndTheClockShowsTheCheckMark) {
   }
 }
 
+TEST_F(NetworkTest, TheNoticeWaitsUntilTheUserNameIsGiven) {
+  NetworkSetup();
+  WriteConfig("c/PELLMAR.INI", [](config::Settings& st) { st.NetworkUserName = "???"; });
+  MakeFile("shared/PELLMAR.LOG", "news\r\n");
+  console.Idle(2s);
+  console.Check([&] {
+    EXPECT_TRUE(ScreenHas("Pellmar Network User Name"));
+    EXPECT_FALSE(ScreenHas("Network log update")) << Screen();
+  });
+  console.Keys("carol<enter>");
+  console.Check([&] { EXPECT_TRUE(ScreenHas("Network log update; view it now?")) << Screen(); });
+  console.Keys("y");
+  console.Check([&] { EXPECT_TRUE(ScreenHas("[06-01 12:00 carol]")) << Screen(); });
+  console.Keys("<esc>");
+  RunNetwork();
+}
+
 TEST_F(NetworkTest, NotificationsOffShowOnlyTheCheckMark) {
   NetworkSetup();
   WriteConfig("home/pell/PELLMAR.INI", [](config::Settings& st) {
