@@ -2,6 +2,7 @@
 // each with a home directory of their own mapped as H:, share the log directory S:; the
 // screen saver started by Ctrl+Alt held (kitty keyboard protocol) and ended by its password.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,43 @@ TEST(E2eNetwork, TwoUsersShareTheLogOneAtATime) {
   EXPECT_EQ(installed.NetworkUserName, "???");
   EXPECT_NE(Slurp(FindFile(base / "shared", "pellmar.log")).find("lunch at noon"),
             std::string::npos);
+}
+
+// A Pellmar killed while its user edits the log leaves the lock file behind; the lock
+// itself died with it, so the next user simply takes it.
+TEST(E2eNetwork, ALockFileLeftByAKilledPellmarIsTakenByTheNextUser) {
+  TempDir root;
+  fs::path base = root.Path;
+  for (const char* d : {"prog", "home1", "home2", "shared", "work"})
+    fs::create_directories(base / d);
+  fs::copy_file(PELLMAR_BINARY, base / "prog" / "pellmar");
+  std::ofstream(base / "prog" / "PELLMAR.NET", std::ios::binary) << "H:\\\r\nS:\\\r\n";
+  WriteInstallationConfig(base / "prog" / "PELLMAR.INI", [](config::Settings& st) {
+    st.LogNotifications = false;
+    st.NetworkUserName = "SAM";
+  });
+  auto Start = [&](const std::string& home) {
+    PtyRunner::Options o;
+    o.Env = {"PELLMAR_DRIVES=C:" + (base / "work").string() + ";H:" + (base / home).string() +
+             ";S:" + (base / "shared").string()};
+    o.WorkDir = (base / "work").string();
+    return std::make_unique<PtyRunner>((base / "prog" / "pellmar").string(), o);
+  };
+  auto first = Start("home1");
+  ASSERT_TRUE(first->WaitFor("F10Quit")) << first->ScreenText();
+  first->Type("<c-n>");
+  ASSERT_TRUE(first->WaitFor("NETWORK LOG FILE"));
+  first->Signal(SIGKILL);
+  ASSERT_TRUE(first->WaitExit());
+  EXPECT_FALSE(FindFile(base / "shared", "pellmar.$$$").empty()) << "left behind";
+
+  auto next = Start("home2");
+  ASSERT_TRUE(next->WaitFor("F10Quit")) << next->ScreenText();
+  next->Type("<c-n>");
+  ASSERT_TRUE(next->WaitFor("NETWORK LOG FILE")) << next->ScreenText();
+  next->Type("<esc>");
+  next->WaitIdle();
+  EXPECT_TRUE(FindFile(base / "shared", "pellmar.$$$").empty());
 }
 
 // kitty's key events: a modifier key pressed (type 1) or released (type 3).
