@@ -44,7 +44,8 @@ bool TakeLogLock(Session& s, const std::string& lock, int& handle, ui::Msg& mess
     } else if (ce == platform::ErrPathNotFound) {
       break;
     } else if (ce != platform::ErrFileExists) {
-      message = ui::Msg::LogInUse;
+      // No one holds the log: the directory does not let this user make the lock file.
+      message = ui::Msg::NoWriteRights;
       return false;
     }
   }

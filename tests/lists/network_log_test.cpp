@@ -167,6 +167,18 @@ TEST_F(NetworkTest, AMissingSharedDirectoryIsSaidAsSuch) {
   RunNetwork();
 }
 
+TEST_F(NetworkTest, ASharedDirectoryWithoutWriteRightsIsSaidAsSuch) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  NetworkSetup();
+  WriteConfig("home/pell/PELLMAR.INI", [](config::Settings&) {});
+  fs::permissions(Host("shared"), fs::perms::owner_read | fs::perms::owner_exec);
+  console.Keys("<c-n>");
+  console.Check([&] { EXPECT_TRUE(ScreenHas("Unable to do; no write rights?")) << Screen(); });
+  console.Keys("<esc>");
+  RunNetwork();
+  fs::permissions(Host("shared"), fs::perms::owner_all);
+}
+
 TEST_F(NetworkTest, ChangedLogIsOfferedOnceAndTheClockShowsTheCheckMark) {
   for (bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "yes" : "no");
