@@ -58,8 +58,14 @@ bool TakeLogLock(Session& s, const std::string& lock, int& handle, ui::Msg& mess
 }  // namespace
 
 std::string LogDirectory(const Session& s) {
-  if (s.network.NetworkMode && !s.network.NetworkSharedDirectory.empty())
-    return ui::AddBackslash(s.network.NetworkSharedDirectory);
+  if (s.network.NetworkMode) {
+    if (!s.network.NetworkSharedDirectory.empty())
+      return ui::AddBackslash(s.network.NetworkSharedDirectory);
+    return ui::AddBackslash(s.prog.ProgramDirectory);
+  }
+  // One user: the log lies with that user's files, which is the program directory unless
+  // the program is installed where its user may not write.
+  if (!s.prog.UserFileStem.empty()) return ui::AddBackslash(ui::PathPart(s.prog.UserFileStem, 1));
   return ui::AddBackslash(s.prog.ProgramDirectory);
 }
 

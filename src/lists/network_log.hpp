@@ -14,8 +14,9 @@ namespace pellmar::lists {
 
 enum class NoteFile : uint8_t { NetworkLog = 1, Todo = 2 };
 
-// The directory of the log and its lock file, with a trailing backslash: the shared
-// directory in network mode when one is named, else the program directory.
+// The directory of the log and its lock file, with a trailing backslash: in network mode
+// the shared directory when one is named, else the program directory; for one user the
+// directory of the user's own files (the program directory unless it is not writable).
 std::string LogDirectory(const Session& s);
 
 // Opens the log (under its lock) or the to-do file in the full-screen editor. Reading the

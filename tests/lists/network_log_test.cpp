@@ -282,6 +282,8 @@ TEST(NetworkLogDirectory, SharedDirectoryInNetworkModeElseTheProgramDirectory) {
   EXPECT_EQ(lists::LogDirectory(s), "C:\\PELL\\");
   s.network.NetworkSharedDirectory = "S:\\LOGS";
   EXPECT_EQ(lists::LogDirectory(s), "C:\\PELL\\") << "only in network mode";
+  s.prog.UserFileStem = "D:\\HOME\\PELLMAR";
+  EXPECT_EQ(lists::LogDirectory(s), "D:\\HOME\\") << "with the user's own files";
   s.network.NetworkMode = true;
   EXPECT_EQ(lists::LogDirectory(s), "S:\\LOGS\\");
   s.network.NetworkSharedDirectory.clear();
