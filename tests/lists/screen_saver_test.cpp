@@ -134,6 +134,29 @@ TEST_F(ScreenSaverTest, PasswordPromptHidesWhatIsTypedAndOnlyTheRightPasswordEnd
   Run();
 }
 
+TEST_F(ScreenSaverTest, InBlackAndWhiteStarsAreGreyAndInTheEditorItReturnsToTheText) {
+  WriteConfig("c/PELLMAR.INI", [](config::Settings& st) {
+    st.ColorMode = 1;
+    st.ScreenSaverMinutes = 1;
+  });
+  MakeFile("c/NOTE.TXT", "some text\n");
+  console.Keys("<f4>");
+  console.Idle(70s);
+  console.Check([&] {
+    ExpectStarField();
+    for (int r = 1; r <= s->video.Rows; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (s->video.At(r, c).Ch != ' ') EXPECT_EQ(s->video.At(r, c).Attr, 7);
+  });
+  console.Key('z');
+  console.Check([&] {
+    EXPECT_FALSE(s->screen.SaverBox.Open);
+    EXPECT_EQ(Row(2).rfind("some text", 0), 0u) << Screen();
+  });
+  console.Keys("<esc>");
+  Run();
+}
+
 TEST_F(ScreenSaverTest, CtrlAltHeldAtThePasswordPromptGoesBackToTheStars) {
   WriteConfig("c/PELLMAR.INI", [](config::Settings& st) {
     st.ScreenSaverMinutes = 0;
