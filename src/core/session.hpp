@@ -7,6 +7,7 @@
 
 #include "config/settings.hpp"
 #include "core/program_state.hpp"
+#include "editor/help_state.hpp"
 #include "fileops/fileops_state.hpp"
 #include "lists/lists_state.hpp"
 #include "panels/panel_state.hpp"
@@ -33,6 +34,7 @@ struct Session {
   panels::PanelShared panels;
   fileops::FileOpsState fileops;
   lists::ListsState lists;
+  editor::HelpState help;
   core::ProgramState prog;
   core::LoopState loop;
 

@@ -11,8 +11,22 @@ enum class Help : uint8_t {
   Main = 1,  // the two main help pages: F1 on one shows the other
   MainSecond = 2,
   Setup = MainSecond,  // the setup pages' own F1
-  Tree = 4,
+  Tree = 4,            // the tree window and the editor's tree list
   SkipIgnored = 5,
+  MenuSelect = 6,  // the editor kinds: the user menu window
+  MenuEdit = 7,    // editing a user menu file
+  FindFiles = 8,
+  View = 9,       // the internal viewer
+  FullEdit = 10,  // the full-screen editor
+  SortFiles = 11,
+  FilterFiles = 12,
+  TagPattern = 13,
+  DriveMenu = 14,
+  QuickDirectories = 15,
+  FoundFiles = 16,
+  BatchBuilder = 17,
+  Print = 18,
+  EditFileName = 19,
   SetupMenu = 21,
   SetupDriveColors = 22,
   SetupColorAssociations = 23,
@@ -31,9 +45,11 @@ enum class Help : uint8_t {
   DeleteOne = 42,
   DeleteTagged = 43,
   History = 44,
+  WindowEdit = 45,  // the editor window: descriptions and other small files
   HideDirectory = 50,
   MkDir = 51,
   NetworkLogUpdate = 52,
+  NetworkLog = 53,  // editing the network log
   ReadOnly = 56,
   RenameTarget = 57,
   StopProcess = 59,
@@ -43,6 +59,7 @@ enum class Help : uint8_t {
   Ymove = 64,
   DefinedCommands = 65,
   DirectoryExists = 66,
+  TodoFile = 68,
   SetupQuickDirectories = 69,
 };
 
