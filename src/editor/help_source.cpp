@@ -61,6 +61,10 @@ bool ParseText(std::string_view in, bool marks, std::string& out, std::string& w
       ++i;
       continue;
     }
+    if (static_cast<uint8_t>(c) < 32 || c == 127) {
+      why = "a control character: write it as \\xHH";
+      return false;
+    }
     if (static_cast<uint8_t>(c) < 0x80) {
       out += c;
       ++i;
@@ -87,12 +91,14 @@ bool ParseText(std::string_view in, bool marks, std::string& out, std::string& w
   return true;
 }
 
-std::string FormatText(std::string_view text) {
+// The source form of a text; without marks (a title) the switch bytes are written as
+// "\xHH".
+std::string FormatText(std::string_view text, bool marks) {
   std::string out;
   char open = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     auto b = static_cast<uint8_t>(text[i]);
-    if (b == 1 || b == 2) {
+    if (marks && (b == 1 || b == 2)) {
       char mark = b == 1 ? '{' : '<';
       if (!open) {
         out += mark;
@@ -107,9 +113,12 @@ std::string FormatText(std::string_view text) {
     }
     if (text[i] == '\\') {
       // Escaped when what follows would read as an escape: a mark, an escapable
-      // character or an "x".
-      bool escape = i + 1 < text.size() && (IsEscapable(text[i + 1]) || text[i + 1] == 'x' ||
-                                            text[i + 1] == '\x01' || text[i + 1] == '\x02');
+      // character, an "x" or a byte written as "\xHH".
+      // At the end a mark still open is closed right after it.
+      auto next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1])
+                                      : static_cast<uint8_t>(open ? '}' : ' ');
+      bool escape = IsEscapable(static_cast<char>(next)) || next == 'x' || next < 32 ||
+                    next == 127 || next == 255;
       out += escape ? "\\\\" : "\\";
       continue;
     }
@@ -250,9 +259,9 @@ std::string FormatHelpSource(const std::vector<HelpTopic>& topics) {
     if (!out.empty()) out += '\n';
     out += "topic " + std::to_string(t.Number) + " width " + std::to_string(t.Width) + " height " +
            std::to_string(t.Height()) + '\n';
-    out += "title " + FormatText(t.Title) + '\n';
+    out += "title " + FormatText(t.Title, false) + '\n';
     for (const std::string& l : t.Lines) {
-      std::string f = FormatText(l);
+      std::string f = FormatText(l, true);
       out += f.empty() ? "|\n" : "| " + f + '\n';
     }
   }

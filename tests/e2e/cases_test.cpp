@@ -92,6 +92,8 @@ TEST_P(E2eCase, Screen) {
   TempDir programDir;
   fs::path prog = programDir.Path;
   fs::copy_file(PELLMAR_BINARY, prog / "pellmar");
+  // The help file lies beside the program, as the build places it.
+  if (fs::exists(PELLMAR_HELP_FILE)) fs::copy_file(PELLMAR_HELP_FILE, prog / "PELLMAR.HLP");
   if (fs::exists(dir / "config.ini")) {
     fs::copy_file(dir / "config.ini", prog / "PELLMAR.INI");
   } else {

@@ -271,6 +271,24 @@ TEST(HelpFileTest, SourceTextFormsRoundTrip) {
   ASSERT_TRUE(ParseHelpSource(FormatHelpSource(back), again, error)) << FormatHelpSource(back);
   EXPECT_TRUE(Same(again[0], t)) << FormatHelpSource(back);
 
+  // Texts a file may hold that the source must write with escapes: a backslash before a
+  // mark, a control byte or an "x", and marks in a title.
+  HelpTopic odd{.Number = 3,
+                .Title = "a\x01b\\",
+                .Width = 30,
+                .Lines = {"C:\\\x01"
+                          "b\x01"
+                          "c",
+                          "a\\\x05z", "\\x41 \\{",
+                          "\x01"
+                          "a\\",
+                          "\x02<\x02\x01{\x01"
+                          "e"}};
+  std::string f = FormatHelpSource({odd});
+  std::vector<HelpTopic> oddBack;
+  ASSERT_TRUE(ParseHelpSource(f, oddBack, error)) << f;
+  EXPECT_TRUE(Same(oddBack[0], odd)) << f;
+
   EXPECT_EQ(ExpandBaseName("%% and %%", "FM", true), "FM and %%");
   EXPECT_EQ(ExpandBaseName("%% and %%", "FM", false), "FM and FM");
   EXPECT_EQ(HelpVisibleLength("\x01"
@@ -300,6 +318,9 @@ TEST(HelpFileTest, SourceFaultsAreNamedWithTheirLine) {
       {"topic 3\ntitle T\nwhat\n", 3, "must be"},
       {"topic three\n", 1, "expected"},
       {"topic 3\ntitle T\n| \xE2\x82\xAC\n", 3, "code page 437"},
+      {"topic 3\ntitle T\n| a\x01"
+       "b\n",
+       3, "control character"},
   };
   for (const Case& c : cases) {
     std::vector<HelpTopic> topics;
