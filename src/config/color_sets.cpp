@@ -4,7 +4,8 @@
 #include <cctype>
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 
@@ -52,7 +53,7 @@ bool ColourDisplay(const Session& s) {
   return s.screen.Video.VideoMode != 7 && s.screen.Video.AdapterKind != 0;
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return static_cast<char>(platform::DosUpper(static_cast<unsigned char>(c))); }
 
 bool PatternMatches(std::string_view pattern, std::string_view ext) {
   size_t wild = pattern.find('?');

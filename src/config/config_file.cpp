@@ -7,7 +7,6 @@
 #include "config/config_file.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <vector>
@@ -15,8 +14,9 @@
 #include "config/color_sets.hpp"
 #include "config/network_setup.hpp"
 #include "config/scramble.hpp"
-#include "core/session.hpp"
-#include "fileops/copy_engine.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
+#include "ui/format.hpp"
 
 namespace pellmar::config {
 
@@ -24,18 +24,8 @@ namespace {
 
 // ---------------------------------------------------------------- text helpers
 
-std::string Trim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using platform::DosLower;
+using ui::Trim;
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
@@ -146,7 +136,7 @@ void ApplyFlags(std::string_view line, Settings& st, bool withPanelGroup) {
   auto at = [&](int pos) { return line[static_cast<size_t>(pos - 1)]; };
 
   if (has(2)) {
-    char d = static_cast<char>(std::toupper(static_cast<unsigned char>(at(2))));
+    char d = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(at(2))));
     if (d >= 'C' && d <= 'Z') st.SwapDrive = d;
   }
   if (has(3)) {
@@ -214,7 +204,7 @@ void ApplyTableDefaults(Settings& st, std::string_view baseName, int mode) {
   for (auto& a : st.ProgramAssociations) a = ProgramAssociation{"", "", true, true};
   for (auto& h : st.HotkeyCommands) h = HotkeyCommand{"", "", true};
   std::string base(baseName);
-  std::string lower = Lower(baseName);
+  std::string lower = DosLower(baseName);
 
   if (mode != LoadAfterChild) {
     SetColorRule(st, 1, "COM", 5);
@@ -365,7 +355,7 @@ std::string BuildFlagsLine(const Settings& st, bool withPanelStates) {
   auto put = [&](int pos, char c) { line[static_cast<size_t>(pos - 1)] = c; };
 
   put(1, '\x01');
-  char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(st.SwapDrive)));
+  char drive = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(st.SwapDrive)));
   put(2, drive >= 'A' && drive <= 'Z' ? drive : 'C');
   put(3, static_cast<char>(64 + ClampColorMode(st.ColorMode)));
   put(5, static_cast<char>(64 + std::clamp(st.ScreenSaverMinutes, 0, 9)));
@@ -446,8 +436,34 @@ int ReadTextFile(Session& s, const std::string& path, std::string& text) {
     if (s.dos.Read(handle, buffer, want, done) != platform::DosOk || done == 0) break;
     text.append(buffer, done);
   }
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only: the text is complete
   return platform::DosOk;
+}
+
+// Copies the installation's file to a new user's own: the bytes are written to the side
+// and take the name once complete, so that no cut-off copy is ever read as the user's,
+// and a file that appeared meanwhile is never replaced. The copy is a plain file whatever
+// the original's attributes, so that it can be saved.
+bool InstallCopy(Session& s, const std::string& from, const std::string& to) {
+  int in = -1, out = -1;
+  if (s.dos.Open(from, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), in) !=
+      platform::DosOk)
+    return false;
+  bool ok = s.dos.CreateSide(to, {.Replace = false, .Sync = true}, out) == platform::DosOk;
+  char buffer[16384];
+  while (ok) {
+    size_t got = 0, put = 0;
+    if (s.dos.Read(in, buffer, sizeof buffer, got) != platform::DosOk) ok = false;
+    if (!ok || got == 0) break;
+    if (s.dos.Write(out, buffer, got, put) != platform::DosOk || put != got) ok = false;
+  }
+  (void)s.dos.Close(in);  // read only
+  if (out < 0) return false;
+  if (!ok) {
+    (void)s.dos.AbandonSide(out);  // the user starts from the defaults
+    return false;
+  }
+  return s.dos.CommitSide(out, platform::AttrArchive) == platform::DosOk;
 }
 
 std::string WithBackslash(std::string dir) {
@@ -512,7 +528,7 @@ int LoadSettings(Session& s, int mode) {
     // A new network user starts from the installation's configuration.
     std::string installed = WithBackslash(s.prog.ProgramDirectory) + base + ".INI";
     if (FileExists(s, installed) && !FileExists(s, path))
-      fileops::CopyOneFile(s, installed, path, true, false);
+      (void)InstallCopy(s, installed, path);  // else the defaults
   }
 
   std::string text;
@@ -533,31 +549,21 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   std::string text = FormatConfigText(s.settings, withPanelStates);
   s.settings.SavedFlagsLine = text.substr(0, FlagsLineLength);
 
-  // The new text goes to a scratch file first, so that a failed write (a full disk)
-  // never leaves a cut-off configuration behind.
+  // The new text is written to the side and takes the file's name only when complete, so
+  // a failed write (a full disk) never leaves a cut-off configuration behind, and the old
+  // one keeps its attributes.
   std::string path = s.prog.UserFileStem + ".INI";
-  std::string scratch = s.prog.UserFileStem + ".$NI";
-  uint8_t attr = 0;
+  uint8_t attr = platform::AttrArchive;
   if (s.dos.GetAttr(path, attr) == platform::DosOk && (attr & platform::AttrReadOnly)) return false;
   int handle = -1;
-  if (s.dos.Create(scratch, 0, handle) != platform::DosOk) return false;
+  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk) return false;
   size_t done = 0;
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
-  int cerr = s.dos.Close(handle);
-  if (werr != platform::DosOk || cerr != platform::DosOk || done != text.size()) {
-    s.dos.Delete(scratch);
+  if (werr != platform::DosOk || done != text.size()) {
+    (void)s.dos.AbandonSide(handle);
     return false;
   }
-  int derr = s.dos.Delete(path);
-  if (derr != platform::DosOk && derr != platform::ErrFileNotFound) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  if (s.dos.Rename(scratch, path) != platform::DosOk) {
-    s.dos.Delete(scratch);
-    return false;
-  }
-  return true;
+  return s.dos.CommitSide(handle, attr) == platform::DosOk;
 }
 
 }  // namespace pellmar::config

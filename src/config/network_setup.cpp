@@ -1,10 +1,10 @@
 // The network set-up file.
 #include "config/network_setup.hpp"
 
-#include <cctype>
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 
@@ -39,7 +39,7 @@ void ParseNetworkSetupText(std::string_view text, NetworkSetup& net) {
   std::string user;
   if (TextLine(text, 0, user)) {
     if (!user.empty() && user.back() == '\\') user.pop_back();
-    for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    user = platform::DosUpper(user);
     net.NetworkUserDirectory = user;
     TextLine(text, 1, net.NetworkSharedDirectory);
   }
@@ -60,7 +60,7 @@ bool ReadNetworkSetup(Session& s) {
     if (s.dos.Read(handle, buffer, sizeof buffer, done) != platform::DosOk || done == 0) break;
     text.append(buffer, done);
   }
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only: the text is complete
   ParseNetworkSetupText(text, net);
 
   if (!net.NetworkSharedDirectory.empty()) {
@@ -80,7 +80,7 @@ bool ReadNetworkSetup(Session& s) {
   std::string before;
   bool known = s.dos.GetCurDir(drive, before) == platform::DosOk;
   net.NetworkMode = s.dos.ChDir(target) == platform::DosOk;
-  if (net.NetworkMode && known) s.dos.ChDir(before);
+  if (net.NetworkMode && known) (void)s.dos.ChDir(before);  // it was current a moment ago
   return net.NetworkMode;
 }
 

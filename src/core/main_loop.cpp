@@ -7,7 +7,7 @@
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "exec/run_command.hpp"
 #include "lists/history.hpp"
@@ -31,7 +31,7 @@ void OpenPanel(Session& s, int n) {
     p.Visible = false;
   } else if (p.Visible || request == n) {
     p.Visible = true;
-    uint8_t attr = config::BuiltInColorSet(p.ColorSetIndex)[4];
+    uint8_t attr = ui::SlotColor(config::BuiltInColorSet(p.ColorSetIndex), ui::Slot::ActiveFrame);
     ui::OpenBox(s, p.SavedScreen, {p.LeftColumn, 1, p.RightColumn, s.prog.PanelBottomRow},
                 {.fill = attr, .frame = attr, .shadow = false});
     p.Entries.clear();
@@ -113,7 +113,7 @@ void DosScreen(Session& s) {
     if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
-  s.dos.GetCurDir(0, dir);
+  (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   if (ui::AddBackslash(dir) != ui::AddBackslash(s.ActiveP().Path)) s.ActiveP().SavedCurrent = 0;
   s.input.FullDosScreen = false;
   if (s.video.CursorRow <= s.prog.PanelBottomRow)
@@ -151,14 +151,14 @@ void RunPendingCommand(Session& s) {
   if (s.loop.TakeDownForCommand)
     TakeDownPanels(s);
   else
-    ui::FKeyBar(s, -1);
+    ui::FKeyBar(s, ui::BarState::Off);
   std::string command = s.loop.CommandLine;
   s.loop.CommandLine.clear();
   exec::RunCommand(s, command, !s.loop.GeneratedCommand, false);
   s.loop.GeneratedCommand = false;
   if (s.loop.DeleteBatchAfterRun) {
     s.loop.DeleteBatchAfterRun = false;
-    s.dos.Delete(s.prog.CommandBatchPath);
+    (void)s.dos.Delete(s.prog.CommandBatchPath);  // the command may have removed it
   }
   if (s.loop.TakeDownForCommand) ReshowPanels(s);
   s.loop.TakeDownForCommand = true;
@@ -171,7 +171,7 @@ void ChangeDrive(Session& s) {
                                                       : 2;
   auto& p = s.panel[static_cast<size_t>(target)];
   std::string dir;
-  s.dos.GetCurDir(s.loop.RequestedDrive, dir);
+  (void)s.dos.GetCurDir(s.loop.RequestedDrive, dir);  // the drive was checked when requested
   p.Path = ui::AddBackslash(dir);
   p.Current = 0;
   p.SavedCurrent = 0;
@@ -223,7 +223,7 @@ void AfterDosScreen(Session& s) {
 
 void MainLoop(Session& s) {
   std::string startDir;
-  s.dos.GetCurDir(0, startDir);
+  (void)s.dos.GetCurDir(0, startDir);  // the current drive always has one
   s.loop.LastDirectory = startDir;
   ShowPanels(s);
   if (s.network.NetworkMode &&

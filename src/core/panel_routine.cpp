@@ -11,7 +11,7 @@
 
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -25,6 +25,7 @@
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
+#include "platform/names.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -101,7 +102,7 @@ void GoToRoot(Session& s, int n) {
   ReloadFromMask(s, n);
 }
 
-// Switch panels (code 202): the cursor bar moves to the other panel.
+// Switch panels (SwitchPanels): the cursor bar moves to the other panel.
 void SwitchPanels(Session& s) {
   if (s.panels.ViewerMode || s.panels.StatusMode || s.panels.BrowseMode) return;
   if (!s.OtherP().Visible) {
@@ -129,15 +130,13 @@ void TogglePanelSide(Session& s, int target) {
     return;
   }
   int otherSide = 3 - target;
-  std::string keys;
   if (PanelOf(s, target).Visible && !PanelOf(s, otherSide).Visible)
-    keys = std::string(1, static_cast<char>(k::CtrlO));
+    ui::StuffKeys(s, {k::CtrlO});
   else if (PanelOf(s, target).Visible && PanelOf(s, otherSide).Visible &&
            target == s.prog.ActivePanel)
-    keys = std::string{static_cast<char>(k::SwitchPanels), static_cast<char>(k::CtrlP)};
+    ui::StuffKeys(s, {k::SwitchPanels, k::CtrlP});
   else
-    keys = std::string(1, static_cast<char>(k::CtrlP));
-  ui::StuffKeys(s, keys);
+    ui::StuffKeys(s, {k::CtrlP});
 }
 
 void SwapCommand(Session& s) {
@@ -174,7 +173,7 @@ void QuickSearch(Session& s, int n, uint8_t key) {
     if (!text.empty()) text.pop_back();
   } else {
     char c = key == ' ' ? '.' : static_cast<char>(key);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    c = static_cast<char>(platform::DosUpper(static_cast<unsigned char>(c)));
     if (text.size() < 12) text += c;
   }
   auto& p = PanelOf(s, n);
@@ -233,10 +232,10 @@ void DownIntoDirectory(Session& s, int n, uint8_t) {
 
 void TabKey(Session& s, int, uint8_t) {
   if (s.panels.BrowseMode) {
-    ui::StuffKeys(s, std::string{static_cast<char>(k::CtrlB), static_cast<char>(k::SwitchPanels)});
+    ui::StuffKeys(s, {k::CtrlB, k::SwitchPanels});
   } else if (s.panels.ViewerMode) {
     if (s.OtherP().Visible)
-      ui::StuffKeys(s, std::string(1, static_cast<char>(k::F3)));
+      ui::StuffKeys(s, {k::F3});
     else
       ui::Click(s);
   } else if (s.panels.StatusMode) {
@@ -397,7 +396,7 @@ void PanelRoutine(Session& s, int n) {
     if (!s.loop.Interactive) break;
 
     p.SavedCurrent = p.Current;
-    ui::FKeyBar(s, 1);
+    ui::FKeyBar(s, ui::BarState::Plain);
     // The command line's row is ours: the prompt is written anew each time, so that it
     // always names the current directory.
     if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;
@@ -435,7 +434,7 @@ void PanelRoutine(Session& s, int n) {
     if (key != k::Esc) s.loop.CommandCode = key;
 
     std::string dir;
-    s.dos.GetCurDir(0, dir);
+    (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
     if (ui::AddBackslash(dir) != ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(p.Path))))
       p.SavedCurrent = 0;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/help_file.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -54,7 +54,7 @@ Shown ShowTopic(Session& s, int number, bool mainPage, uint8_t& key) {
   };
   HelpTopic topic;
   HelpReadResult result = ReadHelpTopic(read, number, topic);
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only
   if (result != HelpReadResult::Ok) return Shown::ReadError;
 
   const int rows = s.video.Rows;

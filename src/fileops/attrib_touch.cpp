@@ -2,7 +2,7 @@
 // command (a file's date or time of day).
 #include <cstdio>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
@@ -30,8 +30,9 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
     s.input.Cancelled = true;
     return;
   }
-  s.dos.SetAttr(path, 0);
-  if (hide) s.dos.SetAttr(path, platform::AttrHidden);
+  // Whether it worked is read back from the directory below.
+  (void)s.dos.SetAttr(path, 0);
+  if (hide) (void)s.dos.SetAttr(path, platform::AttrHidden);
   platform::SearchRec rec;
   uint8_t after = before;
   if (s.dos.FindFirst(path, 0x37, rec) == platform::DosOk) after = rec.Attr;
@@ -44,7 +45,7 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
 }  // namespace
 
 void AttribCommand(Session& s) {
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   s.input.Cancelled = false;
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;
@@ -57,9 +58,9 @@ void AttribCommand(Session& s) {
     HideOrUnhide(s, *cur);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
+  uint8_t choice = AskChoice(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
                             {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
-                            static_cast<uint8_t>(s.fileops.LastAttribChoice), ui::Help::Attrib);
+                            static_cast<uint8_t>(s.fileops.LastAttribChoice), s.prog.ActivePanel, ui::Help::Attrib);
   if (!choice) return;
   s.fileops.LastAttribChoice = static_cast<char>(choice);
   uint8_t bit = 0;
@@ -153,8 +154,8 @@ void TouchCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  uint8_t choice = AskItems(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
-                            static_cast<uint8_t>(s.fileops.LastTouchChoice), ui::Help::Touch);
+  uint8_t choice = AskChoice(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
+                            static_cast<uint8_t>(s.fileops.LastTouchChoice), s.prog.ActivePanel, ui::Help::Touch);
   if (choice != 'D' && choice != 'T') return;
   s.fileops.LastTouchChoice = static_cast<char>(choice);
   bool date = choice == 'D';
@@ -162,14 +163,14 @@ void TouchCommand(Session& s) {
 
   platform::DosDateTime shown;
   if (tagged) {
-    platform::LocalTime now = platform::Now();
+    platform::LocalTime now = s.clock.Local();
     shown = {now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
   } else {
     int h = -1;
     uint32_t stamp = cur->Time;
     if (s.dos.Open(dir + NameOf(*cur), s.prog.ReadShareMode, h) == platform::DosOk) {
-      s.dos.GetFileTime(h, stamp);
-      s.dos.Close(h);
+      if (s.dos.GetFileTime(h, stamp) != platform::DosOk) stamp = cur->Time;
+      (void)s.dos.Close(h);  // read only
     }
     shown = platform::UnpackTime(stamp);
   }
@@ -206,7 +207,7 @@ void TouchCommand(Session& s) {
       stamp = platform::PackTime(t);
       if (ok && s.dos.SetFileTime(h, stamp) != platform::DosOk)
         ok = s.dos.SetPathTime(path, stamp) == platform::DosOk;
-      s.dos.Close(h);
+      if (s.dos.Close(h) != platform::DosOk) ok = false;
     }
     if (ok) {
       e.Time = stamp;

@@ -1,7 +1,7 @@
 // Helpers shared by the panel file commands.
 #include "fileops/command_helpers.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
 #include "ui/format.hpp"
@@ -83,13 +83,6 @@ bool ValidDosName(std::string_view name) {
     for (char c : part)
       if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos) return false;
   return true;
-}
-
-uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, ui::Help helpTopic) {
-  return ui::AskChoice(s, title, items,
-                       {.defaultKey = defaultKey, .hideBar = false,
-                        .placement = ui::OverPanel(s.prog.ActivePanel), .help = helpTopic});
 }
 
 void MarkOtherIfShows(Session& s, std::string_view dir) {

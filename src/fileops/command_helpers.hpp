@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +35,6 @@ bool LiesWithin(Session& s, const std::string& dir, const std::string& top);
 bool IsDirectoryPath(Session& s, std::string_view path);
 // True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).
 bool ValidDosName(std::string_view name);
-// A choice menu over the active panel from the given items; 0 after Esc.
-uint8_t AskItems(Session& s, std::string_view title, std::initializer_list<std::string_view> items,
-                 uint8_t defaultKey, ui::Help helpTopic);
 // Marks the other panel for re-reading when it shows directory dir.
 void MarkOtherIfShows(Session& s, std::string_view dir);
 // Puts the active panel's cursor on the entry named name after its next re-read (in

@@ -5,7 +5,7 @@
 // bare names or relative paths are made absolute with FullPath before use.
 #include "fileops/file_commands.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/progress_window.hpp"
@@ -52,7 +52,7 @@ void CopyCommand(Session& s) {
   flags.keepGoing = true;
   flags.overwriteAll = false;
   flags.moveContinue = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   panels::PanelState& p = s.ActiveP();
   bool tagged = panels::CountTagged(p).Any;
   panels::FileEntry* cur = CurrentEntry(s);
@@ -75,6 +75,7 @@ void CopyCommand(Session& s) {
   const bool intoDir = IsDirectoryPath(s, absolute) || (tagged && p.Count == 1);
   std::vector<int> set = OperationSet(s, tagged);
   std::string lastTarget;
+  DialogUi dialogs(s);
   for (int i : set) {
     if (s.input.Cancelled) break;
     panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
@@ -89,7 +90,7 @@ void CopyCommand(Session& s) {
       // A copy onto itself would destroy the file: refused before any question.
       ui::ShowMessage(s, ui::Msg::CopyFile);
     } else {
-      CopyPanelEntry(s, i, target, true);
+      if (CopyPanelEntry(s, dialogs, i, target, true) == Outcome::Stopped) break;
     }
     if (AskStopProcess(s)) break;
   }
@@ -158,25 +159,26 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskItems(s, question, {"Yes", "No"}, 'Y', ui::Help::Xcopy)
-                         : AskItems(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', ui::Help::Ymove);
+  uint8_t answer = xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
+                         : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
+                                     ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
-  s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
     if (!ui::AskYesNo(s, "Directory exists; continue?",
                       {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
       return;
   }
-  s.fileops.walk.walkOk = true;
   WalkMode mode = xcopy ? WalkMode::CopyTree
                         : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
                                                                 : WalkMode::MoveTreeByCopy;
-  WalkTree(s, source, target, mode);
-  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, ui::Msg::CompleteOperation);
+  DialogUi dialogs(s);
+  Outcome o = WalkTree(s, dialogs, source, target, mode, {.removeDirs = answer == 'Y'});
+  // A walk stopped by the user has not completed either.
+  if (o != Outcome::Done) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 void XcopyCommand(Session& s) { StructureCommand(s, StructureKind::Xcopy); }

@@ -1,7 +1,7 @@
 // Panel comparison by name key and time stamp.
 #include "panels/compare.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/tags.hpp"
@@ -21,7 +21,7 @@ bool OtherShowsList(Session& s) {
 }  // namespace
 
 void CompareInto(Session& s, PanelState& a, const PanelState& b, bool duplicates) {
-  ui::FKeyBar(s, 0, a.Path);
+  ui::FKeyBar(s, ui::BarState::Message, a.Path);
   int na = ListCount(a), nb = ListCount(b);
   for (int i = 0; i < na; ++i) a.Entries[static_cast<size_t>(i)].Tagged = false;
   for (int i = 0; i < na; ++i) {
@@ -47,7 +47,7 @@ void ComparePanels(Session& s, bool duplicates) {
   PanelState& other = s.OtherP();
   CompareInto(s, active, other, duplicates);
   CompareInto(s, other, active, duplicates);
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
   // The active panel is redrawn by the panel routine; the other one here.
   PlaceWindow(s, s.prog.OtherPanel, false, true);
   DrawInfoLine(s, s.prog.OtherPanel);

@@ -2,8 +2,8 @@
 #include "panels/filters.hpp"
 
 #include "config/settings.hpp"
-#include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -23,7 +23,7 @@ std::string Cut3(std::string_view t) {
   return ui::Trim(t.substr(0, std::min<size_t>(3, t.size())));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Upper(char c) { return static_cast<char>(platform::DosUpper(static_cast<unsigned char>(c))); }
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -175,7 +175,7 @@ void FilterDialog(Session& s, int panel) {
   s.panels.FilterClass = c;
   if (panel == s.prog.ActivePanel) {
     s.loop.ReloadActive = true;
-    core::RequestEnd(s);
+    s.loop.EndRequest = true;
   } else {
     ui::StuffForOtherPanel(s, ui::key::CtrlR);
   }

@@ -72,6 +72,9 @@ struct PanelState {
 inline bool IsDirectory(const FileEntry& e) { return (e.Attr & 0x10) != 0; }
 inline bool IsPlaceholder(const FileEntry& e) { return e.Time == PlaceholderTime; }
 inline bool IsParent(const FileEntry& e) { return e.Key.size() >= 3 && e.Key.compare(0, 3, " ..") == 0; }
+// The DOS name of an entry, upper case ("README.TXT", "..", "" for the placeholder);
+// defined with the scan, which makes the keys.
+std::string PlainName(const FileEntry& e);
 
 }  // namespace pellmar::panels
 

@@ -3,7 +3,7 @@
 // file names follow the lower-case option before their key is built.
 #include "panels/scan.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
 #include "panels/sort.hpp"
@@ -22,11 +22,11 @@ std::string ParentKey() { return ui::PadRight(" ..", 13); }
 // Changes drive and directory to the panel's directory; failures are absorbed.
 void ChangeToPanelDirectory(Session& s, const PanelState& p) {
   if (p.Path.size() < 2) return;
-  s.dos.SetCurrentDrive(p.Path[0]);
+  (void)s.dos.SetCurrentDrive(p.Path[0]);  // a panel only shows mapped drives
   if (p.Path.size() > 2) {
     std::string dir = p.Path;
     if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-    s.dos.ChDir(dir);
+    (void)s.dos.ChDir(dir);  // gone: the scan finds its nearest parent
   }
 }
 
@@ -176,7 +176,7 @@ void ChoosePanelDirectory(Session& s, int n) {
       p.Path = s.ActiveP().Path.substr(0, 3);
     } else {
       std::string dir;
-      s.dos.GetCurDir(0, dir);
+      (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
       p.Path = ui::AddBackslash(dir);
     }
   } else if (!s.panels.OtherPanelPath.empty()) {

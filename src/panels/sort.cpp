@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
 #include "ui/screen.hpp"
@@ -109,7 +109,7 @@ void SortDialog(Session& s, int panel, bool ask) {
     }
   }
   if (active) {
-    ui::StuffKeys(s, std::string_view(&follow, 1));
+    ui::StuffKeys(s, {static_cast<uint8_t>(follow)});
     p.FullRedraw = true;
   } else {
     ui::StuffForOtherPanel(s, static_cast<uint8_t>(follow));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
 #include "ui/fkey_bar.hpp"
@@ -112,10 +112,10 @@ void TagCommand(Session& s, int n, bool tag) {
     return;
   pattern = ui::Trim(pattern);
   if (pattern.empty()) pattern = "*.*";
-  ui::FKeyBar(s, 0, "Working...");
+  ui::FKeyBar(s, ui::BarState::Message, "Working...");
   p.TagMask = pattern;
   ApplyTagPattern(s, n, pattern, tag);
-  ui::FKeyBar(s, 1);
+  ui::FKeyBar(s, ui::BarState::Plain);
 }
 
 }  // namespace

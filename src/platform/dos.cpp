@@ -19,6 +19,7 @@
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
 #include "platform/names.hpp"
+#include "platform/side_file.hpp"
 
 namespace pellmar::platform {
 
@@ -199,7 +200,7 @@ int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::strin
     }
     parts.push_back(std::move(c));
   }
-  if (check && JoinDos(drive, parts).size() > kMaxDosPath) return ErrPathNotFound;
+  if (check && JoinDos(drive, parts).size() > MaxPathLength) return ErrPathNotFound;
   return DosOk;
 }
 
@@ -310,7 +311,7 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
       }
       if (ok) {
         std::string dos = JoinDos(best->Letter, parts);
-        return dos.size() <= kMaxDosPath ? dos : std::string();  // out of DOS's reach
+        return dos.size() <= MaxPathLength ? dos : std::string();  // out of DOS's reach
       }
     }
     char real[PATH_MAX];
@@ -338,7 +339,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
   char cwd[PATH_MAX];
   std::string start;
   if (getcwd(cwd, sizeof cwd) != nullptr) start = m.DosPathOf(cwd);
-  if (!start.empty() && start.size() <= kMaxDosPath) {
+  if (!start.empty() && start.size() <= MaxPathLength) {
     m.current = start[0];
     m.curDir[m.current - 'A'] = start.substr(2);
   } else {
@@ -348,7 +349,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
 
 Dos::~Dos() {
   for (size_t i = 0; i < impl_->files.size(); ++i) {
-    if (impl_->files[i].fd >= 0) Close(int(i) + kFirstHandle);
+    if (impl_->files[i].fd >= 0) (void)Close(int(i) + kFirstHandle);  // nobody left to tell
   }
   if (impl_->startCwd >= 0) {
     if (fchdir(impl_->startCwd) != 0) {
@@ -368,7 +369,7 @@ bool Dos::DriveExists(char letter) const {
 
 char Dos::CurrentDrive() const { return impl_->current; }
 
-int Dos::SetCurrentDrive(char letter) {
+DosError Dos::SetCurrentDrive(char letter) {
   return Guarded([&] {
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
     if (impl_->Drive(letter) == nullptr) return int(ErrInvalidDrive);
@@ -378,7 +379,7 @@ int Dos::SetCurrentDrive(char letter) {
   });
 }
 
-int Dos::GetCurDir(char letter, std::string& dir) const {
+DosError Dos::GetCurDir(char letter, std::string& dir) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -388,7 +389,7 @@ int Dos::GetCurDir(char letter, std::string& dir) const {
   });
 }
 
-int Dos::ChDir(std::string_view path) {
+DosError Dos::ChDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -407,7 +408,7 @@ int Dos::ChDir(std::string_view path) {
   });
 }
 
-int Dos::DiskFree(char letter, DiskSpace& space) const {
+DosError Dos::DiskFree(char letter, DiskSpace& space) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -429,7 +430,7 @@ int Dos::DiskFree(char letter, DiskSpace& space) const {
   });
 }
 
-int Dos::VolumeLabel(char letter, std::string& label) const {
+DosError Dos::VolumeLabel(char letter, std::string& label) const {
   if (letter == 0) letter = impl_->current;
   const DriveMapEntry* d = impl_->Drive(char(DosUpper(static_cast<unsigned char>(letter))));
   if (d == nullptr) return ErrInvalidDrive;
@@ -475,7 +476,7 @@ std::string Dos::EnsureDriveFor(std::string_view hostDir) {
     if (realpath(dir.c_str(), real) != nullptr) dir = real;
     std::string dos = impl_->DosPathOf(dir);
     // Held, with room left for a file name below it.
-    if (!dos.empty() && dos.size() + 13 <= kMaxDosPath) return dos;
+    if (!dos.empty() && dos.size() + 13 <= MaxPathLength) return dos;
     for (char letter = 'Z'; letter >= 'C'; --letter) {
       if (impl_->Drive(letter) != nullptr) continue;
       impl_->drives.push_back({letter, dir, ""});
@@ -512,7 +513,7 @@ bool Admitted(uint8_t attr, uint8_t mask) {
 
 }  // namespace
 
-int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   return Guarded([&] {
     rec.Cursor.reset();
     Resolved r;
@@ -544,11 +545,11 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
       }
     }
     rec.Cursor = c;
-    return FindNext(rec);
+    return int(FindNext(rec));
   });
 }
 
-int Dos::FindNext(SearchRec& rec) {
+DosError Dos::FindNext(SearchRec& rec) {
   return Guarded([&] {
     SearchCursor* c = rec.Cursor.get();
     if (c == nullptr) return int(ErrNoMoreFiles);
@@ -592,6 +593,7 @@ int Dos::FindNext(SearchRec& rec) {
     while (c->next < c->end) {
       const DirEntry& entry = c->map->At(c->next++);
       if (entry.removed || entry.dos.empty() || !MatchDosPattern(c->pattern, entry.dos)) continue;
+      if (IsSideName(entry.host)) continue;  // a file being written, or one left by a crash
       if (give(entry)) return int(DosOk);
     }
     rec.Cursor.reset();
@@ -602,7 +604,7 @@ int Dos::FindNext(SearchRec& rec) {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-int Dos::GetAttr(std::string_view path, uint8_t& attr) {
+DosError Dos::GetAttr(std::string_view path, uint8_t& attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -618,7 +620,7 @@ int Dos::GetAttr(std::string_view path, uint8_t& attr) {
   });
 }
 
-int Dos::SetAttr(std::string_view path, uint8_t attr) {
+DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -654,9 +656,8 @@ int Dos::SetAttr(std::string_view path, uint8_t attr) {
       uint32_t value = (old & ~uint32_t(0x37)) | want | (readOnly ? AttrReadOnly : 0) |
                        (dir ? AttrDirectory : 0);
       std::string text = FormatDosAttrib(value);
-      bool ok = (reg || dir) &&
-                setxattr(r.host.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0;
-      int err = ok ? 0 : (reg || dir) ? errno : EPERM;
+      int err = (reg || dir) ? WriteDosAttrib(r.host, text) : EPERM;
+      bool ok = err == 0;
       // Turning hidden, system or archive on needs the attribute; clearing the archive
       // bit where the file system keeps none is accepted (it reads back as set).
       bool needed = ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) ||
@@ -671,7 +672,7 @@ int Dos::SetAttr(std::string_view path, uint8_t attr) {
   });
 }
 
-int Dos::SetPathTime(std::string_view path, uint32_t time) {
+DosError Dos::SetPathTime(std::string_view path, uint32_t time) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -704,15 +705,15 @@ int Dos::Impl::Unlink(std::string_view path, bool refuseReadOnly) {
   return DosOk;
 }
 
-int Dos::Delete(std::string_view path) {
+DosError Dos::Delete(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, true); });
 }
 
-int Dos::Remove(std::string_view path) {
+DosError Dos::Remove(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, false); });
 }
 
-int Dos::MkDir(std::string_view path) {
+DosError Dos::MkDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -729,7 +730,7 @@ int Dos::MkDir(std::string_view path) {
   });
 }
 
-int Dos::RmDir(std::string_view path) {
+DosError Dos::RmDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -748,14 +749,24 @@ int Dos::RmDir(std::string_view path) {
       if (JoinDos(r.drive, r.parts).substr(2) == impl_->curDir[r.drive - 'A']) {
         return int(ErrCurrentDirectory);
       }
-      if (rmdir(r.host.c_str()) != 0) return DosErrorOf(errno, ErrPathNotFound);
+      if (rmdir(r.host.c_str()) != 0) {
+        int err = errno;
+        // Temporaries left by a crash are not shown, so they must not keep it either.
+        if (err == ENOTEMPTY || err == EEXIST) {
+          int fd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+          bool cleaned = fd >= 0 && RemoveStaleSides(fd) > 0;
+          if (fd >= 0) close(fd);
+          if (cleaned && rmdir(r.host.c_str()) == 0) err = 0;
+        }
+        if (err != 0) return DosErrorOf(err, ErrPathNotFound);
+      }
     }
     impl_->cache.NoteRemoved(r.hostDir, r.hostName);
     return int(DosOk);
   });
 }
 
-int Dos::CopyLink(std::string_view from, std::string_view to) {
+DosError Dos::CopyLink(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);
@@ -797,7 +808,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
   return false;
 }
 
-int Dos::Rename(std::string_view from, std::string_view to) {
+DosError Dos::Rename(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);

@@ -10,12 +10,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pellmar::platform {
+
+// The longest full DOS path ("C:\..."), the same for every layer.
+inline constexpr size_t MaxPathLength = 80;
 
 // DOS attribute bits.
 enum : uint8_t {
@@ -28,7 +32,8 @@ enum : uint8_t {
   AttrAnyFile = 0x3F,
 };
 
-// DOS error codes (0 = success).
+// DOS error codes (0 = success). Every call below returns one; a caller acts on it or
+// says why it does not matter.
 enum DosError : int {
   DosOk = 0,
   ErrFileNotFound = 2,
@@ -80,6 +85,46 @@ struct DriveMapEntry {
   std::string Label;    // volume label, empty when none
 };
 
+// ---------------------------------------------------------------------------------------
+// Writing to the side and walking with held directories
+
+// A long operation broken off by its caller (Esc in a progress window).
+inline constexpr DosError ErrStopped = static_cast<DosError>(83);
+
+// How a file written to the side goes into place.
+struct SideOptions {
+  bool Replace = false;  // an existing file of that name is replaced (else: ErrFileExists)
+  bool Sync = false;     // data and directory are on disk before CommitSide returns
+};
+
+// Progress of a move that copies: bytes done of total. Returning false stops it.
+using MoveProgress = std::function<bool(int64_t done, int64_t total)>;
+
+struct WalkDirState;  // the platform's own state of one held directory
+
+// A directory held open by a walk: the walk goes on in it whatever happens to the names
+// on the way to it, and never leaves the tree through a directory swapped for a link.
+struct WalkDir {
+  std::string Path;       // its DOS path ("C:\A\B")
+  bool PseudoFs = false;  // proc, sysfs and the like: scans do not enter it
+  std::shared_ptr<WalkDirState> State;
+  bool IsOpen() const { return State != nullptr; }
+};
+
+// One entry of a held directory, in DOS terms.
+struct WalkEntry {
+  std::string Name;  // the DOS name the panels show (empty when none could be formed)
+  uint8_t Attr = 0;  // AttrDirectory always; the other bits with details
+  int64_t Size = 0;  // with details, regular files only
+  uint32_t Time = 0;  // with details
+  bool IsLink = false;
+  bool Details = false;
+  // The layer's own: which host entry this is, and its identity when known.
+  std::string Host;
+  uint64_t Dev = 0, Ino = 0;
+  bool IsDir() const { return (Attr & AttrDirectory) != 0 && !IsLink; }
+};
+
 class Dos {
  public:
   // Builds the drive map from a PELLMAR_DRIVES-style text ("C:/srv/dos;D:/home/me=HOME");
@@ -97,11 +142,11 @@ class Dos {
   const std::string& DriveMapProblems() const;
   bool DriveExists(char letter) const;
   char CurrentDrive() const;                         // 'A'..'Z'
-  int SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
-  int GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
-  int ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
-  int DiskFree(char letter, DiskSpace& space) const;
-  int VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
+  [[nodiscard]] DosError SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
+  [[nodiscard]] DosError GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
+  [[nodiscard]] DosError ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
+  [[nodiscard]] DosError DiskFree(char letter, DiskSpace& space) const;
+  [[nodiscard]] DosError VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
 
   // Fully expanded DOS path: drive, root backslash, ".." and "." resolved, upper case.
   std::string FullPath(std::string_view path) const;
@@ -109,37 +154,37 @@ class Dos {
   // Directory search. The pattern may hold "*" and "?" in its last component; "*.*"
   // also matches names without an extension. Hidden, system and directory entries are
   // returned only when their bits are in attrMask; AttrVolume alone gives the label.
-  int FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
-  int FindNext(SearchRec& rec);
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  [[nodiscard]] DosError FindNext(SearchRec& rec);
 
   // Attributes and time stamps.
-  int GetAttr(std::string_view path, uint8_t& attr);
-  int SetAttr(std::string_view path, uint8_t attr);
-  int GetFileTime(int handle, uint32_t& time);
-  int SetFileTime(int handle, uint32_t time);
-  int SetPathTime(std::string_view path, uint32_t time);
+  [[nodiscard]] DosError GetAttr(std::string_view path, uint8_t& attr);
+  [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr);
+  [[nodiscard]] DosError GetFileTime(int handle, uint32_t& time);
+  [[nodiscard]] DosError SetFileTime(int handle, uint32_t time);
+  [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time);
 
   // Files. Handles are small integers owned by this object.
-  int Open(std::string_view path, uint8_t mode, int& handle);
-  int Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
-  int CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
-  int Read(int handle, void* buffer, size_t count, size_t& done);
-  int Write(int handle, const void* buffer, size_t count, size_t& done);
-  int Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
-  int Close(int handle);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle);
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
+  [[nodiscard]] DosError CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
+  [[nodiscard]] DosError Read(int handle, void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Write(int handle, const void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
+  [[nodiscard]] DosError Close(int handle);
 
   // Names.
-  int Delete(std::string_view path);  // a link is removed itself, never its target
+  [[nodiscard]] DosError Delete(std::string_view path);  // a link is removed itself, never its target
   // Removes a file or a link whatever its attributes (read-only too): the delete of a
   // wipe, which takes every file below a directory. A directory is refused with 5.
-  int Remove(std::string_view path);
-  int Rename(std::string_view from, std::string_view to);  // also moves within a drive
-  int MkDir(std::string_view path);
-  int RmDir(std::string_view path);
+  [[nodiscard]] DosError Remove(std::string_view path);
+  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  [[nodiscard]] DosError MkDir(std::string_view path);
+  [[nodiscard]] DosError RmDir(std::string_view path);
   // A new symbolic link at newPath with the same target as the link at linkPath (the
   // link itself is copied, never what it points to); the structure copies and moves use
   // it for links. ErrAccessDenied when linkPath is not a link or newPath exists.
-  int CopyLink(std::string_view linkPath, std::string_view newPath);
+  [[nodiscard]] DosError CopyLink(std::string_view linkPath, std::string_view newPath);
 
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
@@ -156,6 +201,55 @@ class Dos {
 
   // How many times a host directory has been listed (for tests and benchmarks).
   uint64_t DirectoryReads() const;
+
+  // --- Writing to the side -------------------------------------------------------------
+  // A file written as a whole goes to a new temporary in the target's directory (made
+  // exclusively, never through a link) and takes its name only at CommitSide, so the old
+  // file stays whole until then. The handle takes Write, Seek, SetFileTime and
+  // GetFileTime; Close or AbandonSide drops the temporary. A target that is a link to a
+  // regular file is written where the link points.
+  [[nodiscard]] DosError CreateSide(std::string_view path, SideOptions options, int& handle);
+  // Gives the file its attributes (hidden, system, archive, read-only; a replaced file's
+  // permissions otherwise stay) and its name. The handle is closed in every case; on
+  // failure the temporary is gone and the old file untouched.
+  [[nodiscard]] DosError CommitSide(int handle, uint8_t attr);
+  [[nodiscard]] DosError AbandonSide(int handle);
+  // Rename that reports the progress of a move which has to copy (across host file
+  // systems inside the drive) and stops when progress says so: ErrStopped, with the
+  // source whole and nothing of the target left.
+  [[nodiscard]] DosError RenameWithProgress(std::string_view from, std::string_view to,
+                                            const MoveProgress& progress);
+
+  // --- Walks ---------------------------------------------------------------------------
+  // A directory is resolved once (WalkOpen) and the walk goes down from it by entries:
+  // each directory is entered through its held parent, never through a link, and checked
+  // to be the one that was listed.
+  [[nodiscard]] DosError WalkOpen(std::string_view dosDir, WalkDir& dir);
+  // Every entry of dir (not "." and "..", not the layer's temporaries), in directory
+  // order, with DOS names from the directory's name map. Without details only the
+  // directory and link facts are given, which is all a wipe needs.
+  [[nodiscard]] DosError WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entries);
+  [[nodiscard]] DosError WalkEnter(const WalkDir& parent, const WalkEntry& entry, WalkDir& child);
+  // The entry of dir with this DOS name, or the one with the host name of like (the
+  // target of a copy of like): ErrFileNotFound when there is none.
+  [[nodiscard]] DosError WalkFind(WalkDir& dir, std::string_view dosName, WalkEntry& entry);
+  [[nodiscard]] DosError WalkFindLike(WalkDir& dir, const WalkEntry& like, WalkEntry& entry);
+  // A new directory in parent named like the source entry like, held as child.
+  [[nodiscard]] DosError WalkMkDir(WalkDir& parent, const WalkEntry& like, WalkDir& child);
+  // Removes a file or a link whatever its attributes (a directory is 5).
+  [[nodiscard]] DosError WalkRemove(WalkDir& dir, const WalkEntry& entry);
+  // Removes an empty directory (a link shown as one goes as itself).
+  [[nodiscard]] DosError WalkRmDir(WalkDir& dir, const WalkEntry& entry);
+  // Opens a regular file of dir for reading (never through a link).
+  [[nodiscard]] DosError WalkOpenFile(WalkDir& dir, const WalkEntry& entry, int& handle);
+  // CreateSide for a copy of like into dir.
+  [[nodiscard]] DosError WalkCreateSide(WalkDir& dir, const WalkEntry& like, SideOptions options,
+                                        int& handle);
+  // A copy of the link entry of from, in to.
+  [[nodiscard]] DosError WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to);
+  // Moves entry of from into to under its own names (ErrNotSameDevice across file
+  // systems, ErrAccessDenied when the target name is taken).
+  [[nodiscard]] DosError WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to);
 
  private:
   struct Impl;

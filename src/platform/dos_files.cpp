@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
 #include "platform/names.hpp"
+#include "platform/side_file.hpp"
 
 namespace pellmar::platform {
 namespace {
@@ -157,7 +159,7 @@ int Dos::Impl::OpenPrinter(int port, int& handle) {
 // ---------------------------------------------------------------------------------------
 // Open and create
 
-int Dos::Open(std::string_view path, uint8_t mode, int& handle) {
+DosError Dos::Open(std::string_view path, uint8_t mode, int& handle) {
   return Guarded([&] {
     handle = -1;
     int access = mode & 3;
@@ -246,18 +248,18 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
   return m.AddHandle(fd, -1, handle);
 }
 
-int Dos::Create(std::string_view path, uint8_t attr, int& handle) {
+DosError Dos::Create(std::string_view path, uint8_t attr, int& handle) {
   return Guarded([&] { return impl_->CreateFile(*this, path, attr, false, handle); });
 }
 
-int Dos::CreateNew(std::string_view path, uint8_t attr, int& handle) {
+DosError Dos::CreateNew(std::string_view path, uint8_t attr, int& handle) {
   return Guarded([&] { return impl_->CreateFile(*this, path, attr, true, handle); });
 }
 
 // ---------------------------------------------------------------------------------------
 // Reading and writing
 
-int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
+DosError Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
   done = 0;
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
@@ -267,7 +269,7 @@ int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
     ssize_t n = read(f->fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorOf(errno);
+      return ErrorOf(errno);
     }
     if (n == 0) break;
     done += size_t(n);
@@ -275,7 +277,7 @@ int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
   return DosOk;
 }
 
-int Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
+DosError Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
   done = 0;
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
@@ -283,27 +285,29 @@ int Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
   if (count == 0 && f->pid < 0) {
     // A write of nothing sets the file's end at the current position, as in DOS.
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(f->fd, pos) != 0) return DosErrorOf(errno);
+    if (pos < 0 || ftruncate(f->fd, pos) != 0) return ErrorOf(errno);
     return DosOk;
   }
   int err = WriteAll(f->fd, static_cast<const char*>(buffer), count, done, f->pid >= 0);
-  return err == 0 ? int(DosOk) : DosErrorOf(err);
+  return err == 0 ? DosOk : ErrorOf(err);
 }
 
-int Dos::Seek(int handle, int64_t offset, SeekFrom from, int64_t& position) {
+DosError Dos::Seek(int handle, int64_t offset, SeekFrom from, int64_t& position) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   if (f->pid >= 0) return ErrAccessDenied;
   int whence = from == SeekStart ? SEEK_SET : from == SeekCurrent ? SEEK_CUR : SEEK_END;
   off_t r = lseek(f->fd, off_t(offset), whence);
-  if (r < 0) return DosErrorOf(errno);
+  if (r < 0) return ErrorOf(errno);
   position = int64_t(r);
   return DosOk;
 }
 
-int Dos::Close(int handle) {
+DosError Dos::Close(int handle) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
+  // A file written to the side that was never committed is dropped.
+  if (f->side) return Guarded([&] { return impl_->FinishSide(handle, 0, false); });
   int err = 0;
   if (f->timePending && f->writtenSince) {
     struct timespec ts[2] = {{0, UTIME_OMIT}, f->mtime};
@@ -317,24 +321,24 @@ int Dos::Close(int handle) {
     }
   }
   *f = OpenFile{};
-  return err == 0 ? int(DosOk) : DosErrorOf(err);
+  return err == 0 ? DosOk : ErrorOf(err);
 }
 
-int Dos::GetFileTime(int handle, uint32_t& time) {
+DosError Dos::GetFileTime(int handle, uint32_t& time) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) return DosErrorOf(errno);
+  if (fstat(f->fd, &st) != 0) return ErrorOf(errno);
   time = PackHostTime(st.st_mtim.tv_sec);
   return DosOk;
 }
 
-int Dos::SetFileTime(int handle, uint32_t time) {
+DosError Dos::SetFileTime(int handle, uint32_t time) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   if (f->pid >= 0) return DosOk;
   struct timespec ts[2] = {{0, UTIME_OMIT}, {HostTimeOf(time), 0}};
-  if (futimens(f->fd, ts) != 0) return DosErrorOf(errno);
+  if (futimens(f->fd, ts) != 0) return ErrorOf(errno);
   f->timePending = true;
   f->writtenSince = false;
   f->mtime = ts[1];
@@ -367,9 +371,14 @@ int CopyXattrs(int src, int dst) {
   return 0;
 }
 
-// Copies the regular file src to the new file tmp; the errno of a failure, or 0.
-int CopyInto(int in, int out, const struct stat& st) {
+constexpr int kStoppedErr = -1;  // CopyInto was stopped by its progress callback
+
+// Copies the regular file src to the new file tmp; the errno of a failure, kStoppedErr
+// when progress said stop, or 0.
+int CopyInto(int in, int out, const struct stat& st, const MoveProgress* progress) {
   std::vector<char> buf(1 << 20);
+  int64_t total = int64_t(st.st_size), copied = 0;
+  if (progress && !(*progress)(0, total)) return kStoppedErr;
   for (;;) {
     ssize_t n = read(in, buf.data(), buf.size());
     if (n < 0) {
@@ -379,6 +388,8 @@ int CopyInto(int in, int out, const struct stat& st) {
     if (n == 0) break;
     size_t done;
     if (int err = WriteAll(out, buf.data(), size_t(n), done, false)) return err;
+    copied += n;
+    if (progress && !(*progress)(copied, std::max(total, copied))) return kStoppedErr;
   }
   if (int err = CopyXattrs(in, out)) return err;
   if (fchown(out, st.st_uid, st.st_gid) != 0) {
@@ -416,19 +427,38 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
     if (n < 0 || size_t(n) >= buf.size()) return ErrAccessDenied;
     linkText.assign(buf.data(), size_t(n));
   }
+  int dirFd = open(to.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return DosErrorOf(errno, ErrPathNotFound);
+  std::string tmpName;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = JoinHost(to.hostDir, ".pellmar-move-" + std::to_string(getpid()) + "-" +
-                                   std::to_string(++moveCounter) + ".tmp");
+    tmpName = NewSideName();
     if (S_ISLNK(st.st_mode)) {
-      if (symlink(linkText.c_str(), tmp.c_str()) == 0) break;
+      if (symlinkat(linkText.c_str(), dirFd, tmpName.c_str()) == 0) break;
     } else {
-      out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+      out = openat(dirFd, tmpName.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
       if (out >= 0) break;
     }
-    if (errno != EEXIST) return DosErrorOf(errno, ErrPathNotFound);
-    tmp.clear();
+    if (errno != EEXIST) {
+      int e = errno;
+      close(dirFd);
+      return DosErrorOf(e, ErrPathNotFound);
+    }
+    tmpName.clear();
   }
-  if (tmp.empty()) return ErrAccessDenied;
+  if (tmpName.empty()) {
+    close(dirFd);
+    return ErrAccessDenied;
+  }
+  tmp = JoinHost(to.hostDir, tmpName);
+  // Removed on a signal too; forgotten once it has its name or is gone.
+  struct Remembered {
+    int slot, fd;
+    ~Remembered() {
+      ForgetTemporary(slot);
+      close(fd);
+    }
+  } remembered{RememberTemporary(dirFd, tmpName), dirFd};
   int err = 0;
   if (out >= 0) {
     int in = open(from.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -438,7 +468,7 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
     } else if (fstat(in, &cur) != 0 || !S_ISREG(cur.st_mode) || cur.st_ino != st.st_ino) {
       err = EACCES;
     } else {
-      err = CopyInto(in, out, cur);
+      err = CopyInto(in, out, cur, moveProgress);
     }
     if (in >= 0) close(in);
     if (close(out) != 0 && err == 0) err = errno;
@@ -448,7 +478,7 @@ int Dos::Impl::MoveAcross(const Resolved& from, const Resolved& to, const std::s
   }
   if (err != 0) {
     unlink(tmp.c_str());
-    return DosErrorOf(err);
+    return err == kStoppedErr ? int(ErrStopped) : DosErrorOf(err);
   }
   SyncDir(to.hostDir);
   // The target is complete; only now does the source go.

@@ -21,9 +21,22 @@
 
 namespace pellmar::platform {
 
-inline constexpr size_t kMaxDosPath = 80;  // longest expanded DOS path ("C:\...")
 inline constexpr int kFirstHandle = 5;     // 0-4 are the standard handles in DOS
 inline constexpr int kMaxHandles = 250;
+
+// A file being written to the side: the temporary in its held directory and the name it
+// is to take.
+struct SideFile {
+  std::shared_ptr<WalkDirState> dir;  // the held directory (kept open while this lives)
+  int dirFd = -1;                     // its descriptor
+  std::string cacheDir;  // the directory's path for the name map cache (empty: a walk's)
+  std::string temp;      // host name of the temporary
+  std::string target;    // host name it takes at commit
+  std::string dos;       // DOS name it answers to afterwards
+  bool replace = false;
+  bool sync = false;
+  int slot = -1;  // its place among the temporaries removed on a signal
+};
 
 // One open handle.
 struct OpenFile {
@@ -32,6 +45,7 @@ struct OpenFile {
   bool timePending = false;  // a time stamp was set; set it again at close after writes
   bool writtenSince = false;
   struct timespec mtime {};
+  std::shared_ptr<SideFile> side;  // written to the side (dos_side.cpp)
 };
 
 // A DOS path resolved on the host.
@@ -87,12 +101,33 @@ struct Dos::Impl {
   int OpenPrinter(int port, int& handle);
   int CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool exclusive, int& handle);
   int MoveAcross(const Resolved& from, const Resolved& to, const std::string& newHost);
+
+  // Writing to the side and walks (dos_side.cpp, dir_walk.cpp).
+  const MoveProgress* moveProgress = nullptr;  // of the RenameWithProgress running
+  // Opens a temporary in dir for a file to be named target. Without Replace the caller
+  // has found target absent (the commit still never replaces one).
+  int OpenSide(std::shared_ptr<WalkDirState> dir, std::string cacheDir, std::string target,
+               std::string dos, SideOptions options, int& handle);
+  int FinishSide(int handle, uint8_t attr, bool commit);
+  // The name map of a held directory, kept with it: the walk's own changes go into it
+  // directly (the cache sees the directory changed and reads it again when a path
+  // leads there next). Null when it cannot be read.
+  DirMap* HeldMap(WalkDirState& dir);
+  void HeldAdded(WalkDirState& dir, std::string host, std::string dos, uint8_t type);
+  void HeldRemoved(WalkDirState& dir, std::string_view host);
+  // The entry of a held directory by DOS or host name, with details.
+  DosError WalkFindIn(WalkDir& dir, bool byHost, std::string_view name, WalkEntry& entry);
+  // The host name a copy of like takes in map (empty when none is free); exact tells
+  // that like's own host name is there already.
+  std::string WalkNameFor(WalkDirState& dir, DirMap& map, const WalkEntry& like, bool& exact);
 };
 
 std::string JoinHost(const std::string& dir, std::string_view name);
 std::string JoinDos(char drive, const std::vector<std::string>& parts);
 // DOS error for an errno; notFound is the code for ENOENT (file or path not found).
 int DosErrorOf(int err, int notFound = ErrFileNotFound);
+// The same as the error enum, for the calls that return it straight.
+inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err)); }
 // DOS view of a host entry: attributes, size, time. name is the host name (for the
 // dot-file rule); path its full host path.
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
@@ -106,9 +141,9 @@ int PrinterPort(std::string_view dosName);
 
 // Runs f and turns an allocation failure into DOS error 8, so no call throws.
 template <class F>
-int Guarded(F&& f) noexcept {
+DosError Guarded(F&& f) noexcept {
   try {
-    return f();
+    return static_cast<DosError>(f());
   } catch (const std::bad_alloc&) {
     return ErrInsufficientMemory;
   } catch (...) {

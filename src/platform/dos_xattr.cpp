@@ -10,6 +10,11 @@
 // must end exactly at the end of the value.
 #include "platform/dos_xattr.hpp"
 
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace pellmar::platform {
@@ -85,6 +90,21 @@ std::string FormatDosAttrib(uint32_t attrib) {
   char buf[16];
   int n = std::snprintf(buf, sizeof buf, "0x%x", unsigned(attrib));
   return std::string(buf, size_t(n) + 1);
+}
+
+int WriteDosAttrib(const std::string& path, const std::string& text) {
+  if (setxattr(path.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0) return 0;
+  int err = errno;
+  struct stat st;
+  if (err != EACCES || stat(path.c_str(), &st) != 0 || (st.st_mode & S_IWUSR) != 0 ||
+      st.st_uid != geteuid()) {
+    return err;
+  }
+  mode_t mode = st.st_mode & 07777;
+  if (chmod(path.c_str(), mode | S_IWUSR) != 0) return err;
+  err = setxattr(path.c_str(), kDosAttribName, text.data(), text.size(), 0) == 0 ? 0 : errno;
+  if (chmod(path.c_str(), mode) != 0 && err == 0) err = errno;
+  return err;
 }
 
 }  // namespace pellmar::platform

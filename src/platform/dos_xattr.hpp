@@ -19,4 +19,10 @@ bool ParseDosAttrib(const unsigned char* data, size_t size, uint32_t& attrib);
 // The text form of an attribute value, with its terminating NUL, as Samba reads it.
 std::string FormatDosAttrib(uint32_t attrib);
 
+// Writes the attribute value text to the file at path (links followed). Writing an
+// extended attribute needs write permission, so a read-only file of ours is lent its
+// owner's write bit for the write and has it taken back at once. The errno of a
+// failure, or 0.
+int WriteDosAttrib(const std::string& path, const std::string& text);
+
 }  // namespace pellmar::platform

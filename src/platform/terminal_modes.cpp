@@ -6,6 +6,8 @@
 // terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
 
+#include "platform/side_file.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -104,6 +106,7 @@ void Wake() {
 }
 
 void OnExitSignal(int sig) {
+  RemoveTemporaries();  // files half written to the side
   if (g.active) {
     g.active = 0;
     bool request = false;
@@ -163,6 +166,7 @@ void OnContinue(int) {
 }
 
 void AtExit() {
+  RemoveTemporaries();
   if (g.active) {
     g.active = 0;
     GiveBack(true);

@@ -10,9 +10,7 @@
 #include <array>
 #include <string>
 
-#include "config/color_sets.hpp"
-#include "core/session.hpp"
-#include "lists/history.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"
@@ -72,11 +70,11 @@ void Set(Label& l, const char* longLabel, const char* shortLabel, bool dim = fal
   l.Available = !dim;
 }
 
-void FillPanelLabels(Session& s, int state, LabelTable& t) {
+void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
   Conditions c = ReadConditions(s);
   const std::string left = "\x1B", right = "\x1A";
   switch (state) {
-    case 1:
+    case BarState::Plain:
       Set(t[0], "Help", "Hlp");
       Set(t[1], "Panels", "Pns");
       Set(t[2], "View", "Vue", c.D);
@@ -100,7 +98,7 @@ void FillPanelLabels(Session& s, int state, LabelTable& t) {
       Set(t[8], "ChDir", "CD");
       Set(t[9], "Quit", "End");
       break;
-    case 2: {
+    case BarState::Alt: {
       bool structure = c.D && !c.N && !c.P && s.settings.ExpertMode && !c.B;
       t[0] = {"Drive" + left, "Dr" + left, !(c.B && c.A != 1)};
       t[1] = {"Drive" + right, "Dr" + right, !(c.B && c.A != 2)};
@@ -109,12 +107,12 @@ void FillPanelLabels(Session& s, int state, LabelTable& t) {
       Set(t[4], "Xcopy", "Xcp", !structure);
       Set(t[5], "Ymove", "Ymv", !structure);
       Set(t[6], "Find", "Fnd", c.P);
-      Set(t[7], "Histry", "His", lists::HistoryCount(s) == 0);
+      Set(t[7], "Histry", "His", s.lists.History.empty());
       Set(t[8], "Lines", "Lns");
       Set(t[9], "Tree", "Tre");
       break;
     }
-    case 3:
+    case BarState::Shift:
       t[0] = {"Sort" + left, "Sr" + left, !(c.B && c.A != 1)};
       t[1] = {"Sort" + right, "Sr" + right, !(c.B && c.A != 2)};
       Set(t[2], "View1", "Vu1", c.D);
@@ -126,7 +124,7 @@ void FillPanelLabels(Session& s, int state, LabelTable& t) {
       Set(t[8], "Height", "Hgt");
       Set(t[9], "Setup", "Set");
       break;
-    case 4:
+    case BarState::Ctrl:
       t[0] = {"Panel" + left, "Pn" + left, !(c.B && c.A != 1)};
       t[1] = {"Panel" + right, "Pn" + right, !(c.B && c.A != 2)};
       Set(t[2], "Viewer", "Vwr");
@@ -138,7 +136,7 @@ void FillPanelLabels(Session& s, int state, LabelTable& t) {
       Set(t[8], "Width", "Wth");
       Set(t[9], "User", "Usr");
       break;
-    case 9:
+    case BarState::Hotkeys:
       for (size_t k = 0; k < 10; ++k) {
         const std::string& text = s.settings.HotkeyCommands[k].Text;
         t[k].Long = k == 9 ? text.substr(0, 5) : text;
@@ -150,7 +148,7 @@ void FillPanelLabels(Session& s, int state, LabelTable& t) {
   }
 }
 
-void FillEditorLabels(Session& s, int state, LabelTable& t) {
+void FillEditorLabels(Session& s, BarState state, LabelTable& t) {
   const auto& in = s.input;
   bool visibleBlock = in.EditorBlockMarked && !in.EditorBlockHidden;
   static constexpr const char* Layers[5][10] = {
@@ -159,12 +157,16 @@ void FillEditorLabels(Session& s, int state, LabelTable& t) {
       {"SetMk1", "SetMk2", "SetMk3", "", "", "", "", "RgtMg", "TabTg", "IndTg"},
       {"GoMk1", "GoMk2", "GoMk3", "", "", "CseBL", "JstBL", "SftBL", "TabBL", "Date"},
       {"Help", "", "", "", "", "", "", "", "", "Quit"}};
-  int layer = state == 5 ? 0 : state == 6 ? 1 : state == 7 ? 2 : state == 10 ? 3 : 4;
+  int layer = state == BarState::EditorPlain ? 0
+              : state == BarState::EditorAlt ? 1
+              : state == BarState::EditorCtrl ? 2
+              : state == BarState::EditorShift ? 3
+                                                : 4;
   for (size_t k = 0; k < 10; ++k) t[k].Long = Layers[layer][k];
-  if (state == 5) {
+  if (state == BarState::EditorPlain) {
     t[4].Available = t[5].Available = visibleBlock;
     t[8].Available = in.EditorBlockMarked || in.EditorBlockHidden;
-  } else if (state == 6) {
+  } else if (state == BarState::EditorAlt) {
     t[3].Available = in.EditorFindText;
     t[4].Available = t[7].Available = visibleBlock;
   }
@@ -175,20 +177,21 @@ bool EditorBar(const Session& s) {
   return s.input.EditorWindow == EditorKind::FullEdit || s.input.EditorWindow == EditorKind::View;
 }
 
-int MapState(const Session& s, int state) {
-  if (state < 1 || state > 4) return state;
+BarState MapState(const Session& s, BarState state) {
+  if (state < BarState::Plain || state > BarState::Ctrl) return state;
   if (s.input.EditorWindow == EditorKind::FullEdit) {
-    static constexpr int EditorStates[5] = {0, 5, 6, 10, 7};
-    return EditorStates[state];
+    static constexpr BarState EditorStates[5] = {BarState::Message, BarState::EditorPlain, BarState::EditorAlt,
+                                                 BarState::EditorShift, BarState::EditorCtrl};
+    return EditorStates[static_cast<int>(state)];
   }
-  if (s.input.EditorWindow == EditorKind::View) return 8;
+  if (s.input.EditorWindow == EditorKind::View) return BarState::Viewer;
   return state;
 }
 
-void DrawKeys(Session& s, int state, bool longStyle, int row, int column) {
+void DrawKeys(Session& s, BarState state, bool longStyle, int row, int column) {
   LabelTable t;
-  int mapped = MapState(s, state);
-  if (mapped >= 5 && mapped != 9) {
+  BarState mapped = MapState(s, state);
+  if (mapped >= BarState::EditorPlain && mapped != BarState::Hotkeys) {
     FillEditorLabels(s, mapped, t);
   } else {
     FillPanelLabels(s, mapped, t);
@@ -213,15 +216,15 @@ void DrawBottomFrames(Session& s) {
   for (int n = 1; n <= 2; ++n) {
     const auto& p = s.panel[static_cast<size_t>(n)];
     if (!p.Visible) continue;
-    const ui::ColorSet& set = config::BuiltInColorSet(p.ColorSetIndex);
-    uint8_t attr = set[n == s.prog.ActivePanel ? 4 : 1];
+    const ui::ColorSet& set = s.hooks.BuiltInColorSet(p.ColorSetIndex);
+    uint8_t attr = SlotColor(set, n == s.prog.ActivePanel ? Slot::ActiveFrame : Slot::PanelText);
     PutText(s, frame, s.prog.PanelBottomRow, n == 1 ? 1 : 41, attr);
   }
 }
 
 }  // namespace
 
-void FKeyBar(Session& s, int state, std::string_view message) {
+void FKeyBar(Session& s, BarState state, std::string_view message) {
   auto& in = s.input;
   if (in.BarSuppressed || in.FullDosScreen || in.NoKeyBar) return;
   bool editor = EditorBar(s);
@@ -237,9 +240,9 @@ void FKeyBar(Session& s, int state, std::string_view message) {
   int row = editor ? s.screen.Video.ScreenRows : s.prog.PanelBottomRow;
 
   std::string line = " " + FitLeft(message, width) + " ";
-  if (state == 0) {
+  if (state == BarState::Message) {
     PutText(s, line, row, column, SlotColor(s.screen, Slot::MenuItem));
-  } else if (state > 0 && (s.settings.ShowFunctionKeys || editor)) {
+  } else if (state > BarState::Message && (s.settings.ShowFunctionKeys || editor)) {
     DrawKeys(s, state, longStyle, row, column);
   } else if (editor) {
     PutText(s, line, row, column, SlotColor(s.screen, Slot::ActiveFrame));
@@ -250,21 +253,21 @@ void FKeyBar(Session& s, int state, std::string_view message) {
 
 void FollowShiftKeys(Session& s) {
   s.input.CtrlShiftBar = false;
-  int state = 1;
+  BarState state = BarState::Plain;
   if (ShiftState(s, ShiftQuery::CtrlShift)) {
-    state = 9;
+    state = BarState::Hotkeys;
     s.input.CtrlShiftBar = true;
   } else if (ShiftState(s, ShiftQuery::Ctrl)) {
-    state = 4;
+    state = BarState::Ctrl;
   } else if (ShiftState(s, ShiftQuery::Shift)) {
-    state = 3;
+    state = BarState::Shift;
   } else if (ShiftState(s, ShiftQuery::Alt)) {
-    state = 2;
+    state = BarState::Alt;
   }
   ShowBarState(s, state);
 }
 
-void ShowBarState(Session& s, int state) {
+void ShowBarState(Session& s, BarState state) {
   if (state != s.input.BarStateShown || s.input.BarForceRedraw) FKeyBar(s, state);
   s.input.BarStateShown = state;
 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/session.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 
@@ -30,19 +31,9 @@ std::string RepeatChar(char c, int n) { return n <= 0 ? std::string() : std::str
 
 std::string Spaces(int n) { return RepeatChar(' ', n); }
 
-std::string UpperText(std::string_view text) {
-  std::string r(text);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return r;
-}
+std::string UpperText(std::string_view text) { return platform::DosUpper(text); }
 
-std::string LowerText(std::string_view text) {
-  std::string r(text);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return r;
-}
+std::string LowerText(std::string_view text) { return platform::DosLower(text); }
 
 std::string PadRight(std::string_view text, int n, char fill) {
   std::string r(text);
@@ -177,9 +168,9 @@ bool FileExists(Session& s, std::string_view path) {
 bool DirExists(Session& s, std::string_view path) {
   if (path.empty()) return false;
   std::string saved;
-  s.dos.GetCurDir(0, saved);
+  bool known = s.dos.GetCurDir(0, saved) == platform::DosOk;
   bool ok = s.dos.ChDir(path) == platform::DosOk;
-  s.dos.ChDir(saved);
+  if (known) (void)s.dos.ChDir(saved);  // it was current a moment ago
   return ok;
 }
 

@@ -13,6 +13,8 @@ namespace pellmar::ui {
 
 std::string RepeatChar(char c, int n);
 std::string Spaces(int n);
+// Upper and lower case by the DOS rule of code page 437 (platform::DosUpper): the one case
+// rule of the program, for ASCII letters and the accented pairs alike.
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 std::string PadRight(std::string_view text, int n, char fill = ' ');

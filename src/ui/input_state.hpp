@@ -10,6 +10,7 @@
 
 #include "platform/console.hpp"
 #include "ui/editor_kind.hpp"
+#include "ui/fkey_bar.hpp"
 
 namespace pellmar::ui {
 
@@ -40,7 +41,7 @@ struct InputState {
   bool CtrlShiftBar = false;
 
   // Function-key bar.
-  int BarStateShown = 0;
+  std::optional<BarState> BarStateShown;  // what the shift-key follower drew last
   bool BarForceRedraw = false;
   bool BarSuppressed = false;
   bool ScanInProgress = false;

@@ -6,9 +6,8 @@
 #include "ui/keyboard.hpp"
 
 
-#include "core/session.hpp"
-#include "lists/screen_saver.hpp"
-#include "platform/host.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -83,7 +82,7 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
       k = {key::Enter, 0};
       result = Cycle::Key;
     } else {
-      lists::RunScreenSaver(s);
+      s.hooks.RunScreenSaver(s);
       in.SaverRequested = false;
     }
   }
@@ -146,11 +145,13 @@ void StuffKeys(Session& s, std::string_view codes) {
   }
 }
 
-void StuffForOtherPanel(Session& s, uint8_t key) {
-  const char keys[] = {static_cast<char>(key::SwitchPanels), static_cast<char>(key),
-                       static_cast<char>(key::SwitchPanels)};
-  StuffKeys(s, std::string_view(keys, sizeof keys));
+void StuffKeys(Session& s, std::initializer_list<uint8_t> codes) {
+  std::string text;
+  for (uint8_t c : codes) text += static_cast<char>(c);
+  StuffKeys(s, text);
 }
+
+void StuffForOtherPanel(Session& s, uint8_t key) { StuffKeys(s, {key::SwitchPanels, key, key::SwitchPanels}); }
 
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();
@@ -158,7 +159,7 @@ void FlushKeys(Session& s) {
   s.console.FlushInput();
 }
 
-int32_t TimeOfDayMs(Session&) { return platform::TimeOfDayMs(); }
+int32_t TimeOfDayMs(Session& s) { return s.clock.TimeOfDayMs(); }
 
 bool KeyPressed(Session& s) {
   auto& in = s.input;
@@ -171,7 +172,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
   auto& in = s.input;
   in.InputClosed = false;
   in.BarForceRedraw = true;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   platform::KeyPress k;
   Cycle c;
@@ -190,7 +191,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
 
 void UpdateClock(Session& s, bool noDisplay) {
   auto& in = s.input;
-  platform::LocalTime t = platform::Now();
+  platform::LocalTime t = s.clock.Local();
   in.DateText = TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "-" + TwoDigits(t.Year % 100);
   in.TimeText = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
   if (in.FullDosScreen || in.PasswordPromptActive || noDisplay) return;
@@ -220,7 +221,7 @@ namespace {
 
 // The second key of a pair: letters in upper case, then the Ctrl form of "@" .. "_".
 uint8_t SecondKey(uint8_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 32);
+  code = platform::DosUpper(code);
   if (code >= 'A' && code <= '_') code = static_cast<uint8_t>(code - 64);
   return code;
 }
@@ -231,7 +232,7 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
   auto& in = s.input;
   uint8_t first = 0;  // the first key of a pair, once one matched
   in.InputClosed = false;
-  in.BarStateShown = 0;
+  in.BarStateShown.reset();
   in.LastActivity = TimeOfDayMs(s);
   for (;;) {
     platform::KeyPress k;

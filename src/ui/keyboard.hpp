@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -43,6 +44,7 @@ using platform::AltLetterCode;
 uint8_t GetKey(Session& s);
 bool ShiftState(Session& s, ShiftQuery query);
 void StuffKeys(Session& s, std::string_view codes);
+void StuffKeys(Session& s, std::initializer_list<uint8_t> codes);
 // Has the other panel carry out key: stuffs "switch panels, key, switch panels".
 void StuffForOtherPanel(Session& s, uint8_t key);
 void FlushKeys(Session& s);

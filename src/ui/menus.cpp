@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "editor/help_viewer.hpp"
+#include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -24,7 +24,7 @@ constexpr int MaxMenuLines = 1000;
 constexpr size_t MaxMenuLine = 79;
 constexpr int MaxVisible = 16;
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t Upper(uint8_t c) { return platform::DosUpper(c); }
 
 // One open choice menu: its items, layout and position.
 struct Menu {
@@ -175,7 +175,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
       line = (prefix + line).substr(0, MaxMenuLine);
     }
 
-  if (o.hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, -1);
+  if (o.hideBar && s.input.EditorWindow != EditorKind::MenuEdit) FKeyBar(s, BarState::Off);
 
   for (int i = 1; i <= m.n; ++i) m.maxW = std::max(m.maxW, static_cast<int>(m.Item(i).size()));
 
@@ -238,7 +238,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
     key = pressed = Upper(WaitKey(s, false));
     switch (key) {
       case key::F1:
-        editor::ShowHelp(s, o.help);
+        s.hooks.ShowHelp(s, o.help);
         break;
       case key::F2:
       case key::F3:
@@ -349,7 +349,7 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
                        const PromptOptions& o) {
   ScreenState& st = s.screen;
   BoxHandle& handle = o.secondSlot ? st.PromptBox2 : st.MenuBox;
-  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, -1);
+  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, BarState::Off);
 
   SavedCursor cursor = SaveCursor(s);
   const int width = o.width;

@@ -1,6 +1,7 @@
 // The configuration and network set-up files on a real drive: a temporary directory
 // mapped as C:.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@
 
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::config {
@@ -144,6 +145,29 @@ TEST_F(ConfigFileTest, SavedSettingsAndPanelStatesComeBackAtStartUp) {
   s->panel[2].Visible = false;
   ASSERT_TRUE(SaveSettings(*s, true));
   EXPECT_EQ(ReadHost("PELLMAR.INI"), text);
+}
+
+TEST_F(ConfigFileTest, SaveNeverWritesThroughAPlantedScratchNameAndKeepsTheOldFileOnFailure) {
+  // What another user could leave where a save writes: the old scratch names, as a link
+  // to a file of the victim's and as a plain file.
+  std::ofstream(root_ / "victim") << "precious";
+  fs::create_symlink(root_ / "victim", root_ / "pellmar.$ni");
+  auto s = NewSession();
+  LoadSettings(*s, LoadStartUp);
+  ASSERT_TRUE(SaveSettings(*s, true));
+  EXPECT_EQ(ReadHost("victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(root_ / "pellmar.$ni"));
+  std::string saved = ReadHost("PELLMAR.INI");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 180);
+
+  // A directory that takes no new files: the save fails and the old file stays whole.
+  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+  s->settings.ExpertMode = !s->settings.ExpertMode;
+  if (access(root_.c_str(), W_OK) != 0) {  // root writes anyway
+    EXPECT_FALSE(SaveSettings(*s, true));
+    EXPECT_EQ(ReadHost("PELLMAR.INI"), saved);
+  }
+  fs::permissions(root_, fs::perms::owner_all);
 }
 
 TEST_F(ConfigFileTest, SetupSaveBeforeAnyFileWritesThePanelDefaults) {
@@ -321,7 +345,7 @@ TEST_F(ConfigFileTest, NetworkSetUpFile) {
     EXPECT_EQ(s->network.NetworkMode, c.network) << c.name;
     EXPECT_EQ(FormUserFileStem(*s), c.stem) << c.name;
     std::string cwd;
-    s->dos.GetCurDir('C', cwd);
+    EXPECT_EQ(s->dos.GetCurDir('C', cwd), platform::DosOk);
     EXPECT_EQ(cwd, "C:\\SHARED") << c.name;
     bool shared = c.text && std::string(c.text).find("SHARED") != std::string::npos;
     EXPECT_EQ(s->network.CurrentLogStamp != 0, shared) << c.name;
@@ -339,6 +363,7 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
     ASSERT_TRUE(SaveSettings(*s, false));  // the installation's file
   }
   std::string installed = ReadHost("PELLMAR.INI");
+  fs::permissions(HostFile("PELLMAR.INI"), fs::perms::owner_write, fs::perm_options::remove);
 
   auto s = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*s));
@@ -346,8 +371,9 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
   EXPECT_EQ(s->prog.UserFileStem, "C:\\USERS\\ANN\\PELLMAR");
   EXPECT_EQ(ReadHost("users/ann/PELLMAR.INI"), installed);
   EXPECT_FALSE(s->settings.ShowClock);
+  EXPECT_FALSE(fs::exists(HostFile("users/ann/PELLMAR.$NI")));
   s->settings.NetworkUserName = "ANN";
-  ASSERT_TRUE(SaveSettings(*s, false));
+  ASSERT_TRUE(SaveSettings(*s, false));  // the copy is the user's own, not read-only
   EXPECT_EQ(ReadHost("PELLMAR.INI"), installed);  // the installation's copy is only read
   auto again = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*again));

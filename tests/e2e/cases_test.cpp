@@ -1,6 +1,6 @@
 // End-to-end cases: each directory under tests/e2e/cases is one run of the real pellmar
 // binary in a pseudo-terminal. A case holds:
-//   keys          key scripts, one per line (names as in pty_runner.hpp); after each line
+//   keys          key scripts, one per line (platform/key_names.hpp); after each line
 //                 the runner waits for the program to be idle. "# ..." lines are comments;
 //                 "exit N" expects the program to end with code N; "resize ROWS COLS"
 //                 changes the terminal size.

@@ -5,6 +5,7 @@
 #include "fileops/delete.hpp"
 #include "fileops_fixture.hpp"
 #include "platform/dos.hpp"
+#include "platform/dos_sandbox.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::fileops_test {
@@ -119,6 +120,48 @@ TEST_F(DeleteTest, ReadOnlyFileInATaggedDelete) {
     EXPECT_EQ(Sounded(Sound::ErrorBuzz), c.message);
     EXPECT_EQ(console.Pending(), 0u);
   }
+}
+
+TEST_F(DeleteTest, AReadOnlyFileThatCannotGoKeepsItsReadOnlyBit) {
+  fs::create_directories(H("LOCKED"));
+  WriteHost(H("LOCKED/RO.TXT"), "ro");
+  WriteHost(H("LOCKED/RO2.TXT"), "ro");
+  std::string dir = H("LOCKED").string();
+  // The directory takes no deletes: only an ordinary user meets that.
+  std::string result = dostest::InChild(
+      [&]() -> std::string {
+        if (geteuid() == 0) {
+          for (const char* p : {"", "/RO.TXT", "/RO2.TXT"}) chown((dir + p).c_str(), 65534, 65534);
+          if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+              setresuid(65534, 65534, 65534) != 0) {
+            return "cannot become an ordinary user";
+          }
+        }
+        return {};
+      },
+      [&] {
+        s->settings.ExpertMode = true;
+        std::string r;
+        for (const char* name : {"RO.TXT", "RO2.TXT"}) {
+          std::string path = std::string("C:\\LOCKED\\") + name;
+          if (s->dos.SetAttr(path, platform::AttrReadOnly | platform::AttrArchive) != 0) return std::string("set failed");
+        }
+        chmod(dir.c_str(), 0555);
+        console.Push('Y');  // Delete file?
+        console.Push('Y');  // Readonly! Continue?
+        bool item = DeleteItem(*s, "C:\\LOCKED\\RO.TXT", false);
+        bool file = DeleteFile(*s, "C:\\LOCKED\\RO2.TXT");
+        uint8_t a = 0, b = 0;
+        (void)s->dos.GetAttr("C:\\LOCKED\\RO.TXT", a);  // the result line shows what came of it
+        (void)s->dos.GetAttr("C:\\LOCKED\\RO2.TXT", b);  // the result line shows what came of it
+        r += "item=" + std::to_string(item) + " attr=" + std::to_string(a);
+        r += " file=" + std::to_string(file) + " attr=" + std::to_string(b);
+        r += console.Asked("Readonly! Continue?") ? " asked" : " not asked";
+        chmod(dir.c_str(), 0755);
+        return r;
+      });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "item=0 attr=33 file=0 attr=33 asked");
 }
 
 TEST_F(DeleteTest, EmptyDirectoryAsksOnlyOnce) {

@@ -3,6 +3,7 @@
 #include "fileops/file_commands.hpp"
 
 #include "panels/panel_files_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::fileops {
@@ -34,8 +35,8 @@ class FileCommandsTest : public testing::PanelFilesTest {
   void Reload() {
     Load(1, s->panel[1].Path.empty() ? "C:\\SRC\\" : s->panel[1].Path);
     Load(2, s->panel[2].Path.empty() ? "D:\\DST\\" : s->panel[2].Path);
-    s->dos.SetCurrentDrive(s->panel[1].Path[0]);
-    s->dos.ChDir(ui::StripBackslash(s->panel[1].Path));
+    EXPECT_EQ(s->dos.SetCurrentDrive(s->panel[1].Path[0]), platform::DosOk);
+    EXPECT_EQ(s->dos.ChDir(ui::StripBackslash(s->panel[1].Path)), platform::DosOk);
     s->loop.ReloadActive = s->loop.ReloadOther = false;
   }
   // Types an answer into a prompt (the first key replaces the offered text) and Enter.
@@ -49,7 +50,7 @@ class FileCommandsTest : public testing::PanelFilesTest {
 
 TEST_F(FileCommandsTest, CopyTaggedFilesToTheOtherPanelAsksBeforeOverwriting) {
   MakeFile("D:\\DST\\B.TXT", "old b");
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -248,8 +249,43 @@ TEST_F(FileCommandsTest, RenameOneFileAndRefuseAnExistingName) {
   EXPECT_EQ(Bytes("C:\\SRC\\C.DOC"), "charlie");
 }
 
+TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttributes) {
+  ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), 0);
+  std::string src = Host("C:\\SRC").string();
+  std::vector<std::string> mine;
+  for (const char* d : {"C:\\", "D:\\"}) {
+    mine.push_back(Host(d).string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Host(d))) mine.push_back(e.path().string());
+  }
+  // The source directory takes no deletes: only an ordinary user meets that.
+  std::string result = dostest::InChild(
+      [&]() -> std::string {
+        if (geteuid() == 0) {
+          for (const auto& p : mine) chown(p.c_str(), 65534, 65534);
+          if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+              setresuid(65534, 65534, 65534) != 0) {
+            return "cannot become an ordinary user";
+          }
+        }
+        return {};
+      },
+      [&] {
+        chmod(src.c_str(), 0555);
+        CursorOn(1, "A.TXT");
+        Answer("D:\\DST");
+        Keys({k::Enter, k::Enter, k::Esc});  // whatever is asked or told on the way
+        RenMovCommand(*s);
+        uint8_t a = 0;
+        (void)s->dos.GetAttr("C:\\SRC\\A.TXT", a);  // the result line shows what came of it
+        chmod(src.c_str(), 0755);
+        return "source=" + std::to_string(Exists("C:\\SRC\\A.TXT")) + " attr=" + std::to_string(a);
+      });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "source=1 attr=33");
+}
+
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   MakeDir("C:\\TO");
   Reload();
   Tag(1, "A.TXT");
@@ -372,7 +408,7 @@ TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
 // ---- Attrib ------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -407,7 +443,7 @@ TEST_F(FileCommandsTest, AttributeTogglesOfOneFile) {
 }
 
 TEST_F(FileCommandsTest, HideAndUnhideADirectory) {
-  s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly), platform::DosOk);
   Reload();
   CursorOn(1, "SUB");
   Keys({'Y'});
@@ -455,7 +491,7 @@ TEST(FileCommandsTouch, ReadingAnswers) {
 
 TEST_F(FileCommandsTest, TouchDateOnATaggedSetKeepsEachTimeOfDay) {
   SetTime("C:\\SRC\\B.TXT", {2000, 1, 2, 22, 33, 44});
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");

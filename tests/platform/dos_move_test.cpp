@@ -8,71 +8,17 @@
 #include <sys/wait.h>
 
 #include "platform/dos_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 
 using namespace pellmar::platform;
 using dostest::TempTree;
+using dostest::WithSmallFileSystem;
 
 namespace {
 
 bool SameFileSystem(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
-}
-
-bool WriteProc(const char* path, const std::string& text) {
-  int fd = open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  close(fd);
-  return ok;
-}
-
-// Runs body in a child process with its own mount namespace in which a small file
-// system (a 1 MiB tmpfs unless told) is mounted on dir. Returns the child's report:
-// "skip: <reason>" or the body's result.
-template <class Body>
-std::string WithSmallFileSystem(const std::string& dir, Body body, const char* type = "tmpfs",
-                                const char* options = "size=1m") {
-  int fds[2];
-  if (pipe(fds) != 0) return "skip: no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    auto report = [&](const std::string& s) {
-      (void)!write(fds[1], s.data(), s.size());
-      _exit(0);
-    };
-    if (unshare(CLONE_NEWNS) != 0) {
-      // Not root: a user namespace of our own, in which we keep our ids (unmapped ids
-      // would make our own files look foreign).
-      uid_t uid = getuid();
-      gid_t gid = getgid();
-      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-        report(std::string("skip: cannot make a mount namespace: ") + strerror(errno));
-      }
-      if (!WriteProc("/proc/self/setgroups", "deny") ||
-          !WriteProc("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-          !WriteProc("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
-        report(std::string("skip: cannot map our ids in a user namespace: ") + strerror(errno));
-      }
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      report(std::string("skip: cannot make mounts private: ") + strerror(errno));
-    }
-    if (mount(type, dir.c_str(), type, 0, options) != 0) {
-      report(std::string("skip: cannot mount a small ") + type + ": " + strerror(errno));
-    }
-    report(body());
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return out.empty() ? "child died" : out;
 }
 
 }  // namespace
@@ -137,7 +83,7 @@ TEST(DosMove, FullDiskGivesError39AndLeavesNothingHalfDone) {
     size_t done = 0;
     if (dos.Create("C:\\SMALL\\FILL.DAT", 0, h) == DosOk) {
       r += " write=" + std::to_string(dos.Write(h, big.data(), big.size(), done));
-      dos.Close(h);
+      EXPECT_EQ(dos.Close(h), DosOk);
     }
     r += done > 0 && done < big.size() ? " partial" : " whole";
     return r;
@@ -156,14 +102,14 @@ TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
         Dos dos("C:" + root);
         int h;
         if (dos.Create("C:\\RAM\\F.TXT", 0, h) != DosOk) return std::string("create failed");
-        dos.Close(h);
+        EXPECT_EQ(dos.Close(h), DosOk);
         const char v[] = "0x22";
         if (setxattr((root + "/ram/f.txt").c_str(), "user.DOSATTRIB", v, sizeof v, 0) == 0) {
           return std::string("skip: this ramfs keeps user attributes");
         }
         uint8_t a = 0;
         std::string r = "hidden=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", AttrHidden));
-        dos.GetAttr("C:\\RAM\\F.TXT", a);
+        EXPECT_EQ(dos.GetAttr("C:\\RAM\\F.TXT", a), DosOk);
         r += " attr=" + std::to_string(a);
         r += " clear=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", 0));
         r += " delete=" + std::to_string(dos.Delete("C:\\RAM\\F.TXT"));
@@ -176,4 +122,42 @@ TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
       "ramfs", "");
   if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
   EXPECT_EQ(result, "hidden=5 attr=32 clear=0 delete=0 createHidden=5 left=0");
+}
+
+TEST(DosMove, AcrossFileSystemsReportsProgressAndStopsCleanly) {
+  TempTree c;
+  TempTree shm("/dev/shm");
+  if (shm.Root().empty() || SameFileSystem(c.Root(), shm.Root())) {
+    GTEST_SKIP() << "/dev/shm is not a second host file system here";
+  }
+  ASSERT_EQ(symlink(shm.Root().c_str(), c.Path("shm").c_str()), 0);
+  std::string big(5 << 20, 'm');
+  c.Write("big.dat", big);
+  Dos dos(c.DriveMap());
+  std::vector<int64_t> seen;
+  auto stopAtTwo = [&](int64_t done, int64_t total) {
+    EXPECT_EQ(total, int64_t(big.size()));
+    seen.push_back(done);
+    return seen.size() < 3;
+  };
+  EXPECT_EQ(dos.RenameWithProgress("C:\\BIG.DAT", "C:\\SHM\\BIG.DAT", stopAtTwo), ErrStopped);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_TRUE(shm.List().empty()) << "nothing of the target is left";
+  EXPECT_EQ(c.Read("big.dat"), big);
+
+  seen.clear();
+  auto all = [&](int64_t done, int64_t) {
+    seen.push_back(done);
+    return true;
+  };
+  ASSERT_EQ(dos.RenameWithProgress("C:\\BIG.DAT", "C:\\SHM\\BIG.DAT", all), DosOk);
+  EXPECT_EQ(seen.back(), int64_t(big.size()));
+  EXPECT_EQ(shm.Read("big.dat"), big);
+  EXPECT_FALSE(c.Exists("big.dat"));
+  // Inside one file system a rename is one step and reports nothing.
+  seen.clear();
+  c.Write("small.txt", "s");
+  ASSERT_EQ(dos.RenameWithProgress("C:\\SMALL.TXT", "C:\\MOVED.TXT", all), DosOk);
+  EXPECT_TRUE(seen.empty());
 }

@@ -35,6 +35,18 @@ TEST(KeyNames, NamesOfCodes) {
   EXPECT_EQ(KeyNames("\x01x\r"), "<c-a>x<enter>");
 }
 
+TEST(KeyNames, AltCodesOfLettersAndDigits) {
+  const std::pair<char, const char*> letters[] = {{'A', "<a-a>"}, {'q', "<a-q>"}, {'P', "<a-p>"},
+                                                  {'L', "<a-l>"}, {'Z', "<a-z>"}, {'M', "<a-m>"}};
+  for (const auto& [c, name] : letters) EXPECT_EQ(KeyName(AltLetterCode(c)), name) << c;
+  EXPECT_EQ(AltLetterCode('1'), 0);
+  for (char c = 'A'; c <= 'Z'; ++c) EXPECT_EQ(AltCodeChar(AltLetterCode(c)), c);
+  const std::pair<uint8_t, char> chars[] = {
+      {key::Alt1, '1'},     {key::Alt8, '8'},         {key::Alt9, '9'}, {key::Alt0, '0'},
+      {key::AltMinus, '-'}, {key::AltLeftBracket, 0}, {key::F1, 0}};
+  for (const auto& [code, c] : chars) EXPECT_EQ(AltCodeChar(code), c) << KeyName(code);
+}
+
 TEST(KeyNames, EveryCodeReadsBack) {
   for (int c = 1; c < 256; ++c) {
     auto code = static_cast<uint8_t>(c);

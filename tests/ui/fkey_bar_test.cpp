@@ -45,7 +45,7 @@ class UiFKeyBarTest : public testing::ScreenTest {
 };
 
 TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(Row(BarRow),
             "F1Help  F2PanelsF3View  F4Edit  F5Copy  F6RenameF7MkDir F8RmDir F9ChDir F10Quit ");
   EXPECT_EQ(Attr(BarRow, 1), SlotAttr(Slot::HotLetter));
@@ -60,26 +60,26 @@ TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
 
   // On a file: RenMov and Delete; on "..": both dimmed.
   s->panel[2].Current = 3;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(LongLabel(6), "RenMov");
   EXPECT_EQ(LongLabel(8), "Delete");
   EXPECT_FALSE(Dimmed(3) || Dimmed(5) || Dimmed(6) || Dimmed(8));
   s->panel[2].Current = 1;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_TRUE(Dimmed(6) && Dimmed(8));
 }
 
 TEST_F(UiFKeyBarTest, TaggedFilesChangeTheLabels) {
   s->panel[2].Entries[2].Tagged = true;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(LongLabel(6), "Move  ");
   EXPECT_EQ(LongLabel(8), "Delete");
   EXPECT_FALSE(Dimmed(5));  // Copy on a directory while files are tagged
-  FKeyBar(*s, 4);
+  FKeyBar(*s, BarState::Ctrl);
   EXPECT_FALSE(Dimmed(5));  // Batch
   EXPECT_FALSE(Dimmed(4));  // M-Edit
   s->settings.MultiEditorCommand.clear();
-  FKeyBar(*s, 4);
+  FKeyBar(*s, BarState::Ctrl);
   EXPECT_TRUE(Dimmed(4));
 
   // Tags in the other panel alone make M-Edit available, not Batch.
@@ -88,7 +88,7 @@ TEST_F(UiFKeyBarTest, TaggedFilesChangeTheLabels) {
   s->panel[1].Entries = {Entry("\xFEX        TXT", 0x20)};
   s->panel[1].Entries[0].Tagged = true;
   s->panel[1].Count = 1;
-  FKeyBar(*s, 4);
+  FKeyBar(*s, BarState::Ctrl);
   EXPECT_FALSE(Dimmed(4));
   EXPECT_TRUE(Dimmed(5));
 }
@@ -97,7 +97,7 @@ TEST_F(UiFKeyBarTest, OnePanelGivesTheShortBarBesideIt) {
   s->panel[1].Visible = false;
   FillPattern();
   std::string left = Text(BarRow, 1, 40);
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(Text(BarRow, 41, 40), "1Hlp2Pns3Vue4Edt5Cpy6Ren7MkD8RmD9CD 0End");
   EXPECT_EQ(Text(BarRow, 1, 40), left);
   EXPECT_EQ(Attr(BarRow, 41), SlotAttr(Slot::HotLetter));
@@ -106,7 +106,7 @@ TEST_F(UiFKeyBarTest, OnePanelGivesTheShortBarBesideIt) {
   // Only the left panel: the short bar starts at column 1.
   s->panel[1].Visible = true;
   s->panel[2].Visible = false;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(Text(BarRow, 1, 8), "1Hlp2Pns");
 }
 
@@ -134,7 +134,7 @@ TEST_F(UiFKeyBarTest, AltLabelsFollowHistoryExpertAndBrowseMode) {
 
 TEST_F(UiFKeyBarTest, MonochromeHidesDimmedLabels) {
   s->screen.Video.ColorMode = 0;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(Attr(BarRow, LongLabelColumn(3)), 0x77);
   EXPECT_EQ(Attr(BarRow, LongLabelColumn(1)), SlotAttr(Slot::MenuItem));
 }
@@ -144,41 +144,41 @@ TEST_F(UiFKeyBarTest, FollowsTheShiftKeys) {
     s->settings.HotkeyCommands[static_cast<size_t>(i)].Text = "Hot" + std::to_string(i) + "xyz";
   struct Case {
     uint8_t flags;
-    int state;
+    BarState state;
     const char* f1;
   };
   const Case cases[] = {
-      {0, 1, "Help  "},
-      {ShiftAlt, 2, "Drive\x1B"},
-      {ShiftLeft, 3, "Sort\x1B "},
-      {ShiftCtrl, 4, "Panel\x1B"},
-      {ShiftCtrl | ShiftAlt, 4, "Panel\x1B"},
-      {ShiftCtrl | ShiftLeft, 9, "Hot0xy"},
+      {0, BarState::Plain, "Help  "},
+      {ShiftAlt, BarState::Alt, "Drive\x1B"},
+      {ShiftLeft, BarState::Shift, "Sort\x1B "},
+      {ShiftCtrl, BarState::Ctrl, "Panel\x1B"},
+      {ShiftCtrl | ShiftAlt, BarState::Ctrl, "Panel\x1B"},
+      {ShiftCtrl | ShiftLeft, BarState::Hotkeys, "Hot0xy"},
   };
   for (const auto& c : cases) {
     console.HoldShift(c.flags);
     FollowShiftKeys(*s);
     EXPECT_EQ(s->input.BarStateShown, c.state);
     EXPECT_EQ(LongLabel(1), c.f1);
-    EXPECT_EQ(s->input.CtrlShiftBar, c.state == 9);
+    EXPECT_EQ(s->input.CtrlShiftBar, c.state == BarState::Hotkeys);
   }
   EXPECT_EQ(LongLabel(10), "Hot9x");
   EXPECT_FALSE(Dimmed(10));
 }
 
 TEST_F(UiFKeyBarTest, DrawsOnlyWhenTheStateChangesUnlessForced) {
-  ShowBarState(*s, 1);
+  ShowBarState(*s, BarState::Plain);
   PutText(*s, std::string(80, '#'), BarRow, 1, 7);
-  ShowBarState(*s, 1);
+  ShowBarState(*s, BarState::Plain);
   EXPECT_EQ(Row(BarRow), std::string(80, '#'));
   s->input.BarForceRedraw = true;
-  ShowBarState(*s, 1);
+  ShowBarState(*s, BarState::Plain);
   EXPECT_EQ(LongLabel(1), "Help  ");
 }
 
 TEST_F(UiFKeyBarTest, MessagesAreFittedToTheBar) {
   std::string msg = std::string(50, 'a') + std::string(40, 'b');
-  FKeyBar(*s, 0, msg);
+  FKeyBar(*s, BarState::Message, msg);
   EXPECT_EQ(Row(BarRow), " .." + msg.substr(msg.size() - 76) + " ");
   EXPECT_EQ(Attr(BarRow, 1), SlotAttr(Slot::MenuItem));
   EXPECT_EQ(Attr(BarRow, 80), SlotAttr(Slot::MenuItem));
@@ -186,19 +186,19 @@ TEST_F(UiFKeyBarTest, MessagesAreFittedToTheBar) {
   FillPattern();
   std::string tail = Text(BarRow, 76, 5);
   s->input.ScanInProgress = true;
-  FKeyBar(*s, 0, "Scanning");
+  FKeyBar(*s, BarState::Message, "Scanning");
   EXPECT_EQ(Text(BarRow, 1, 75), " " + std::string("Scanning") + std::string(65, ' ') + " ");
   EXPECT_EQ(Text(BarRow, 76, 5), tail);
   s->input.ScanInProgress = false;
 
   s->panel[1].Visible = false;
-  FKeyBar(*s, 0, "Hello");
+  FKeyBar(*s, BarState::Message, "Hello");
   EXPECT_EQ(Text(BarRow, 41, 40), " Hello" + std::string(34, ' '));
 }
 
 TEST_F(UiFKeyBarTest, KeysOffOrStateMinusOneRedrawTheBottomFrames) {
   s->settings.ShowFunctionKeys = false;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   std::string frame = "\xC8" + std::string(38, '\xCD') + "\xBC";
   EXPECT_EQ(Row(BarRow), frame + frame);
   EXPECT_EQ(Attr(BarRow, 1), config::BuiltInColorSet(s->panel[1].ColorSetIndex)[1]);
@@ -208,7 +208,7 @@ TEST_F(UiFKeyBarTest, KeysOffOrStateMinusOneRedrawTheBottomFrames) {
   s->panel[2].Visible = false;
   FillPattern();
   std::string right = Text(BarRow, 41, 40);
-  FKeyBar(*s, -1);
+  FKeyBar(*s, BarState::Off);
   EXPECT_EQ(Text(BarRow, 1, 40), frame);
   EXPECT_EQ(Text(BarRow, 41, 40), right);
 }
@@ -217,10 +217,10 @@ TEST_F(UiFKeyBarTest, NothingWhileSuppressedOrOnTheDosScreen) {
   FillPattern();
   std::string before = Row(BarRow);
   s->input.BarSuppressed = true;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   s->input.BarSuppressed = false;
   s->input.FullDosScreen = true;
-  FKeyBar(*s, 0, "x");
+  FKeyBar(*s, BarState::Message, "x");
   EXPECT_EQ(Row(BarRow), before);
 }
 
@@ -228,40 +228,40 @@ TEST_F(UiFKeyBarTest, EditorAndViewerLayersOnTheLastRow) {
   const int last = s->video.Rows;
   s->input.EditorWindow = EditorKind::FullEdit;
   s->settings.ShowFunctionKeys = false;  // the editor shows its keys anyway
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(Row(last),
             "F1Help  F2Save  F3Next  F4Find  F5CopyB F6MoveB F7BeginBF8EndB  F9HideB F10Quit ");
   EXPECT_TRUE(Dimmed(5, last) && Dimmed(6, last) && Dimmed(9, last));
   s->input.EditorBlockMarked = true;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_FALSE(Dimmed(5, last) || Dimmed(6, last) || Dimmed(9, last));
   s->input.EditorBlockHidden = true;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_TRUE(Dimmed(5, last));
   EXPECT_FALSE(Dimmed(9, last));
 
-  FKeyBar(*s, 2);
+  FKeyBar(*s, BarState::Alt);
   EXPECT_EQ(LongLabel(1, last), "Chart ");
   EXPECT_EQ(LongLabel(3, last), "      ");
   EXPECT_TRUE(Dimmed(4, last));  // Repl without a search text
-  FKeyBar(*s, 3);
+  FKeyBar(*s, BarState::Shift);
   EXPECT_EQ(LongLabel(1, last), "GoMk1 ");
-  FKeyBar(*s, 4);
+  FKeyBar(*s, BarState::Ctrl);
   EXPECT_EQ(LongLabel(10, last), "IndTg");
 
   s->input.EditorWindow = EditorKind::View;
-  FKeyBar(*s, 3);
+  FKeyBar(*s, BarState::Shift);
   EXPECT_EQ(Row(last),
             "F1Help  F2      F3      F4      F5      F6      F7      F8      F9      F10Quit ");
 
-  FKeyBar(*s, -1, "msg");
+  FKeyBar(*s, BarState::Off, "msg");
   EXPECT_EQ(Row(last), " msg" + std::string(76, ' '));
   EXPECT_EQ(Attr(last, 1), SlotAttr(Slot::ActiveFrame));
 
   // A tree or menu window leaves the panels' bar where it is.
   s->input.EditorWindow = EditorKind::TreeList;
   s->settings.ShowFunctionKeys = true;
-  FKeyBar(*s, 1);
+  FKeyBar(*s, BarState::Plain);
   EXPECT_EQ(LongLabel(2), "Panels");
 }
 

@@ -32,11 +32,29 @@ TEST(UiFormat, ShorteningAndFitting) {
       {Trim("  a b  "), "a b"},
       {Trim("   "), ""},
       {TrimRightControl("text \r\n\t "), "text"},
-      {UpperText("ab\x84z1"), "AB\x84Z1"},
-      {LowerText("AB\x8EZ1"), "ab\x8Ez1"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
   EXPECT_EQ(CutMiddle(path40, 20).size(), 20u);
+}
+
+// One case rule for every screen: the DOS pairs of code page 437, whatever the text is.
+TEST(UiFormat, CaseFollowsCodePage437) {
+  struct Case {
+    const char *lower, *upper;
+  } cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"\x82t\x82", "\x90T\x90"},  // été, ÉTÉ
+      {"\x81nter", "\x9ANTER"},     // ünter
+      {"\x84\x86\x87\x91\x94\xA4", "\x8E\x8F\x80\x92\x99\xA5"},  // äåçæöñ
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpperText(c.lower), c.upper) << c.lower;
+    EXPECT_EQ(LowerText(c.upper), c.lower) << c.upper;
+  }
+  // Letters without a partner in the code page, and everything else, stay as they are.
+  const std::string single = "\xA0\xA1\xE1\x98\xC4 1_~";  // á í ß ÿ ─
+  EXPECT_EQ(UpperText(single), single);
+  EXPECT_EQ(LowerText(single), single);
 }
 
 TEST(UiFormat, Numbers) {
@@ -106,7 +124,7 @@ TEST_F(UiFormatFiles, ExistenceTests) {
   EXPECT_TRUE(DirExists(*s, "C:\\SUB"));
   EXPECT_FALSE(DirExists(*s, "C:\\NONE"));
   std::string cur;
-  s->dos.GetCurDir('C', cur);
+  EXPECT_EQ(s->dos.GetCurDir('C', cur), platform::DosOk);
   EXPECT_EQ(cur, "C:\\");  // the current directory comes back
 }
 
@@ -118,8 +136,8 @@ TEST(UiFormatDrives, DirExistsOnAnotherDriveLeavesThatDriveThere) {
   ASSERT_EQ(s.dos.SetCurrentDrive('C'), 0);
   EXPECT_TRUE(DirExists(s, "D:\\DEEP"));
   std::string dirD, dirC;
-  s.dos.GetCurDir('D', dirD);
-  s.dos.GetCurDir('C', dirC);
+  EXPECT_EQ(s.dos.GetCurDir('D', dirD), platform::DosOk);
+  EXPECT_EQ(s.dos.GetCurDir('C', dirC), platform::DosOk);
   EXPECT_EQ(dirD, "D:\\DEEP");
   EXPECT_EQ(dirC, "C:\\");
 }

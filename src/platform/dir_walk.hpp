@@ -1,0 +1,40 @@
+// The held directory of a walk: the descriptor every call of the walk goes through, and
+// the identity it was checked against when it was entered.
+//
+// Name maps of held directories are reached through the descriptor's own name in
+// /proc/self/fd, so a listing reads the held directory itself and shares its map (keyed
+// by device and inode) with path-based calls. Where /proc is missing the host path is
+// used, checked against the held identity first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/dos.hpp"
+#include "platform/dos_dirmap.hpp"
+
+namespace pellmar::platform {
+
+struct WalkDirState {
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  char drive = 'C';
+  std::string host;             // host path when it was entered (for the fallback and messages)
+  std::shared_ptr<DirMap> map;  // its name map while the walk uses it
+  WalkDirState() = default;
+  WalkDirState(const WalkDirState&) = delete;
+  WalkDirState& operator=(const WalkDirState&) = delete;
+  ~WalkDirState();
+  // The path that reaches this very directory: /proc/self/fd/N, or the host path while
+  // it still leads here; empty when neither does.
+  std::string MapPath() const;
+};
+
+// True for the pseudo file systems a scan must never enter (proc, sysfs, cgroup, devpts,
+// debugfs, tracefs, securityfs and the like).
+bool IsPseudoFileSystem(int fd);
+
+}  // namespace pellmar::platform

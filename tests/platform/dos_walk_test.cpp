@@ -1,0 +1,250 @@
+// Walks through held directories: entries in DOS terms with the names the panels show,
+// entering that refuses a directory swapped for a link, and removing, making and copying
+// relative to the held directory, so no walk can be led outside its tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/dos_fixture.hpp"
+
+using namespace pellmar::platform;
+using dostest::TempTree;
+
+namespace {
+
+// The wipe as a walk does it: files and links removed, directories emptied and removed.
+DosError Wipe(Dos& dos, WalkDir& dir, int& removed) {
+  std::vector<WalkEntry> entries;
+  DosError e = dos.WalkList(dir, false, entries);
+  if (e != DosOk) return e;
+  for (const WalkEntry& entry : entries) {
+    if (entry.IsDir()) {
+      WalkDir sub;
+      if (DosError d = dos.WalkEnter(dir, entry, sub); d == DosOk) {
+        if (DosError w = Wipe(dos, sub, removed); w != DosOk) return w;
+      } else if (d != ErrAccessDenied) {
+        return d;
+      }
+      // Entered or not (swapped for a link meanwhile), it goes as what it now is.
+      if (DosError r = dos.WalkRmDir(dir, entry); r != DosOk) return r;
+    } else {
+      if (DosError r = dos.WalkRemove(dir, entry); r != DosOk) return r;
+    }
+    ++removed;
+  }
+  return DosOk;
+}
+
+const WalkEntry* Named(const std::vector<WalkEntry>& v, const std::string& name) {
+  auto it = std::find_if(v.begin(), v.end(), [&](const WalkEntry& e) { return e.Name == name; });
+  return it == v.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+TEST(DosWalk, EntriesCarryTheNamesAndAttributesASearchGives) {
+  TempTree c;
+  c.MkDir("top/Sub Dir");
+  c.Write("top/Long Name One.txt", "12345");
+  c.Write("top/Long Name Two.txt", "1");
+  c.Write("top/PLAIN.TXT", "");
+  c.Write("top/.pellmar-1-2.tmp", "a temporary");
+  ASSERT_EQ(symlink("Sub Dir", c.Path("top/dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("missing", c.Path("top/dangle").c_str()), 0);
+  chmod(c.Path("top/PLAIN.TXT").c_str(), 0444);
+  Dos dos(c.DriveMap());
+
+  std::vector<std::string> searched;
+  for (const auto& n : dostest::FindAll(dos, "C:\\TOP\\*.*")) {
+    if (n != "." && n != "..") searched.push_back(n);
+  }
+  WalkDir top;
+  ASSERT_EQ(dos.WalkOpen("C:\\TOP", top), DosOk);
+  EXPECT_EQ(top.Path, "C:\\TOP");
+  EXPECT_FALSE(top.PseudoFs);
+  std::vector<WalkEntry> entries;
+  ASSERT_EQ(dos.WalkList(top, true, entries), DosOk);
+  std::vector<std::string> walked;
+  for (const auto& e : entries) walked.push_back(e.Name);
+  EXPECT_EQ(walked, searched) << "same names, same order, no temporary";
+
+  const WalkEntry* one = Named(entries, "LONGNA~1.TXT");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->Size, 5);
+  EXPECT_EQ(one->Attr, AttrArchive);
+  EXPECT_EQ(Named(entries, "PLAIN.TXT")->Attr, AttrReadOnly | AttrArchive);
+  EXPECT_TRUE(Named(entries, "SUBDIR~1")->IsDir());
+  const WalkEntry* link = Named(entries, "DIRLINK");
+  EXPECT_TRUE(link->IsLink);
+  EXPECT_EQ(link->Attr & AttrDirectory, AttrDirectory);
+  EXPECT_FALSE(link->IsDir()) << "a walk never descends through a link";
+  EXPECT_TRUE(Named(entries, "DANGLE")->IsLink);
+
+  // Without details the listing still tells directories and links apart.
+  ASSERT_EQ(dos.WalkList(top, false, entries), DosOk);
+  EXPECT_TRUE(Named(entries, "SUBDIR~1")->IsDir());
+  EXPECT_TRUE(Named(entries, "DIRLINK")->IsLink);
+  WalkDir sub;
+  EXPECT_EQ(dos.WalkEnter(top, *Named(entries, "DIRLINK"), sub), ErrAccessDenied);
+  ASSERT_EQ(dos.WalkEnter(top, *Named(entries, "SUBDIR~1"), sub), DosOk);
+  EXPECT_EQ(sub.Path, "C:\\TOP\\SUBDIR~1");
+  EXPECT_EQ(dos.WalkOpen("C:\\TOP\\DIRLINK", sub), ErrAccessDenied);
+  EXPECT_EQ(dos.WalkOpen("C:\\TOP\\PLAIN.TXT", sub), ErrPathNotFound);
+}
+
+TEST(DosWalk, ADirectorySwappedForALinkCannotLeadAWipeOutOfItsTree) {
+  TempTree c;
+  c.MkDir("outside");
+  c.Write("outside/precious.txt", "keep me");
+  c.MkDir("victim/inner");
+  c.Write("victim/inner/a.txt", "a");
+  c.MkDir("decoy");
+  c.Write("decoy/d.txt", "d");
+  Dos dos(c.DriveMap());
+
+  struct Case {
+    const char* what;
+    void (*swap)(const TempTree&);
+  };
+  const Case cases[] = {
+      {"a link to an outside directory",
+       [](const TempTree& t) {
+         std::filesystem::rename(t.Path("victim/inner"), t.Path("moved-inner"));
+         ASSERT_EQ(symlink(t.Path("outside").c_str(), t.Path("victim/inner").c_str()), 0);
+       }},
+      {"another directory moved into its place",
+       [](const TempTree& t) {
+         std::filesystem::remove_all(t.Path("victim/inner"));
+         std::filesystem::rename(t.Path("decoy"), t.Path("victim/inner"));
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c.MkDir("victim/inner");
+    c.Write("victim/inner/a.txt", "a");
+    WalkDir top;
+    ASSERT_EQ(dos.WalkOpen("C:\\VICTIM", top), DosOk);
+    std::vector<WalkEntry> entries;
+    ASSERT_EQ(dos.WalkList(top, true, entries), DosOk);
+    ASSERT_EQ(entries.size(), 1u);
+    k.swap(c);  // between listing the parent and descending
+    WalkDir inner;
+    EXPECT_EQ(dos.WalkEnter(top, entries[0], inner), ErrAccessDenied);
+  }
+  EXPECT_EQ(c.Read("outside/precious.txt"), "keep me");
+  EXPECT_EQ(c.Read("victim/inner/d.txt"), "d");
+
+  // The wipe itself: the swapped-in link goes as a link, the outside stays whole.
+  std::filesystem::remove_all(c.Path("victim/inner"));
+  c.MkDir("victim/inner/deeper");
+  c.Write("victim/inner/deeper/x.txt", "x");
+  WalkDir top;
+  ASSERT_EQ(dos.WalkOpen("C:\\VICTIM", top), DosOk);
+  std::vector<WalkEntry> entries;
+  ASSERT_EQ(dos.WalkList(top, false, entries), DosOk);
+  WalkDir inner;
+  ASSERT_EQ(dos.WalkEnter(top, entries[0], inner), DosOk);
+  std::filesystem::rename(c.Path("victim/inner/deeper"), c.Path("moved-deeper"));
+  ASSERT_EQ(symlink(c.Path("outside").c_str(), c.Path("victim/inner/deeper").c_str()), 0);
+  int removed = 0;
+  ASSERT_EQ(Wipe(dos, inner, removed), DosOk);
+  ASSERT_EQ(dos.WalkRmDir(top, entries[0]), DosOk);
+  EXPECT_EQ(c.Read("outside/precious.txt"), "keep me");
+  EXPECT_TRUE(c.List("victim").empty());
+}
+
+TEST(DosWalk, AHeldDirectoryIsResolvedOnceAndTheNameMapsStayInStep) {
+  TempTree c;
+  c.MkDir("tree/a/b");
+  for (int i = 0; i < 50; ++i) c.Write("tree/a/b/File number " + std::to_string(i) + ".txt", "x");
+  c.Write("tree/a/top.txt", "x");
+  Dos dos(c.DriveMap());
+  WalkDir tree;
+  ASSERT_EQ(dos.WalkOpen("C:\\TREE", tree), DosOk);
+  // Renamed under the walk: it goes on in the directory it holds.
+  std::filesystem::rename(c.Path("tree"), c.Path("renamed"));
+  uint64_t reads = dos.DirectoryReads();
+  int removed = 0;
+  ASSERT_EQ(Wipe(dos, tree, removed), DosOk);
+  EXPECT_EQ(removed, 53);
+  EXPECT_LE(dos.DirectoryReads() - reads, 3u) << "each directory is read once";
+  EXPECT_TRUE(c.List("renamed").empty());
+  EXPECT_TRUE(dostest::FindAll(dos, "C:\\RENAMED\\*.*", AttrAnyFile & ~AttrDirectory).empty());
+}
+
+TEST(DosWalk, CopiesKeepHostNamesAndFindTheirTargetByHostName) {
+  TempTree c;
+  c.MkDir("src/Inner Dir");
+  c.Write("src/Long Name B.txt", "new B");
+  c.Write("src/Inner Dir/file.txt", "inner");
+  ASSERT_EQ(symlink("Long Name B.txt", c.Path("src/blink").c_str()), 0);
+  c.MkDir("dst");
+  c.Write("dst/Long Name A.txt", "unrelated");  // holds the alias LONGNA~1.TXT there
+  c.Write("dst/Long Name B.txt", "old B");
+  Dos dos(c.DriveMap());
+  WalkDir src, dst;
+  ASSERT_EQ(dos.WalkOpen("C:\\SRC", src), DosOk);
+  ASSERT_EQ(dos.WalkOpen("C:\\DST", dst), DosOk);
+  std::vector<WalkEntry> entries;
+  ASSERT_EQ(dos.WalkList(src, true, entries), DosOk);
+  for (const WalkEntry& e : entries) {
+    SCOPED_TRACE(e.Name);
+    if (e.IsLink) {
+      ASSERT_EQ(dos.WalkCopyLink(src, e, dst), DosOk);
+    } else if (e.IsDir()) {
+      WalkDir made;
+      ASSERT_EQ(dos.WalkMkDir(dst, e, made), DosOk);
+      EXPECT_EQ(dos.WalkMkDir(dst, e, made), ErrAccessDenied);
+    } else {
+      WalkEntry old;
+      DosError found = dos.WalkFindLike(dst, e, old);
+      ASSERT_EQ(found, DosOk) << "the target is the file of the same host name";
+      EXPECT_EQ(old.Size, 5);
+      int in = -1, out = -1;
+      ASSERT_EQ(dos.WalkOpenFile(src, e, in), DosOk);
+      EXPECT_EQ(dos.WalkCreateSide(dst, e, {}, out), ErrFileExists);
+      ASSERT_EQ(dos.WalkCreateSide(dst, e, {.Replace = true}, out), DosOk);
+      char buf[64];
+      size_t n = 0, done = 0;
+      ASSERT_EQ(dos.Read(in, buf, sizeof buf, n), DosOk);
+      ASSERT_EQ(dos.Write(out, buf, n, done), DosOk);
+      ASSERT_EQ(dos.SetFileTime(out, e.Time), DosOk);
+      ASSERT_EQ(dos.CommitSide(out, e.Attr), DosOk);
+      ASSERT_EQ(dos.Close(in), DosOk);
+    }
+  }
+  EXPECT_EQ(c.Read("dst/Long Name A.txt"), "unrelated");
+  EXPECT_EQ(c.Read("dst/Long Name B.txt"), "new B");
+  EXPECT_EQ(c.List("dst"),
+            (std::set<std::string>{"Inner Dir", "Long Name A.txt", "Long Name B.txt", "blink"}));
+  char target[64] = {};
+  ASSERT_GT(readlink(c.Path("dst/blink").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "Long Name B.txt");
+
+  // A move inside the drive renames through the held directories.
+  WalkEntry inner;
+  ASSERT_EQ(dos.WalkFind(src, "innerd~1", inner), DosOk);
+  std::filesystem::remove(c.Path("dst/Inner Dir"));
+  ASSERT_EQ(dos.WalkRename(src, inner, dst), DosOk);
+  EXPECT_EQ(c.Read("dst/Inner Dir/file.txt"), "inner");
+  EXPECT_EQ(dos.WalkFind(src, "INNERD~1", inner), ErrFileNotFound);
+
+  // A file swapped for a link is not opened through it.
+  WalkEntry b;
+  ASSERT_EQ(dos.WalkFind(src, "LONGNA~1.TXT", b), DosOk);
+  std::filesystem::remove(c.Path("src/Long Name B.txt"));
+  ASSERT_EQ(symlink("/etc/passwd", c.Path("src/Long Name B.txt").c_str()), 0);
+  int h = -1;
+  EXPECT_EQ(dos.WalkOpenFile(src, b, h), ErrAccessDenied);
+}
+
+TEST(DosWalk, PseudoFileSystemsAreMarkedSoScansStayOut) {
+  Dos proc("C:/proc");
+  WalkDir root;
+  if (proc.WalkOpen("C:\\", root) != DosOk) GTEST_SKIP() << "no /proc here";
+  EXPECT_TRUE(root.PseudoFs);
+  TempTree c;
+  Dos dos(c.DriveMap());
+  ASSERT_EQ(dos.WalkOpen("C:\\", root), DosOk);
+  EXPECT_FALSE(root.PseudoFs);
+}
