@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/scramble.hpp"
+
 namespace pellmar::editor {
 
 constexpr int HelpRecordSize = 95;
 constexpr int HelpTextMax = 94;
 constexpr int HelpTopicCount = 75;
-// Key byte of the help file's scramble (the configuration file has its own).
-constexpr uint8_t HelpScrambleKey = 0x2F;
+using config::HelpScrambleKey;  // the help file's own key byte of the scramble
 // Largest sizes a topic may have: the window fits an 80 x 24 screen.
 constexpr int HelpMaxHeight = 23;
 constexpr int HelpMaxWidth = 74;
