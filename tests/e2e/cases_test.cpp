@@ -9,6 +9,7 @@
 //   config.ini    the configuration file (optional; by default the built-in settings with
 //                 the clock and the status panel off, so that screens compare stably).
 //   args          command-line arguments, one per line (optional).
+//   no-help-file  when present, the program runs without its help file beside it.
 //   expected.txt  the screen text at the end; a row reading "<any>" is not compared.
 //   attrs.txt     optional lines "row column hex-attribute" that must match.
 //   files.txt     optional: every file of drive C: afterwards, "path size", sorted.
@@ -93,7 +94,8 @@ TEST_P(E2eCase, Screen) {
   fs::path prog = programDir.Path;
   fs::copy_file(PELLMAR_BINARY, prog / "pellmar");
   // The help file lies beside the program, as the build places it.
-  if (fs::exists(PELLMAR_HELP_FILE)) fs::copy_file(PELLMAR_HELP_FILE, prog / "PELLMAR.HLP");
+  if (fs::exists(PELLMAR_HELP_FILE) && !fs::exists(dir / "no-help-file"))
+    fs::copy_file(PELLMAR_HELP_FILE, prog / "PELLMAR.HLP");
   if (fs::exists(dir / "config.ini")) {
     fs::copy_file(dir / "config.ini", prog / "PELLMAR.INI");
   } else {
