@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "session/session.hpp"
 #include "editor/help_file.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/messages.hpp"
@@ -57,7 +57,7 @@ Shown ShowTopic(Session& s, int number, bool mainPage, uint8_t& key) {
   (void)s.dos.Close(handle);  // read only
   if (result != HelpReadResult::Ok) return Shown::ReadError;
 
-  const int rows = s.video.Rows;
+  const int rows = s.screen.Video.ScreenRows;
   const int width = std::min(topic.Width, HelpMaxWidth);
   const int height = std::min(topic.Height(), rows - 1);
   const int left = (80 - width) / 2 - 2, right = left + width + 5;
