@@ -80,7 +80,7 @@ void AttribCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     uint8_t old = static_cast<uint8_t>(e.Attr & 0x27);
     uint8_t now = choice == 'C' ? 0 : static_cast<uint8_t>(old ^ bit);
-    if (s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
+    if (EntryStillThere(s, dir + NameOf(e), e) && s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
       e.Attr = static_cast<uint16_t>((e.Attr & ~0x27) | now);
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -195,7 +195,7 @@ void TouchCommand(Session& s) {
     const std::string path = dir + NameOf(e);
     int h = -1;
     uint32_t stamp = 0;
-    bool ok = s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
+    bool ok = EntryStillThere(s, path, e) && s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
     if (ok) {
       ok = s.dos.GetFileTime(h, stamp) == platform::DosOk;
       platform::DosDateTime t = platform::UnpackTime(stamp);

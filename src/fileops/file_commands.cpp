@@ -40,7 +40,7 @@ namespace {
 bool TargetTime(Session& s, std::string_view path, uint32_t& time) {
   platform::SearchRec rec;
   uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
-  if (s.dos.FindFirst(path, mask, rec) != platform::DosOk) return false;
+  if (s.dos.FindTarget(path, mask, rec) != platform::DosOk) return false;
   time = rec.Time;
   return true;
 }
@@ -117,11 +117,12 @@ void MkDirCommand(Session& s) {
   if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
-  if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
+  const std::string name = CutToShortName(answer);
+  if (!ValidDosName(name) || s.dos.MkDir(dir + name) != platform::DosOk) {
     ui::ShowMessage(s, ui::Msg::MakeDirectory);
     return;
   }
-  PlaceCursorOn(s, answer);
+  PlaceCursorOn(s, name);
   s.loop.ReloadActive = true;
   if (SameDirectories(s)) s.loop.ReloadOther = true;
 }
@@ -150,6 +151,11 @@ void StructureCommand(Session& s, StructureKind kind) {
   const std::string name = NameOf(*cur);
   const std::string source = dir + name;
   const std::string target = otherDir + name;
+  // The entry must still name the directory it was read from.
+  if (!EntryStillThere(s, source, *cur)) {
+    ui::Click(s);
+    return;
+  }
   // The target must not lie inside the source, under any of its names: a copy into
   // itself would copy its own copies until the paths grow too long.
   if (LiesWithin(s, otherDir, source)) {

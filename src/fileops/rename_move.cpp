@@ -83,6 +83,10 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
   const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
+  if (!EntryStillThere(s, source, e)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
@@ -148,7 +152,8 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
   DialogUi dialogs(s);
-  if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
+  if (!EntryStillThere(s, from, e) || !ValidDosName(answer) || TargetExists(s, to) ||
+      IsDirectoryPath(s, to) ||
       RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
     ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
@@ -163,7 +168,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   std::string oldPrefix = ui::UpperText(ui::AddBackslash(from));
   std::string otherDir = DirOf(s, s.prog.OtherPanel);
   if (ui::UpperText(otherDir).rfind(oldPrefix, 0) == 0) {
-    o.Path = ui::AddBackslash(to) + otherDir.substr(oldPrefix.size());
+    o.Path = ui::AddBackslash(s.dos.FullPath(to)) + otherDir.substr(oldPrefix.size());
     o.ScanMask = o.Path + "*.*";
     s.loop.ReloadOther = true;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/settings.hpp"
+#include "editor/editor_state.hpp"
 #include "editor/help_state.hpp"
 #include "session/hooks.hpp"
 #include "session/program_state.hpp"
@@ -40,6 +41,7 @@ struct Session {
   panels::PanelShared panels;
   fileops::FileOpsState fileops;
   lists::ListsState lists;
+  editor::EditorState editor;
   editor::HelpState help;
   core::ProgramState prog;
   core::LoopState loop;

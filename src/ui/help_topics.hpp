@@ -16,8 +16,8 @@ enum class Help : uint8_t {
   MenuSelect = 6,  // the editor kinds: the user menu window
   MenuEdit = 7,    // editing a user menu file
   FindFiles = 8,
-  View = 9,       // the internal viewer
-  FullEdit = 10,  // the full-screen editor
+  Viewer = 9,       // the internal viewer
+  FullEditor = 10,  // the full-screen editor
   SortFiles = 11,
   FilterFiles = 12,
   TagPattern = 13,
@@ -45,7 +45,7 @@ enum class Help : uint8_t {
   DeleteOne = 42,
   DeleteTagged = 43,
   History = 44,
-  WindowEdit = 45,  // the editor window: descriptions and other small files
+  WindowEditor = 45,  // the editor window: descriptions and other small files
   HideDirectory = 50,
   MkDir = 51,
   NetworkLogUpdate = 52,
