@@ -10,6 +10,7 @@
 #include "config/settings.hpp"
 #include "editor/editor_state.hpp"
 #include "editor/help_state.hpp"
+#include "exec/exec_state.hpp"
 #include "session/hooks.hpp"
 #include "session/program_state.hpp"
 #include "fileops/fileops_state.hpp"
@@ -43,6 +44,7 @@ struct Session {
   lists::ListsState lists;
   editor::EditorState editor;
   editor::HelpState help;
+  exec::ExecState exec;
   core::ProgramState prog;
   core::LoopState loop;
   Hooks hooks;

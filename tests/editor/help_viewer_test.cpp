@@ -27,14 +27,14 @@ class HelpViewerTest : public testing::ScreenTest {
     s->prog.BaseName = "PELLMAR";
   }
   void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
-  void InstallShippedFile() { fs::copy_file(PELLMAR_HELP_FILE, dir.Path() / "PELLMAR.HLP"); }
+  void InstallShippedFile() { fs::copy_file(PELLMAR_HELP_FILE, dir.Root() / "PELLMAR.HLP"); }
   void InstallTopics(const std::vector<HelpTopic>& topics) {
     std::string bytes, why;
     ASSERT_TRUE(BuildHelpFile(topics, bytes, why)) << why;
     InstallBytes(bytes);
   }
   void InstallBytes(const std::string& bytes) {
-    std::ofstream(dir.Path() / (s->prog.BaseName + ".HLP"), std::ios::binary) << bytes;
+    std::ofstream(dir.Root() / (s->prog.BaseName + ".HLP"), std::ios::binary) << bytes;
   }
   int Count(Sound sound) const {
     int n = 0;
