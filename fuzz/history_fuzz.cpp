@@ -28,12 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(h.Entries.size() <= static_cast<size_t>(HistorySize));
   std::string again;
   for (const auto& e : h.Entries) {
-    Check(!e.empty() && e.size() <= MaxCommand && Clean(e));
+    Check(!e.empty() && e.size() <= MaxCommand && Clean(e) && e.back() != '\r');
     again += e + (h.CrLf ? "\r\n" : "\n");
   }
   HistoryText h2 = ParseHistoryText(again);
-  // A line that ends in CR keeps it only without CR LF line ends.
-  if (!h.CrLf) Check(h2.Entries == h.Entries);
+  Check(h2.Entries == h.Entries);
 
   auto items = ParseDefinedCommands(bytes);
   Check(items.size() <= MaxDefinedLines);

@@ -61,11 +61,12 @@ std::vector<std::string> SplitTextLines(std::string_view bytes, size_t maxLines,
     size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
     if (end == std::string_view::npos) end = bytes.size();
     size_t stop = end;
-    if (end < bytes.size() && stop > at && bytes[stop - 1] == '\r') --stop;
     if (!sawEnd && end < bytes.size()) {
       sawEnd = true;
-      if (crlf) *crlf = stop != end;
+      if (crlf) *crlf = stop > at && bytes[stop - 1] == '\r';
     }
+    // A CR before the line end belongs to it (also a last line cut off after its CR).
+    while (stop > at && bytes[stop - 1] == '\r') --stop;
     std::string_view line = bytes.substr(at, stop - at);
     if (line.find('\0') != std::string_view::npos) line = {};
     lines.emplace_back(line.substr(0, maxLength));

@@ -19,7 +19,8 @@ constexpr size_t MaxCommand = 127;
 constexpr size_t MaxDefinedLine = 80;
 constexpr size_t MaxDefinedLines = 1000;
 
-// The lines of a text file's bytes: each ends in LF or CR LF (the last may end without);
+// The lines of a text file's bytes: each ends in LF or CR LF (the last may end without;
+// carriage returns at the end of a line are part of its line end);
 // every line is cut to maxLength, and no more than maxLines are given. crlf tells whether
 // the first line end was CR LF. Lines holding a NUL byte, which no command can hold, come
 // back empty.

@@ -1,4 +1,5 @@
-// State of the command lists: the DOS command history, 24 entries that keep their places.
+// State of the command lists: the DOS command history (24 entries that keep their places)
+// and the network log's notice.
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@ struct ListsState {
   int HistoryCount = 0;
   // The history file's line ends as it was read (CR LF), so that it is written back so.
   bool HistoryCrLf = false;
+  // The log notice has been offered since the user last read the log.
+  bool LogNoticeShown = false;
 };
 
 }  // namespace pellmar::lists

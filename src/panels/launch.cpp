@@ -145,7 +145,7 @@ void MultiEdit(Session& s, bool fromKey) {
 void EditAskedFile(Session& s) {
   std::string name;
   bool cancelled =
-      ui::PromptBox(s, " Edit file ", name, {.width = 30, .maxLength = 127, .emptyCancels = true})
+      ui::PromptBox(s, " Edit file ", name, {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
           .cancelled;
   name = ui::Trim(name);
   if (cancelled || name.empty()) return;

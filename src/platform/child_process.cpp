@@ -579,7 +579,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       int err = ReadDosFile(dos, spec.BatchFile, text);
       if (err != DosOk) {
         result.DosError = err;
-        result.Interpreter = spec.BatchFile;
+        result.Interpreter = Cp437ToUtf8(spec.BatchFile);  // turned back into DOS text below
         return result;
       }
       command = "set --" + spec.Command + "\n" + BatchToScript(text);

@@ -25,7 +25,7 @@ std::string ReadFile(const fs::path& p) {
 
 class Commands : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, int rows = 25) {
+  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false) {
     fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar");
     config::Settings st;
     config::SetDefaultSettings(st, "PELLMAR", 2);
@@ -39,6 +39,7 @@ class Commands : public ::testing::Test {
     options.Env.insert(options.Env.end(), env.begin(), env.end());
     options.WorkDir = drive_.Path;
     options.Rows = rows;
+    options.KittyKeyboard = kitty;
     run_ = std::make_unique<PtyRunner>((fs::path(prog_.Path) / "pellmar").string(), options);
     ASSERT_TRUE(run_->Started());
     ASSERT_TRUE(run_->WaitFor("C:\\"));
@@ -177,7 +178,7 @@ TEST_F(Commands, FullScreenProgramLeavesTheDosScreenAsItWas) {
   run_->WaitIdle();
   EXPECT_FALSE(run_->ScreenContains("before-less")) << Screen();
   run_->Type("q");
-  run_->WaitIdle(300);
+  run_->WaitUntil([&] { return PromptReady(); });
   EXPECT_TRUE(run_->ScreenContains("before-less")) << Screen();
   EXPECT_FALSE(run_->ScreenContains("second line")) << Screen();
   EXPECT_TRUE(PanelsUp()) << Screen();
@@ -216,6 +217,25 @@ TEST_F(Commands, TerminalQueriesOfTheChildAreAnswered) {
   EXPECT_TRUE(run_->ScreenContains("at 20;9")) << Screen();
 }
 
+TEST_F(Commands, KeyProtocolsAreOffWhileAChildRuns) {
+  Start({}, 25, true);
+  run_->Type("echo plain-$((1+2))");
+  run_->WaitIdle();
+  size_t from = run_->Output().size();
+  Command("");
+  std::string out = run_->Output().substr(from);
+  size_t pop = out.find("\x1b[<u"), other = out.find("\x1b[>4m");
+  size_t push = out.find("\x1b[>31u"), again = out.find("\x1b[>4;2m");
+  ASSERT_NE(pop, std::string::npos);
+  ASSERT_NE(other, std::string::npos);
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(again, std::string::npos);
+  size_t output = out.find("plain-3");
+  EXPECT_LT(pop, output);
+  EXPECT_LT(output, push);
+  EXPECT_LT(other, again);
+}
+
 TEST_F(Commands, TopRunsAndQuits) {
   Start();
   run_->Type("top -d 0.2<enter>");
@@ -229,8 +249,7 @@ TEST_F(Commands, TopRunsAndQuits) {
 TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
   Start();
   run_->Type("sleep 1000; echo after-$((1+1))<enter>");
-  run_->WaitIdle(300);
-  EXPECT_FALSE(PanelsUp()) << Screen();
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("<c-c>");
   ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
   EXPECT_FALSE(run_->ScreenContains("after-2")) << Screen();
@@ -238,17 +257,17 @@ TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
 
 TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
   Start();
-  run_->Type("sleep 1; echo woke-up<enter>");
-  run_->WaitIdle(100);
+  run_->Type("sleep 1; echo woke-$((1+1))<enter>");
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("<c-z>");
-  ASSERT_TRUE(run_->WaitFor("woke-up", 5000)) << Screen();
+  ASSERT_TRUE(run_->WaitFor("woke-2", 5000)) << Screen();
   EXPECT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
 }
 
 TEST_F(Commands, KeysReachTheChildAsTyped) {
   Start();
   run_->Type("read line; echo \"got [$line]\"<enter>");
-  run_->WaitIdle();
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
   run_->Type("typed texx<backspace>t<enter>");
   ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
 }
@@ -295,11 +314,11 @@ TEST_F(Commands, ChildThatClosesItsTerminalOrIsKilled) {
 
 TEST_F(Commands, LongestCommandLineRuns) {
   Start();
-  std::string command = "echo " + std::string(118, 'x') + " end";  // 127 characters
+  std::string command = "printf '%s\\n' " + std::string(100, 'x') + " $((6*7))-end";
   ASSERT_EQ(command.size(), 127u);
   Command(command);
-  EXPECT_TRUE(run_->ScreenContains(std::string(60, 'x'))) << Screen();
-  EXPECT_TRUE(run_->ScreenContains("x end")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains(std::string(80, 'x'))) << Screen();  // a whole row of it
+  EXPECT_TRUE(run_->ScreenContains("42-end")) << Screen();
 }
 
 TEST_F(Commands, ChildSeesItsOwnTerminal) {
@@ -319,7 +338,7 @@ TEST_F(Commands, ResizeWhileAChildRunsResizesItsTerminal) {
   run_->Resize(30, 100);
   ASSERT_TRUE(run_->WaitFor("30 80", 5000)) << Screen();
   ASSERT_TRUE(run_->WaitFor("resized-5", 5000)) << Screen();
-  run_->WaitIdle(300);
+  run_->WaitUntil([&] { return PromptReady(); });
   // The panels come back laid out for the new height.
   EXPECT_TRUE(PanelsUp()) << Screen();
   EXPECT_TRUE(run_->ScreenContains("F10Quit")) << Screen();
@@ -331,10 +350,12 @@ TEST_P(CommandsSignal, EndingSignalWhileAChildRunsTakesTheChildAlong) {
   Start();
   std::string pidFile = drive_.Path + "/child.pid";
   run_->Type("echo $$ > child.pid; sleep 1000<enter>");
-  run_->WaitIdle(300);
-  std::ifstream in(pidFile);
   int pid = 0;
-  in >> pid;
+  for (int i = 0; i < 250 && pid <= 0; ++i) {
+    run_->WaitIdle(20, 20);
+    std::ifstream in(pidFile);
+    in >> pid;
+  }
   ASSERT_GT(pid, 0);
   run_->Signal(GetParam());
   ASSERT_TRUE(run_->WaitExit(5000));
@@ -364,12 +385,8 @@ TEST_F(Commands, OddNamesInsertedWithCtrlJRunAsThemselves) {
     }
     std::string out = other_.Path + "/out" + std::to_string(i);
     std::string outPath = out + "p";
-    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath}) {
-      run_->Type(keys);
-      run_->WaitIdle();
-      run_->Type("<enter>");
-      run_->WaitIdle(300);
-    }
+    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath})
+      Command(keys);
     EXPECT_EQ(ReadFile(out), names[i]) << Screen();
     EXPECT_EQ(ReadFile(outPath), drive_.Path + "/" + names[i]) << Screen();
   }

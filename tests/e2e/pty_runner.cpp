@@ -33,16 +33,6 @@ long NowMs() {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pellmar-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data())) Path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-}
-
 PtyRunner::PtyRunner(const std::string& program, const Options& options) {
   Spawn(
       [&] {

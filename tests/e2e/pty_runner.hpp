@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/key_names.hpp"
+#include "support/temp_drive.hpp"
 
 struct VTerm;
 struct VTermScreen;
@@ -22,12 +23,9 @@ namespace pellmar::e2e {
 
 using platform::KeyBytes;
 
-// A temporary directory, removed with everything in it at the end of the scope.
-struct TempDir {
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// A temporary drive for one run, with its root as a string for building arguments.
+struct TempDir : testing::TempDrive {
+  TempDir() : TempDrive("e2e"), Path(Root().string()) {}
   std::string Path;
 };
 

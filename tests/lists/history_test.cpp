@@ -24,10 +24,10 @@ class HistoryTest : public ScreenTest {
     s->prog.UserFileStem = "C:\\PELLMAR";
   }
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.Path() / name, std::ios::binary) << bytes;
+    std::ofstream(dir.Root() / name, std::ios::binary) << bytes;
   }
   std::string Read(const std::string& name) {
-    std::ifstream in(dir.Path() / name, std::ios::binary);
+    std::ifstream in(dir.Root() / name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -150,7 +150,7 @@ TEST_F(HistoryTest, DefinedCommandsMenu) {
   EXPECT_EQ(CommandLine(text).endKey, k::CtrlY);
   console.PushKeys("~<esc>");
   EXPECT_EQ(CommandLine(text).endKey, '~');
-  std::filesystem::remove(dir.Path() / "pellmar.cmd");
+  std::filesystem::remove(dir.Root() / "pellmar.cmd");
   console.PushKeys("~");
   EXPECT_EQ(CommandLine(text).endKey, k::CtrlY);
 }
