@@ -169,8 +169,8 @@ std::string Extension(std::string_view name) {
 }
 
 // Enter on a program: .BAT files run through the shell by their DOS name; .EXE, .COM and
-// every file the host may execute run from the panel's directory.
-bool RunProgram(Session& s, int n, const FileEntry& e) {
+// (with hostExecutables) every file the host may execute run from the panel's directory.
+bool RunProgram(Session& s, int n, const FileEntry& e, bool hostExecutables) {
   std::string name = PlainName(e);
   std::string ext = ui::UpperText(Extension(name));
   auto& p = s.panel[static_cast<size_t>(n)];
@@ -178,7 +178,8 @@ bool RunProgram(Session& s, int n, const FileEntry& e) {
   std::string command;
   if (ext == ".BAT") {
     command = name;
-  } else if (ext == ".EXE" || ext == ".COM" || platform::HostExecutable(s.dos, path)) {
+  } else if (ext == ".EXE" || ext == ".COM" ||
+             (hostExecutables && platform::HostExecutable(s.dos, path))) {
     std::string word = platform::ShellWord(s.dos, path, false);
     if (word.empty()) return false;
     command = "./" + word;
@@ -303,9 +304,11 @@ void OpenEntry(Session& s, int n, uint8_t key, bool fromKey) {
   }
   switch (key) {
     case k::Enter: {
-      if (RunProgram(s, n, *e)) return;
+      if (RunProgram(s, n, *e, false)) return;
       Association a = FindAssociation(s, Extension(PlainName(*e)), false);
       if (a.Index > 0) return FromAssociation(s, n, a, fromKey);
+      // A program of the host's own kind, when no association says otherwise.
+      if (RunProgram(s, n, *e, true)) return;
       [[fallthrough]];
     }
     case k::F3: {
