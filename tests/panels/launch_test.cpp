@@ -151,6 +151,35 @@ TEST_F(LaunchTest, MenuCommandLanguage) {
   EXPECT_EQ(Generated(), "echo plain");
 }
 
+TEST_F(LaunchTest, UserMenusChooseALineAndEditTheirFile) {
+  MakeFile("C:\\report.doc", "x");
+  On("REPORT.DOC");
+  s->prog.ProgramDirectory = "C:\\";
+  s->prog.BaseName = "PELLMAR";
+  MakeFile("C:\\pellmar.mnu",
+           "A  Archive  ~ tar cf a.tar !\nB  Other  ~ echo other\nC  No command\n");
+  console.PushKeys("B");
+  panels::UserMenu(*s, 1);
+  EXPECT_EQ(Generated(), "echo other");
+  console.PushKeys("A");
+  panels::UserMenu(*s, 1);
+  EXPECT_EQ(Generated(), "tar cf a.tar report.doc ");
+  console.PushKeys("C");  // a line without "~" runs nothing
+  panels::UserMenu(*s, 1);
+  EXPECT_EQ(Generated(), "");
+  // F4 edits the menu, and the menu shows again afterwards.
+  console.PushKeys("<f4><c-end><enter>D  Added  ~ echo added<f2><esc>D");
+  panels::UserMenu(*s, 1);
+  EXPECT_EQ(Generated(), "echo added");
+  // No local menu yet: the menu editor opens to make one.
+  Load(1, "D:\\");
+  ASSERT_EQ(s->dos.ChDir("D:\\"), 0);
+  ASSERT_EQ(s->dos.SetCurrentDrive('D'), 0);
+  console.PushKeys("A  Local  ~ echo local<f2><esc>");
+  panels::UserMenu(*s, 2);
+  EXPECT_TRUE(Exists("D:\\pellmar.mnu"));
+}
+
 TEST_F(LaunchTest, HotkeysRunTheirCommands) {
   MakeFile("C:\\report.doc", "x");
   On("REPORT.DOC");
