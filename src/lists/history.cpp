@@ -69,7 +69,9 @@ std::vector<std::string> SplitTextLines(std::string_view bytes, size_t maxLines,
     while (stop > at && bytes[stop - 1] == '\r') --stop;
     std::string_view line = bytes.substr(at, stop - at);
     if (line.find('\0') != std::string_view::npos) line = {};
-    lines.emplace_back(line.substr(0, maxLength));
+    line = line.substr(0, maxLength);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as a line end would be
+    lines.emplace_back(line);
     at = next;
   }
   if (!sawEnd && crlf) *crlf = false;
