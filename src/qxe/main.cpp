@@ -35,7 +35,7 @@ std::string Trim(std::string_view s) {
 bool PlainWords(std::string_view command) {
   for (char c : command) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == ' ' || std::string_view("-_./+=:,@%").find(c) != std::string_view::npos;
+              c == ' ' || std::string_view("-_./+:,@%").find(c) != std::string_view::npos;
     if (!ok) return false;
   }
   return true;
