@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a subsystem under src/ includes a higher one, or when code above the platform
 # layer includes a system (".h") header. The layers, lowest first:
-#   platform < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp
+#   platform < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp,
+#   and the companion tools qxv and qxe beside main.cpp
 # Subsystems of one layer may include each other. The headers in bottom_headers hold the
 # session's state and may be included from every layer.
 set -euo pipefail
@@ -18,6 +19,7 @@ layer_of() {
     ui) echo 1 ;;
     panels | fileops | config | editor | exec | lists | tree) echo 2 ;;
     core) echo 3 ;;
+    qxv | qxe) echo 4 ;;  # the companion tools, beside main.cpp
     *) echo "" ;;
   esac
 }
