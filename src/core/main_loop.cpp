@@ -4,10 +4,12 @@
 // directories.
 #include "core/main_loop.hpp"
 
+#include <algorithm>
+
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "exec/run_command.hpp"
 #include "lists/history.hpp"
@@ -19,8 +21,10 @@
 
 namespace pellmar::core {
 
-int ComputePanelBottomRow(bool fullHeight, bool manyLines) {
-  if (fullHeight) return manyLines ? 48 : 23;
+int ComputePanelBottomRow(bool fullHeight, bool manyLines, int screenRows) {
+  // Full-height panels on a tall screen end two rows above its bottom (the command line
+  // and one spare row below them), so 43 to 49 rows hold them as 50 rows do.
+  if (fullHeight) return manyLines ? std::min(48, screenRows - 2) : 23;
   return manyLines ? 30 : 15;
 }
 
@@ -113,7 +117,7 @@ void DosScreen(Session& s) {
     if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
-  s.dos.GetCurDir(0, dir);
+  (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   if (ui::AddBackslash(dir) != ui::AddBackslash(s.ActiveP().Path)) s.ActiveP().SavedCurrent = 0;
   s.input.FullDosScreen = false;
   if (s.video.CursorRow <= s.prog.PanelBottomRow)
@@ -122,28 +126,48 @@ void DosScreen(Session& s) {
 
 namespace {
 
+// A change of the screen's height while the panels are down, so that the screen is the
+// DOS screen: a screen that loses rows below the cursor scrolls up first, as a terminal
+// does, so that the prompt and the output above it stay.
+void TakeScreenHeight(Session& s) {
+  const int rows = ui::DetectedRows(s);
+  if (s.video.CursorRow > rows) {
+    const int lines = s.video.CursorRow - rows;
+    ui::ScrollUp(s, 1, 1, 80, s.video.Rows, lines);
+    s.video.CursorRow -= lines;
+  }
+  ui::DetectVideo(s);
+  s.prog.ManyLines = s.screen.Video.Font8x8;
+}
+
+// The command line is written anew below the panels: a prompt they would now cover is
+// blanked, so that it does not show up again as a second one.
+void BlankCoveredPrompt(Session& s) {
+  if (s.video.CursorRow <= s.prog.PanelBottomRow)
+    ui::FillBox(s, 1, s.video.CursorRow, 80, s.video.CursorRow, 7);
+}
+
 // The Lines command: between the 25-row layout and the terminal's full height (43 to 50
 // rows); the dispatcher has checked that the terminal offers 43 rows.
 void SwitchLines(Session& s) {
   s.screen.Video.RowLimit = s.prog.ManyLines ? 25 : 0;
-  ui::DetectVideo(s);
-  s.prog.ManyLines = s.screen.Video.Font8x8;
+  TakeScreenHeight(s);
   ui::SelectAttributeMap(s);
   ui::FieldCursor(s);
   if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
-    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
+    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  BlankCoveredPrompt(s);
 }
 
 // A terminal resize is a change of text mode: the screen takes the new height (within the
 // row limit of the Lines command) and the panels are laid out again.
 void ApplyResize(Session& s) {
   s.input.ResizePending = false;
-  ui::DetectVideo(s);
-  s.prog.ManyLines = s.screen.Video.Font8x8;
-  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
+  s.input.ResizeUnanswered = false;
+  TakeScreenHeight(s);
+  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  BlankCoveredPrompt(s);
 }
 
 void RunPendingCommand(Session& s) {
@@ -158,7 +182,7 @@ void RunPendingCommand(Session& s) {
   s.loop.GeneratedCommand = false;
   if (s.loop.DeleteBatchAfterRun) {
     s.loop.DeleteBatchAfterRun = false;
-    s.dos.Delete(s.prog.CommandBatchPath);
+    (void)s.dos.Delete(s.prog.CommandBatchPath);  // the command may have removed it
   }
   if (s.loop.TakeDownForCommand) ReshowPanels(s);
   s.loop.TakeDownForCommand = true;
@@ -171,7 +195,7 @@ void ChangeDrive(Session& s) {
                                                       : 2;
   auto& p = s.panel[static_cast<size_t>(target)];
   std::string dir;
-  s.dos.GetCurDir(s.loop.RequestedDrive, dir);
+  (void)s.dos.GetCurDir(s.loop.RequestedDrive, dir);  // the drive was checked when requested
   p.Path = ui::AddBackslash(dir);
   p.Current = 0;
   p.SavedCurrent = 0;
@@ -223,7 +247,7 @@ void AfterDosScreen(Session& s) {
 
 void MainLoop(Session& s) {
   std::string startDir;
-  s.dos.GetCurDir(0, startDir);
+  (void)s.dos.GetCurDir(0, startDir);  // the current drive always has one
   s.loop.LastDirectory = startDir;
   ShowPanels(s);
   if (s.network.NetworkMode &&
@@ -264,7 +288,7 @@ void MainLoop(Session& s) {
         if (s.settings.FullHeightPanels)
           ui::PutText(s, std::string(80, ' '), s.video.CursorRow, 1, 7);
         s.prog.PanelBottomRow =
-            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
         ReshowPanels(s);
         break;
       case ui::key::AltF9:  // Lines

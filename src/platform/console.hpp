@@ -30,9 +30,15 @@ enum : uint8_t {
 struct KeyPress {
   uint8_t Code = 0;
   uint8_t Shift = 0;
+  // The code is a typed character even though it is 128 or more (a code page 437
+  // character typed as UTF-8), not the code of an extended key.
+  bool Char = false;
 };
 
 enum class Sound : uint8_t { Chime, ErrorBuzz, Click };
+
+// What the console can show: colours, colours the user turned off, or none at all.
+enum class ColorSupport : uint8_t { Color, BlackAndWhite, Monochrome };
 
 class Console {
  public:
@@ -50,6 +56,7 @@ class Console {
   // True when no key will ever come again (hang-up, end of a key script).
   virtual bool Closed() = 0;
   virtual void Beep(Sound sound) = 0;
+  virtual ColorSupport Colors() { return ColorSupport::Color; }
   // Drops the keys typed ahead (FlushKeys).
   virtual void FlushInput() {
     KeyPress k;

@@ -1,5 +1,6 @@
 // The real console on the terminal.
 #include "platform/terminal_console.hpp"
+#include "platform/host.hpp"
 
 #include <fcntl.h>
 #include <linux/keyboard.h>
@@ -93,6 +94,7 @@ TerminalConsole::TerminalConsole() {
   if (term.rfind("rxvt", 0) == 0) decoder_.Flavor = KeyFlavor::Rxvt;
   else if (term == "linux") decoder_.Flavor = KeyFlavor::Linux;
   renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
+  renderer_.SetGreys(!Env("NO_COLOR").empty());  // the black-and-white mode
   uint8_t flags;
   linuxConsole_ = LinuxShiftState(in_, flags);
   if (linuxConsole_ || term == "linux") {
@@ -328,6 +330,15 @@ bool TerminalConsole::TakeResize() {
 void TerminalConsole::Beep(Sound sound) {
   sounds_.push_back(sound);
   if (bell_ && Ok() && !closed_) WriteAll("\a");
+}
+
+ColorSupport ColorSupportOf(std::string_view term, bool noColor) {
+  if (term == "dumb" || term == "vt100" || term == "vt220") return ColorSupport::Monochrome;
+  return noColor ? ColorSupport::BlackAndWhite : ColorSupport::Color;
+}
+
+ColorSupport TerminalConsole::Colors() {
+  return ColorSupportOf(GetEnv("TERM"), !GetEnv("NO_COLOR").empty());
 }
 
 }  // namespace pellmar::platform

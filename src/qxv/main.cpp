@@ -9,7 +9,7 @@
 
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/host.hpp"
 #include "platform/host_file.hpp"
 #include "platform/program_path.hpp"

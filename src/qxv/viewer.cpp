@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/cp437.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"

@@ -10,9 +10,7 @@
 #include <array>
 #include <string>
 
-#include "config/color_sets.hpp"
-#include "core/session.hpp"
-#include "lists/history.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"
@@ -79,9 +77,10 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
     case BarState::Plain:
       Set(t[0], "Help", "Hlp");
       Set(t[1], "Panels", "Pns");
-      Set(t[2], "View", "Vue", c.D);
-      Set(t[3], "Edit", "Edt", c.D);
-      Set(t[4], "Copy", "Cpy", c.D && !c.T);
+      // The placeholder of an empty list is no file: nothing to view, edit or copy.
+      Set(t[2], "View", "Vue", c.D || c.P);
+      Set(t[3], "Edit", "Edt", c.D || c.P);
+      Set(t[4], "Copy", "Cpy", (c.D || c.P) && !c.T);
       if (c.T) {
         Set(t[5], "Move", "Mov");
       } else if (c.D) {
@@ -104,12 +103,12 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
       bool structure = c.D && !c.N && !c.P && s.settings.ExpertMode && !c.B;
       t[0] = {"Drive" + left, "Dr" + left, !(c.B && c.A != 1)};
       t[1] = {"Drive" + right, "Dr" + right, !(c.B && c.A != 2)};
-      Set(t[2], "View2", "Vu2", c.D);
-      Set(t[3], "Edit", "Edt", c.D);
+      Set(t[2], "View2", "Vu2", c.D || c.P);
+      Set(t[3], "Edit", "Edt", c.D || c.P);
       Set(t[4], "Xcopy", "Xcp", !structure);
       Set(t[5], "Ymove", "Ymv", !structure);
       Set(t[6], "Find", "Fnd", c.P);
-      Set(t[7], "Histry", "His", lists::HistoryCount(s) == 0);
+      Set(t[7], "Histry", "His", s.lists.History.empty());
       Set(t[8], "Lines", "Lns");
       Set(t[9], "Tree", "Tre");
       break;
@@ -117,7 +116,7 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
     case BarState::Shift:
       t[0] = {"Sort" + left, "Sr" + left, !(c.B && c.A != 1)};
       t[1] = {"Sort" + right, "Sr" + right, !(c.B && c.A != 2)};
-      Set(t[2], "View1", "Vu1", c.D);
+      Set(t[2], "View1", "Vu1", c.D || c.P);
       Set(t[3], "Edit?", "Ed?");
       Set(t[4], "Attrib", "Att", c.N || c.P);
       Set(t[5], "Touch", "Tch", (c.D || c.P) && !c.T);
@@ -218,7 +217,7 @@ void DrawBottomFrames(Session& s) {
   for (int n = 1; n <= 2; ++n) {
     const auto& p = s.panel[static_cast<size_t>(n)];
     if (!p.Visible) continue;
-    const ui::ColorSet& set = config::BuiltInColorSet(p.ColorSetIndex);
+    const ui::ColorSet& set = s.hooks.BuiltInColorSet(p.ColorSetIndex);
     uint8_t attr = SlotColor(set, n == s.prog.ActivePanel ? Slot::ActiveFrame : Slot::PanelText);
     PutText(s, frame, s.prog.PanelBottomRow, n == 1 ? 1 : 41, attr);
   }

@@ -6,10 +6,8 @@
 #include "ui/keyboard.hpp"
 
 
-#include "core/session.hpp"
-#include "lists/screen_saver.hpp"
-#include "platform/host.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -64,7 +62,13 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
   Cycle result = Cycle::Nothing;
   if (s.console.TakeResize()) {
     in.ResizePending = true;
-    if (in.EndOnResize) return Cycle::Resized;
+    in.ResizeUnanswered = true;
+  }
+  // A resize that came while a dialog had the keyboard counts as soon as the panels'
+  // command line waits again.
+  if (in.ResizeUnanswered && in.EndOnResize) {
+    in.ResizeUnanswered = false;
+    return Cycle::Resized;
   }
   if (TakeWaitingKey(s, k)) {
     result = Cycle::Key;
@@ -84,7 +88,7 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
       k = {key::Enter, 0};
       result = Cycle::Key;
     } else {
-      lists::RunScreenSaver(s);
+      s.hooks.RunScreenSaver(s);
       in.SaverRequested = false;
     }
   }
@@ -104,6 +108,7 @@ uint8_t GetKey(Session& s) {
     }
   }
   s.input.LastShift = k.Shift;
+  s.input.LastKeyChar = k.Char;
   return k.Code;
 }
 
@@ -161,7 +166,7 @@ void FlushKeys(Session& s) {
   s.console.FlushInput();
 }
 
-int32_t TimeOfDayMs(Session&) { return platform::TimeOfDayMs(); }
+int32_t TimeOfDayMs(Session& s) { return s.clock.TimeOfDayMs(); }
 
 bool KeyPressed(Session& s) {
   auto& in = s.input;
@@ -188,12 +193,13 @@ uint8_t WaitKey(Session& s, bool updateBar) {
     return key::Resized;
   }
   in.LastShift = k.Shift;
+  in.LastKeyChar = k.Char;
   return k.Code;
 }
 
 void UpdateClock(Session& s, bool noDisplay) {
   auto& in = s.input;
-  platform::LocalTime t = platform::Now();
+  platform::LocalTime t = s.clock.Local();
   in.DateText = TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "-" + TwoDigits(t.Year % 100);
   in.TimeText = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
   if (in.FullDosScreen || in.PasswordPromptActive || noDisplay) return;
@@ -244,7 +250,8 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
-    keyWord = code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
+    in.LastKeyChar = c != Cycle::Closed && k.Char;
+    keyWord = code >= 128 && !in.LastKeyChar ? static_cast<uint16_t>((code - 128) << 8) : code;
 
     if (first != 0) {
       for (const CommandRow& row : table)
@@ -252,6 +259,8 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
           return row.Command;
       return 0;
     }
+    // A typed character of 128 or more is never one of the table's extended keys.
+    if (in.LastKeyChar) return 1;
     bool prefix = false;
     for (const CommandRow& row : table) {
       if (row.Keys[0] != code) continue;

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "editor/help_viewer.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -239,7 +238,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
     key = pressed = Upper(WaitKey(s, false));
     switch (key) {
       case key::F1:
-        editor::ShowHelp(s, o.help);
+        s.hooks.ShowHelp(s, o.help);
         break;
       case key::F2:
       case key::F3:
@@ -302,13 +301,15 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
         done = true;
         break;
       default:
-        if (key >= 'A' && key <= 'Z') {
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
           int found = 0;
           for (int r = 1; r <= m.visible && !found; ++r)
             if (Upper(m.RowLetter(r)) == key) found = r;
           if (found) {
             m.row = found;
-            st.ChosenItem = st.RememberedItem = key - 64 + m.offset;
+            // Items whose hot key is a digit ("LPT?" 1, 2, 3) count by their row.
+            int item = key >= 'A' ? key - 64 : found;
+            st.ChosenItem = st.RememberedItem = item + m.offset;
             done = true;
             break;
           }

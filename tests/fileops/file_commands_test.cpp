@@ -35,8 +35,8 @@ class FileCommandsTest : public testing::PanelFilesTest {
   void Reload() {
     Load(1, s->panel[1].Path.empty() ? "C:\\SRC\\" : s->panel[1].Path);
     Load(2, s->panel[2].Path.empty() ? "D:\\DST\\" : s->panel[2].Path);
-    s->dos.SetCurrentDrive(s->panel[1].Path[0]);
-    s->dos.ChDir(ui::StripBackslash(s->panel[1].Path));
+    EXPECT_EQ(s->dos.SetCurrentDrive(s->panel[1].Path[0]), platform::DosOk);
+    EXPECT_EQ(s->dos.ChDir(ui::StripBackslash(s->panel[1].Path)), platform::DosOk);
     s->loop.ReloadActive = s->loop.ReloadOther = false;
   }
   // Types an answer into a prompt (the first key replaces the offered text) and Enter.
@@ -50,7 +50,7 @@ class FileCommandsTest : public testing::PanelFilesTest {
 
 TEST_F(FileCommandsTest, CopyTaggedFilesToTheOtherPanelAsksBeforeOverwriting) {
   MakeFile("D:\\DST\\B.TXT", "old b");
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -276,7 +276,7 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
         Keys({k::Enter, k::Enter, k::Esc});  // whatever is asked or told on the way
         RenMovCommand(*s);
         uint8_t a = 0;
-        s->dos.GetAttr("C:\\SRC\\A.TXT", a);
+        (void)s->dos.GetAttr("C:\\SRC\\A.TXT", a);  // the result line shows what came of it
         chmod(src.c_str(), 0755);
         return "source=" + std::to_string(Exists("C:\\SRC\\A.TXT")) + " attr=" + std::to_string(a);
       });
@@ -285,7 +285,7 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
 }
 
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   MakeDir("C:\\TO");
   Reload();
   Tag(1, "A.TXT");
@@ -357,7 +357,7 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(Saw("Unable to rename item"));
   EXPECT_TRUE(Exists("C:\\SRC\\SUB\\IN.TXT"));
 
-  Answer("NEWSUB");
+  Answer("newsub");  // typed in lower case: DOS names are upper case everywhere
   RenMovCommand(*s);
   EXPECT_EQ(Bytes("C:\\SRC\\NEWSUB\\IN.TXT"), "in");
   EXPECT_EQ(s->panels.GoToName, "NEWSUB");
@@ -377,7 +377,7 @@ TEST_F(FileCommandsTest, RenMovOnParentClicks) {
 // ---- MkDir -------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
-  for (std::string bad : {"A*B", "TOOLONGNAME1", "A.B.C", "X.ABCD", "SUB", "A\\B", "..", "A B"}) {
+  for (std::string bad : {"A*B", "A.B.C", "SUB", "A\\B", "..", "A B", ".X"}) {
     console.shots.clear();
     Answer(bad);
     Keys({k::Enter});
@@ -394,6 +394,22 @@ TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
   EXPECT_EQ(s->fileops.LastMkDirName, "NEW.DIR");
 }
 
+// A name longer than 8.3 is cut as DOS cuts it, and the directory is made.
+TEST_F(FileCommandsTest, MakeDirectoryCutsALongNameTheDosWay) {
+  struct Case {
+    std::string typed, made;
+  };
+  for (const Case& c : {Case{"LONGDIRECTOR", "LONGDIRE"}, Case{"notes.backup", "NOTES.BAC"},
+                        Case{"verylongname", "VERYLONG"}}) {
+    Answer(c.typed);
+    MkDirCommand(*s);
+    EXPECT_TRUE(std::filesystem::is_directory(Host("C:\\SRC\\" + c.made))) << c.typed;
+    EXPECT_EQ(s->panels.GoToName, c.made);
+    EXPECT_EQ(s->fileops.LastMkDirName, c.typed);
+  }
+  EXPECT_FALSE(Saw("Unable to make directory"));
+}
+
 TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
   Load(2, "C:\\SRC\\");
   Keys({k::Esc});
@@ -408,7 +424,7 @@ TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
 // ---- Attrib ------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -443,7 +459,7 @@ TEST_F(FileCommandsTest, AttributeTogglesOfOneFile) {
 }
 
 TEST_F(FileCommandsTest, HideAndUnhideADirectory) {
-  s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly), platform::DosOk);
   Reload();
   CursorOn(1, "SUB");
   Keys({'Y'});
@@ -491,7 +507,7 @@ TEST(FileCommandsTouch, ReadingAnswers) {
 
 TEST_F(FileCommandsTest, TouchDateOnATaggedSetKeepsEachTimeOfDay) {
   SetTime("C:\\SRC\\B.TXT", {2000, 1, 2, 22, 33, 44});
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");

@@ -31,7 +31,7 @@ class UiFKeyBarTest : public testing::ScreenTest {
     p.Current = 2;
   }
   static panels::FileEntry Entry(const char* key, uint16_t attr) {
-    return {key, attr, 0, 0, false};
+    return {key, attr, 0, 0, false, {}};
   }
 
   // Long style: where label k (1..10) starts and what it shows.
@@ -67,6 +67,29 @@ TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
   s->panel[2].Current = 1;
   FKeyBar(*s, BarState::Plain);
   EXPECT_TRUE(Dimmed(6) && Dimmed(8));
+}
+
+// The placeholder of an empty root is no file: the keys that act on the file under the
+// cursor are dimmed on it, in every layer of the bar.
+TEST_F(UiFKeyBarTest, ThePlaceholderOfAnEmptyListIsNoFile) {
+  auto& p = s->panel[2];
+  p.Entries = {{std::string(13, ' '), 0x10, 0, panels::PlaceholderTime, false}};
+  p.Count = 1;
+  p.Current = 1;
+  struct Case {
+    BarState state;
+    std::vector<int> dimmed;
+  };
+  for (const Case& c : {Case{BarState::Plain, {3, 4, 5, 6, 8}}, Case{BarState::Alt, {3, 4, 5, 6, 7}},
+                        Case{BarState::Shift, {3, 5, 6, 7, 8}}}) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    FKeyBar(*s, c.state);
+    std::vector<int> dimmed;
+    for (int k = 1; k <= 10; ++k)
+      if (Dimmed(k)) dimmed.push_back(k);
+    if (c.state == BarState::Alt) std::erase(dimmed, 8);  // Histry: the history is empty here
+    EXPECT_EQ(dimmed, c.dimmed);
+  }
 }
 
 TEST_F(UiFKeyBarTest, TaggedFilesChangeTheLabels) {

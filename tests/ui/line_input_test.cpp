@@ -55,10 +55,10 @@ class UiLineInputTest : public testing::ScreenTest {
     p.Current = current;
   }
   static panels::FileEntry File(const char* key, bool tagged = false) {
-    return {std::string("\xFE") + key, 0x20, 10, 0, tagged};
+    return {std::string("\xFE") + key, 0x20, 10, 0, tagged, {}};
   }
   static panels::FileEntry Dir(const char* key) {
-    return {std::string(" ") + key, 0x10, 0, 0, false};
+    return {std::string(" ") + key, 0x10, 0, 0, false, {}};
   }
 };
 
@@ -392,6 +392,24 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
   EXPECT_EQ(Run(Prompt, "x"), "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_TRUE(s->input.InputClosed);
+}
+
+}  // namespace
+}  // namespace pellmar::ui
+
+namespace pellmar::ui {
+namespace {
+
+// A CP437 character typed as UTF-8 arrives as a character of 128 or more: it is typed, in
+// a prompt and on the command line alike, where an extended key of that code would not be.
+TEST_F(UiLineInputTest, TypedCharactersFrom128AreTyped) {
+  console.PushChar(0x82);  // é; the same code as Alt+-
+  console.PushChar(0x81);  // ü; the same code as Alt+0
+  console.Push(key::Enter);
+  EXPECT_EQ(Run(Prompt, ""), "\x82\x81");
+  console.PushChar(0x82);
+  console.Push(key::Enter);
+  EXPECT_EQ(Run(PanelCommand, ""), "\x82");
 }
 
 }  // namespace
