@@ -7,13 +7,22 @@
 // its own script, with the files as the script's arguments ("$@"). Either way the file
 // names never become part of a command text: each arrives as exactly one argument. A
 // relative name starting with "-" gets "./" in front, so no editor takes it for an option.
+//
+// With neither variable set, Pellmar's own editor opens each file in turn (the full-screen
+// editor, in the colours and with the settings of Pellmar's configuration).
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/startup.hpp"
+#include "editor/editor.hpp"
 #include "platform/exec_program.hpp"
+#include "platform/file_args.hpp"
 #include "platform/host.hpp"
+#include "platform/start_args.hpp"
+#include "platform/terminal_console.hpp"
+#include "session/session.hpp"
 
 namespace {
 
@@ -22,7 +31,8 @@ constexpr const char* kUsage =
     "       qxe --help\n"
     "\n"
     "Pellmar's editor launcher: opens the editor named by VISUAL, else EDITOR,\n"
-    "on the files. /n: several files follow (they all open in one run).\n";
+    "on the files. /n: several files follow (they all open in one run).\n"
+    "With neither set, Pellmar's own editor opens each file in turn.\n";
 
 std::string Trim(std::string_view s) {
   size_t a = s.find_first_not_of(" \t");
@@ -61,6 +71,44 @@ std::string ProgramName(std::string_view command) {
   return slash == std::string::npos ? first : first.substr(slash + 1);
 }
 
+// Pellmar's own editor on each file in turn; names that no mapped drive holds are told
+// once the terminal is given back.
+int InternalEditor(const std::vector<std::string>& files) {
+  using namespace pellmar;
+  std::string why = platform::NoTerminalReason();
+  if (!why.empty()) {
+    std::fprintf(
+        stderr, "qxe: no editor is set (VISUAL or EDITOR), and no terminal for Pellmar's own: %s\n",
+        why.c_str());
+    return 1;
+  }
+  std::vector<std::string> refused;
+  {
+    platform::TerminalConsole console;
+    if (!console.Ok()) {
+      std::fputs("qxe: cannot take over the terminal\n", stderr);
+      return 1;
+    }
+    console.SetExitPrint(false);
+    Session s(console, platform::GetEnv("PELLMAR_DRIVES"));
+    core::StartCompanion(s);
+    for (const std::string& file : files) {
+      std::string dos = platform::FileArgToDos(s.dos, file);
+      if (dos.empty() || dos.size() > 80) {
+        refused.push_back(file);
+        continue;
+      }
+      editor::EditFullScreen(s, dos, ui::EditorKind::FullEdit);
+      if (console.Closed()) break;
+    }
+  }
+  for (const std::string& file : refused)
+    std::fprintf(stderr,
+                 "qxe: %s: not on a drive of PELLMAR_DRIVES, or no DOS name for a new file\n",
+                 file.c_str());
+  return refused.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,11 +133,7 @@ int main(int argc, char** argv) {
   if (editor.empty()) editor = Trim(pellmar::platform::GetEnv("EDITOR"));
   // An editor setting that names qxe itself would call it again for ever.
   if (ProgramName(editor) == "qxe") editor.clear();
-  if (editor.empty()) {
-    std::fputs("qxe: no editor is set: set VISUAL or EDITOR (for example: export EDITOR=nano)\n",
-               stderr);
-    return 1;
-  }
+  if (editor.empty()) return InternalEditor(files);
 
   std::vector<std::string> args;
   if (PlainWords(editor)) {

@@ -7,18 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_file.hpp"
-#include "config/network_setup.hpp"
-#include "session/session.hpp"
+#include "core/startup.hpp"
 #include "platform/host.hpp"
 #include "platform/host_file.hpp"
-#include "platform/program_path.hpp"
 #include "platform/start_args.hpp"
 #include "platform/terminal_console.hpp"
 #include "qxv/viewer.hpp"
+#include "session/session.hpp"
 #include "ui/editor_kind.hpp"
-#include "ui/format.hpp"
-#include "ui/screen.hpp"
 
 namespace {
 
@@ -90,12 +86,7 @@ int main(int argc, char** argv) {
   console.SetExitPrint(false);
   try {
     Session s(console, driveMap);
-    std::string self = platform::ProgramDosPath(s.dos);
-    if (!self.empty()) s.prog.ProgramDirectory = ui::PathPart(self, 1);
-    ui::InitScreen(s);
-    config::ReadNetworkSetup(s);
-    config::LoadSettings(s, config::LoadStartUp);
-    ui::SelectAttributeMap(s);
+    core::StartCompanion(s);
     s.input.EditorWindow = ui::EditorKind::View;
     s.prog.PanelBottomRow = std::max(s.screen.Video.ScreenRows / 2 + 3, 8);
     qxv::Pages pages([&host](uint64_t offset, void* buffer,

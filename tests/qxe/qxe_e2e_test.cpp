@@ -1,6 +1,7 @@
 // qxe on the real binary: the user's editor gets every file name as exactly one argument,
 // whatever characters it holds, from VISUAL before EDITOR, with the editor's own
-// arguments first; a missing editor and no editor at all are said plainly.
+// arguments first; with no editor set, Pellmar's own edits the files one after the other;
+// a missing editor and a file off the drives are said plainly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -104,15 +105,40 @@ TEST_F(QxeFixture, TheEditorSettingMayHoldArgumentsAndShellQuoting) {
   }
 }
 
-TEST_F(QxeFixture, SaysPlainlyWhenThereIsNoEditorToRun) {
-  std::string screen;
-  EXPECT_EQ(Run({"f.txt"}, {"EDITOR", "VISUAL"}, &screen), 1);
-  EXPECT_NE(screen.find("no editor is set"), std::string::npos) << screen;
+TEST_F(QxeFixture, WithoutAnEditorSetPellmarsOwnEditsEachFileInTurn) {
+  fs::path one = fs::path(dir.Path) / "one.txt", two = fs::path(dir.Path) / "Two Words.txt";
+  std::ofstream(one) << "first\n";
+  std::ofstream(two) << "second\n";
   // An editor setting that names qxe itself would call it for ever: it counts as none.
-  EXPECT_EQ(Run({"f.txt"}, {"EDITOR=qxe /n"}, &screen), 1);
-  EXPECT_NE(screen.find("no editor is set"), std::string::npos) << screen;
+  PtyRunner run(QXE_BINARY, {.Args = {"/n", one.string(), two.string()},
+                             .Env = {"EDITOR=qxe /n", "VISUAL", "PELLMAR_DRIVES=C:" + dir.Path},
+                             .WorkDir = dir.Path});
+  ASSERT_TRUE(run.WaitFor("ONE.TXT"));
+  ASSERT_TRUE(run.WaitIdle());
+  EXPECT_TRUE(run.ScreenContains("first"));
+  run.Type("new <f2>");
+  ASSERT_TRUE(run.WaitIdle());
+  run.Type("<f10>");
+  ASSERT_TRUE(run.WaitFor("second"));  // the second file, under its alias
+  ASSERT_TRUE(run.WaitIdle());
+  run.Type("<f10>");
+  ASSERT_TRUE(run.WaitExit());
+  EXPECT_EQ(run.ExitCode(), 0);
+  std::ifstream in(one);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "new first");
+}
+
+TEST_F(QxeFixture, SaysPlainlyWhatItCannotDo) {
+  std::string screen;
   EXPECT_EQ(Run({"f.txt"}, {"EDITOR=" + (tools / "missing").string()}, &screen), 127);
   EXPECT_NE(screen.find("cannot run the editor"), std::string::npos) << screen;
+  // Pellmar's own editor reaches only files on mapped drives.
+  EXPECT_EQ(
+      Run({"/etc/hostname"}, {"EDITOR", "VISUAL", "PELLMAR_DRIVES=C:" + (tools).string()}, &screen),
+      1);
+  EXPECT_NE(screen.find("/etc/hostname: not on a drive"), std::string::npos) << screen;
   EXPECT_EQ(Run({}, {"EDITOR=" + Script()}, &screen), 2);
   EXPECT_NE(screen.find("Usage: qxe"), std::string::npos);
   EXPECT_FALSE(fs::exists(record));
