@@ -220,6 +220,24 @@ TEST_F(QxvFixture, TakesTheColoursOfTheConfiguration) {
   EXPECT_EQ(run->Attr(1, 1), 0x70);
 }
 
+TEST_F(QxvFixture, OpensAnEmptyFileAndADosPathThroughTheDriveMap) {
+  Start(Write("empty.txt", ""));
+  EXPECT_NE(Row(1).find("Line 1  100%"), std::string::npos) << Row(1);
+  Keys("<end><pgdn><down><f7>x<enter>");
+  EXPECT_TRUE(run->ScreenContains("Unable to find \"x\""));
+  Keys("<esc>");
+  Keys("<f4><end><f7>zz<enter>");
+  EXPECT_TRUE(run->ScreenContains("Not hex bytes or a \"text\": zz"));
+  Keys("<esc>");
+  Keys("<f10>");
+  ASSERT_TRUE(run->WaitExit());
+  EXPECT_EQ(run->ExitCode(), 0);
+
+  Write("Long Name.txt", "reached by its alias\n");
+  Start("C:\\FILES\\LONGNA~1.TXT");
+  EXPECT_EQ(Row(2), "reached by its alias");
+}
+
 struct Refused {
   const char* what;
   std::string arg;
