@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t c = 0; c < l.Cells.size() && c < 80; ++c) {
       const qxv::ViewCell& vc = l.Cells[c];
       platform::Cell& cell = video.At(static_cast<int>(i) + 1, static_cast<int>(c) + 1);
-      cell = {vc.TextLength ? uint8_t{'?'} : vc.Ch, 7};
-      video.Unicode[i * 80 + c] = {std::string(l.Utf8(vc)), vc.Covered, cell};
+      cell = {vc.TextLength || vc.Covered ? uint8_t{0} : vc.Ch, 7};
+      video.Unicode[i * 80 + c] = {std::string(l.Utf8(vc)), vc.Covered, 0};
     }
   }
   renderer.Render(video, out);

@@ -236,7 +236,7 @@ void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::strin
   auto holding = [&](size_t i) -> const UnicodeCell* {
     if (i >= overlay.size() || i >= count) return nullptr;
     const UnicodeCell& u = overlay[i];
-    if ((u.Utf8.empty() && !u.Covered) || !(u.Under == video.Cells[i])) return nullptr;
+    if ((u.Utf8.empty() && !u.Covered) || u.Under != video.Cells[i].Ch) return nullptr;
     return &u;
   };
   struct Shown {
@@ -315,7 +315,7 @@ void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::strin
         }
         headBefore = sh.Head;
         shown_[i] = cell;
-        shownUnicode_[i] = UnicodeCell{std::string(sh.Utf8), sh.Covered, cell};
+        shownUnicode_[i] = UnicodeCell{std::string(sh.Utf8), sh.Covered, cell.Ch};
         ++column;
       }
       cursorRow_ = row;

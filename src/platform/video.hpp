@@ -19,13 +19,14 @@ struct Cell {
 // A cell that shows a character beyond code page 437 (only the companion viewer draws
 // them): the UTF-8 of one printable character, with any combining marks after it; or the
 // right half of a character two columns wide, which the cell before it shows. It holds
-// only while the cell is still the one it was drawn over (Under): whatever is drawn into
-// the cell afterwards, a box or a message, shows instead, and so does the CP437 byte of
-// a two-column character one of whose halves was drawn over.
+// only while the cell keeps the byte it had when the overlay was drawn (Under; the viewer
+// uses 0x00, which shows as a blank): whatever is written into the cell afterwards, a box
+// or a message, shows instead, and so does the CP437 byte of a two-column character one
+// of whose halves was written over. A change of colour alone (a box's shadow) keeps it.
 struct UnicodeCell {
   std::string Utf8;      // empty: the cell shows its CP437 byte
   bool Covered = false;  // the right half of the two-column character to its left
-  Cell Under;
+  uint8_t Under = 0;
   bool operator==(const UnicodeCell&) const = default;
 };
 

@@ -210,11 +210,11 @@ void PutLaidCell(Session& s, int row, int column, const LaidLine& l, const ViewC
   platform::UnicodeCell& u =
       s.video.Unicode[static_cast<size_t>(row - 1) * s.video.Columns + (column - 1)];
   if (vc.Covered) {
-    c = {' ', attr};
-    u = {"", true, c};
+    c = {0, attr};
+    u = {"", true, 0};
   } else if (vc.TextLength > 0) {
-    c = {'?', attr};
-    u = {std::string(l.Utf8(vc)), false, c};
+    c = {0, attr};
+    u = {std::string(l.Utf8(vc)), false, 0};
   } else {
     c = {vc.Ch, attr};
     u = {};
@@ -629,9 +629,7 @@ void Help(Screen& sc) {
       "F2                wrap lines, or cut them",
       "F4                hex mode, or text mode",
       "F5                go to a line, 0x offset, or n%",
-      "F7  \x18"
-      "F7  \x1D"
-      "F7      search, next, previous",
+      "F7  \x18" "F7  \x92" "F7      search, next, previous",
       "F10 Esc           quit",
   };
   const int rows = static_cast<int>(std::size(kLines));

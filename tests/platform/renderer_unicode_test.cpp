@@ -31,18 +31,18 @@ struct RendererUnicode : testing::Test {
   void Put(int row, int column, uint8_t ch, std::string utf8 = {}, bool covered = false) {
     Cell& c = video.At(row, column);
     c = {ch, 7};
-    video.Unicode[static_cast<size_t>(row - 1) * 80 + (column - 1)] = {std::move(utf8), covered, c};
+    video.Unicode[static_cast<size_t>(row - 1) * 80 + (column - 1)] = {std::move(utf8), covered, ch};
   }
   void Wide(int row, int column, const std::string& utf8) {
-    Put(row, column, '?', utf8);
-    Put(row, column + 1, ' ', {}, true);
+    Put(row, column, 0, utf8);
+    Put(row, column + 1, 0, {}, true);
   }
 };
 
 TEST_F(RendererUnicode, SendsTheCharactersAndLetsATwoColumnOneCoverItsRightHalf) {
   Wide(1, 1, "\xE6\x97\xA5");
   Put(1, 3, 'x');
-  Put(2, 1, '?', "\xC5\x93");  // a narrow character beyond CP437
+  Put(2, 1, 0, "\xC5\x93");  // a narrow character beyond CP437
   EXPECT_EQ(Next(), std::string(kOpen) + "\x1b[H\xE6\x97\xA5x\x1b[2H\xC5\x93" + kClose);
   EXPECT_EQ(Next(), "");
   // Changing the right half redraws the whole character.
@@ -52,7 +52,7 @@ TEST_F(RendererUnicode, SendsTheCharactersAndLetsATwoColumnOneCoverItsRightHalf)
 
 TEST_F(RendererUnicode, WhatIsDrawnOverAnOverlayCellShowsInstead) {
   Wide(1, 1, "\xE6\x97\xA5");
-  Put(1, 3, '?', "\xC5\x93");
+  Put(1, 3, 0, "\xC5\x93");
   Next();
   // A box edge over the right half and over the narrow character, written the toolkit's
   // way: the cells change, the overlay entries stay behind.
@@ -61,12 +61,16 @@ TEST_F(RendererUnicode, WhatIsDrawnOverAnOverlayCellShowsInstead) {
   std::string sent = Next();
   EXPECT_EQ(sent.find("\xE6\x97\xA5"), std::string::npos);
   EXPECT_EQ(sent.find("\xC5\x93"), std::string::npos);
-  EXPECT_NE(sent.find("?\x1b[30;47m\xE2\x94\x82\xE2\x94\x80"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("\x1b[H \x1b[30;47m\xE2\x94\x82\xE2\x94\x80"), std::string::npos) << sent;
   // The box goes, the cells are what they were: the characters come back.
-  Put(1, 2, ' ', {}, true);
-  Put(1, 3, '?', "\xC5\x93");
+  video.At(1, 2) = {0, 7};
+  video.At(1, 3) = {0, 7};
   sent = Next();
   EXPECT_NE(sent.find("\xE6\x97\xA5\xC5\x93"), std::string::npos) << sent;
+  // A shadow changes the colour only: the character stays, in the new colour.
+  video.At(1, 3).Attr = 0x08;
+  sent = Next();
+  EXPECT_NE(sent.find("\x1b[90m\xC5\x93"), std::string::npos) << sent;
 }
 
 TEST_F(RendererUnicode, ControlsInTheOverlayNeverReachTheTerminal) {
