@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "session/session.hpp"
 #include "platform/cp437.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -629,7 +629,9 @@ void Help(Screen& sc) {
       "F2                wrap lines, or cut them",
       "F4                hex mode, or text mode",
       "F5                go to a line, 0x offset, or n%",
-      "F7  \x18" "F7  \x92" "F7      search, next, previous",
+      "F7  \x18"
+      "F7  \x92"
+      "F7      search, next, previous",
       "F10 Esc           quit",
   };
   const int rows = static_cast<int>(std::size(kLines));

@@ -31,7 +31,8 @@ struct RendererUnicode : testing::Test {
   void Put(int row, int column, uint8_t ch, std::string utf8 = {}, bool covered = false) {
     Cell& c = video.At(row, column);
     c = {ch, 7};
-    video.Unicode[static_cast<size_t>(row - 1) * 80 + (column - 1)] = {std::move(utf8), covered, ch};
+    video.Unicode[static_cast<size_t>(row - 1) * 80 + (column - 1)] = {std::move(utf8), covered,
+                                                                       ch};
   }
   void Wide(int row, int column, const std::string& utf8) {
     Put(row, column, 0, utf8);
