@@ -66,12 +66,15 @@ int main(int argc, char** argv) {
   }
   const std::string driveMap = platform::GetEnv("PELLMAR_DRIVES");
   platform::HostFile host;
-  const bool dosForm = file.find('\\') != std::string::npos || (file.size() >= 2 && file[1] == ':');
-  if (host.Open(file) != platform::DosOk && dosForm) {
-    // Not a host file: perhaps a DOS path, as typed at Pellmar's prompt.
+  if (int err = host.Open(file);
+      err == platform::ErrFileNotFound || err == platform::ErrPathNotFound) {
+    // Not a host file: perhaps a DOS path or name, as typed at Pellmar's prompt
+    // (README.TXT for readme.txt, an alias, C:\DOCS\NOTE.TXT).
     platform::Dos dos(driveMap);
     std::string hostPath = dos.HostPathOf(file);
-    if (!hostPath.empty()) host.Open(hostPath);
+    if (hostPath.empty() || hostPath == file || host.Open(hostPath) != platform::DosOk) {
+      host.Open(file);  // the host file's own reason stands
+    }
   }
   if (!host.IsOpen()) {
     std::fprintf(stderr, "qxv: %s: %s\n", file.c_str(), host.Why().c_str());

@@ -236,6 +236,15 @@ TEST_F(QxvFixture, OpensAnEmptyFileAndADosPathThroughTheDriveMap) {
   Write("Long Name.txt", "reached by its alias\n");
   Start("C:\\FILES\\LONGNA~1.TXT");
   EXPECT_EQ(Row(2), "reached by its alias");
+  run->Type("<f10>");
+  ASSERT_TRUE(run->WaitExit());
+  // A DOS name relative to the current directory, in the case DOS names are typed.
+  Write("readme.txt", "found without regard to case\n");
+  run = std::make_unique<PtyRunner>((prog / "qxv").string(),
+                                    PtyRunner::Options{.Args = {"README.TXT"},
+                                                       .Env = {"PELLMAR_DRIVES=C:" + dir.Path},
+                                                       .WorkDir = files.string()});
+  ASSERT_TRUE(run->WaitFor("found without regard to case"));
 }
 
 struct Refused {
