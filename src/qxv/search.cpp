@@ -104,6 +104,19 @@ bool LineIndex::Extend(Pages& pages, uint64_t offset, const Progress& progress) 
   return true;
 }
 
+bool LineIndex::Advance(Pages& pages, uint64_t offset, uint64_t budget) {
+  const uint64_t size = pages.Size();
+  const uint64_t want = std::min(offset, size);
+  for (uint64_t done = 0;
+       counts_.size() * kStep <= want && counts_.size() * kStep < size && done < budget;
+       done += kStep) {
+    uint64_t start = counts_.size() * kStep;
+    uint64_t lfs = CountIn(pages, start, std::min(start + kStep, size));
+    counts_.push_back((counts_.empty() ? 0 : counts_.back()) + lfs);
+  }
+  return counts_.size() * kStep > want || counts_.size() * kStep >= size;
+}
+
 std::optional<uint64_t> LineIndex::LineOf(Pages& pages, uint64_t offset, uint64_t maxScan) {
   offset = std::min(offset, pages.Size());
   uint64_t known = counts_.size() * kStep;

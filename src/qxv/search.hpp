@@ -43,6 +43,9 @@ class LineIndex {
   // The start of line n (1-based); the start of the last line when the file has fewer.
   // Empty when stopped.
   std::optional<uint64_t> StartOfLine(Pages& pages, uint64_t line, const Progress& progress);
+  // Counts on towards offset by at most budget bytes (work done while no key is waiting);
+  // true once the count reaches offset.
+  bool Advance(Pages& pages, uint64_t offset, uint64_t budget);
   void Forget() { counts_.clear(); }
 
  private:

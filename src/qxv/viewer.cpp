@@ -94,6 +94,12 @@ std::optional<uint64_t> View::TopLine() {
   return topLine_;
 }
 
+bool View::CountTowardsTop(uint64_t budget) {
+  if (hex_ || topLine_) return false;
+  if (!lines_.Advance(pages_, top_, budget)) return false;
+  return TopLine().has_value();
+}
+
 uint64_t View::ScreenEnd() {
   uint64_t row = top_;
   const uint64_t size = pages_.Size();
@@ -450,6 +456,7 @@ void Draw(Screen& sc) {
 // ---- Keys and questions -----------------------------------------------------------
 
 constexpr uint8_t kResized = ui::key::Resized;
+constexpr uint64_t kCountSlice = 16 << 20;  // bytes of line counting between looks at the keys
 
 // Waits for a key while the bar follows the Shift and Alt keys and the clock runs.
 uint8_t WaitKey(Screen& sc) {
@@ -465,10 +472,15 @@ uint8_t WaitKey(Screen& sc) {
     if (s.console.TakeResize()) return kResized;
     ui::Present(s);
     platform::KeyPress k;
-    if (s.console.ReadKey(k, 200)) {
+    // While the top row's line is unknown (after a jump into a large file), the lines are
+    // counted from the start between looks at the keyboard, and the status line names it
+    // once the count gets there.
+    const bool counting = !sc.v.Hex() && !sc.v.TopLine();
+    if (s.console.ReadKey(k, counting ? 0 : 200)) {
       s.input.LastShift = k.Shift;
       return k.Code;
     }
+    if (counting && sc.v.CountTowardsTop(kCountSlice)) DrawStatus(sc);
   }
 }
 

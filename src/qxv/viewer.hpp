@@ -37,6 +37,9 @@ class View {
   int Left() const { return left_; }
   // The line number of the top row, when known (counted from the start as far as needed).
   std::optional<uint64_t> TopLine();
+  // Counts lines on towards the top row by at most budget bytes, while the top row's line
+  // is not known; true when it has become known.
+  bool CountTowardsTop(uint64_t budget);
   // The offset just past the last byte shown.
   uint64_t ScreenEnd();
 

@@ -170,6 +170,25 @@ TEST_F(QxvFixture, GoesToALineAnOffsetOrAPercentage) {
   EXPECT_NE(Row(1).find("Line 978"), std::string::npos) << Row(1);
 }
 
+TEST_F(QxvFixture, NamesTheLineAfterAJumpOnceTheCountGetsThere) {
+  // 40 MiB of numbered lines of 8 bytes: too far to count at once, counted while idle.
+  std::string text;
+  const int lines = 40 << 17;
+  text.reserve(static_cast<size_t>(lines) * 8);
+  char buf[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(buf, sizeof buf, "%07d\n", i);
+    text += buf;
+  }
+  Start(Write("many.txt", text));
+  run->Type("<end>");
+  ASSERT_TRUE(run->WaitFor("5242880"));
+  ASSERT_TRUE(run->WaitFor("Line 5,242,858  100%", 20000)) << Row(1);
+  EXPECT_EQ(Row(2), "5242858");
+  Keys("<up>");
+  EXPECT_NE(Row(1).find("Line 5,242,857"), std::string::npos) << Row(1);
+}
+
 TEST_F(QxvFixture, WrapsLongLinesOrCutsThemAndScrollsSideways) {
   std::string longLine(100, 'a');
   longLine += "END";
