@@ -55,6 +55,11 @@ std::string ParentOf(std::string_view path) {
 
 bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
   if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
+  // By identity: no link, drive mapping or bind mount hides the way in.
+  bool within = false;
+  if (s.dos.DirWithin(ui::StripBackslash(dir), ui::StripBackslash(top), within) == platform::DosOk) {
+    return within;
+  }
   for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
     if (s.dos.SameFile(d, top)) return true;
     size_t cut = d.rfind('\\');

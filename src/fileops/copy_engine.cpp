@@ -67,8 +67,8 @@ bool PrepareTarget(Session& s, OperationUi& opUi, std::string_view target, bool 
 
 bool TargetExists(Session& s, std::string_view path) {
   dos::SearchRec rec;
-  return s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                                   dos::AttrArchive, rec) == dos::DosOk;
+  return s.dos.FindTarget(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
+                                    dos::AttrArchive, rec) == dos::DosOk;
 }
 
 namespace {
@@ -143,7 +143,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, ui
     }
   }
   uint8_t targetAttr = 0;
-  if (!targetAbsent && s.dos.GetAttr(target, targetAttr) == dos::DosOk) {
+  if (!targetAbsent && s.dos.GetTargetAttr(target, targetAttr) == dos::DosOk) {
     // The target may be the source itself, under any of its names.
     if (s.dos.SameFile(source, target)) return Outcome::Failed;
     if (PrepareTargetAttr(s, opUi, target, targetAttr, silent)) return Outcome::Declined;
@@ -239,6 +239,14 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   auto& p = s.ActiveP();
   if (index < 1 || index > static_cast<int>(p.Entries.size())) return Outcome::Failed;
   std::string source = EntryPath(s, index);
+  // The entry must still name the file it was read from; its host name is then the one
+  // the target is decided by.
+  const dos::FileId& id = p.Entries[static_cast<size_t>(index - 1)].Id;
+  if (!id.Host.empty() && s.dos.Check(source, id) != dos::DosOk) {
+    opUi.CopyFailed(isCopy);
+    s.loop.ReloadActive = true;
+    return Outcome::Failed;
+  }
   bool exists = TargetExists(s, target);
   // The source itself under another of its names: refused before any question.
   if (exists && s.dos.SameFile(source, target)) {

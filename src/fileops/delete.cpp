@@ -112,6 +112,12 @@ void DeleteCommand(Session& s) {
     f.DeleteEntryIsDir = panels::IsDirectory(e);
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     const std::string path = EntryPath(s, i);
+    // The entry must still name the file it was read from; otherwise the panel is stale.
+    if (!e.Id.Host.empty() && s.dos.Check(path, e.Id) != dos::DosOk) {
+      ui::ShowMessage(s, ui::Msg::RemoveItem);
+      s.loop.ReloadActive = true;
+      continue;
+    }
     // The other panel may show a directory inside the one wiped: it goes up once it is gone.
     const bool otherInside = f.DeleteEntryIsDir && LiesWithin(s, DirOf(s, s.prog.OtherPanel), path);
     if (DeleteItem(s, path, tagged)) {

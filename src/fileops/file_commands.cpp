@@ -40,7 +40,7 @@ namespace {
 bool TargetTime(Session& s, std::string_view path, uint32_t& time) {
   platform::SearchRec rec;
   uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
-  if (s.dos.FindFirst(path, mask, rec) != platform::DosOk) return false;
+  if (s.dos.FindTarget(path, mask, rec) != platform::DosOk) return false;
   time = rec.Time;
   return true;
 }

@@ -123,7 +123,7 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
   if (rec.IsLink) {
     // An existing target file or link is replaced, as a copied file replaces it.
     dos::SearchRec old;
-    if (s.dos.FindFirst(to, WalkAttrs, old) == dos::DosOk) {
+    if (s.dos.FindTarget(to, WalkAttrs, old) == dos::DosOk) {
       if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
         run.failed = true;
         return false;
@@ -193,6 +193,9 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
     return false;
   }
   bool freshTarget = false;
+  // The target directory is decided by host name, as every target is.
+  dos::SearchRec targetRec;
+  if (CopyMode(mode)) (void)s.dos.FindTarget(ui::StripBackslash(target), WalkAttrs, targetRec);
   if (CopyMode(mode) && !run.failed && !run.stopped && !ui::DirExists(s, target)) {
     if (target.size() > MaxPathLength || s.dos.MkDir(target) != dos::DosOk) {
       run.failed = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.hpp"
 #include "ui/box_handle.hpp"
 
 namespace pellmar::panels {
@@ -26,6 +27,7 @@ struct FileEntry {
   int32_t Size = 0;
   uint32_t Time = 0;
   bool Tagged = false;
+  platform::FileId Id;  // the host file the entry was read from
 };
 
 struct PanelState {

@@ -80,7 +80,7 @@ FileEntry& EntryAt(PanelState& p, int i) {
   if (i < 1 || i > static_cast<int>(p.Entries.size())) {
     // Out-of-range reads see an empty placeholder rather than foreign memory.
     static thread_local FileEntry none;
-    none = FileEntry{ui::Spaces(13), 0x10, 0, PlaceholderTime, false};
+    none = FileEntry{ui::Spaces(13), 0x10, 0, PlaceholderTime, false, {}};
     return none;
   }
   return p.Entries[static_cast<size_t>(i - 1)];
@@ -129,6 +129,7 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
     e.Attr = rec.Attr;
     e.Size = rec.Size;
     e.Time = rec.Time;
+    e.Id = rec.Id;
     if (directory) {
       if (name == "..") p.ParentSeen = true;
       const char cls = !name.empty() && static_cast<unsigned char>(name[0]) > '-' ? ' ' : '/';
@@ -147,7 +148,7 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
 void AddPseudoEntry(PanelState& p, uint32_t time, std::string_view key) {
   if (p.Count >= MaxEntries) return;
   p.Entries.resize(static_cast<size_t>(p.Count));
-  p.Entries.push_back(FileEntry{ui::PadRight(key, 13), 0x10, 0, time, false});
+  p.Entries.push_back(FileEntry{ui::PadRight(key, 13), 0x10, 0, time, false, {}});
   p.Count = static_cast<int>(p.Entries.size());
 }
 

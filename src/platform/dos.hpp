@@ -64,6 +64,16 @@ enum SeekFrom : int { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 struct SearchCursor;  // the platform's own state of one directory search
 
+// Which host file a DOS name stood for when it was read: its host name and, when known,
+// its device and inode (0 when not). The calls that change or remove a file can be given
+// the identity a panel entry was read with; they then touch only that file.
+struct FileId {
+  std::string Host;
+  uint64_t Dev = 0;
+  uint64_t Ino = 0;
+  bool Known() const { return Ino != 0; }
+};
+
 // One result of FindFirst / FindNext, as DOS fills its search record.
 struct SearchRec {
   std::string Name;   // DOS name (8.3, upper case, or the alias)
@@ -71,6 +81,7 @@ struct SearchRec {
   int32_t Size = 0;   // clamped to 2^31-1 for larger host files
   uint32_t Time = 0;  // packed: date in the high 16 bits
   bool IsLink = false;  // the host entry is a symbolic link (walks never descend through it)
+  FileId Id;            // the host file found (empty for ".", "..", the label)
   std::shared_ptr<SearchCursor> Cursor;
 };
 
@@ -201,6 +212,54 @@ class Dos {
 
   // How many times a host directory has been listed (for tests and benchmarks).
   uint64_t DirectoryReads() const;
+
+  // --- Identities, targets and containment -----------------------------------------
+  //
+  // The changing calls given the identity an entry was read with (SearchRec::Id): they
+  // act on the host file of that name in the path's directory whatever the last
+  // component now means there, and answer ErrFileNotFound, touching nothing, when that
+  // file is gone or is no longer the same file (device and inode, when known).
+  [[nodiscard]] DosError Delete(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError Remove(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError RmDir(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to, const FileId& expect);
+  [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr, const FileId& expect);
+  [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time, const FileId& expect);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle, const FileId& expect);
+  // Overwrites the expected file (expect.Known()), or makes a new file under expect.Host
+  // (ErrFileExists when one has appeared).
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle,
+                                const FileId& expect);
+  // What a DOS path names now.
+  [[nodiscard]] DosError Identify(std::string_view path, FileId& id);
+  // Checks that path can name the file expect describes and makes it name that file for
+  // the calls that follow, until its directory is searched again: a command checks its
+  // entry once and then works with plain paths. ErrFileNotFound when the file is gone
+  // or another one stands in its place.
+  [[nodiscard]] DosError Check(std::string_view path, const FileId& expect);
+
+  // Targets. The target of a copy or move is the host file the data will be written to:
+  // a name handed out in another directory (LONGNA~1.TXT for LongName1.txt) stands for
+  // that host name, and the target exists when that host name exists in the target
+  // directory, under whatever DOS name it has there; a file that holds the same DOS name
+  // there under another host name is never the target. Create, CreateNew, Open for
+  // writing, MkDir, CopyLink's new name and Rename's target follow this rule, and so do
+  // the other calls on the same path in that directory until the directory is searched
+  // again. FindTarget answers like FindFirst for that one target (rec.Name is its DOS
+  // name in the target directory); when it is absent it gives ErrFileNotFound with
+  // rec.Id.Host set to the host name a new file would get.
+  [[nodiscard]] DosError FindTarget(std::string_view path, uint8_t attrMask, SearchRec& rec);
+  [[nodiscard]] DosError GetTargetAttr(std::string_view path, uint8_t& attr);
+
+  // Whether directory dir is top or lies inside it, by host identity: dir and each of its
+  // host ancestors are compared with top by device and inode, so no link, drive mapping
+  // or bind mount hides that a target lies inside its source.
+  [[nodiscard]] DosError DirWithin(std::string_view dir, std::string_view top, bool& within);
+
+  // For tests and benchmarks: forget every name map, as the cache does when it is full
+  // (alias books are kept); the number of host names and held alias runs the books keep.
+  void DropNameMaps();
+  size_t AliasBookSize() const;
 
   // --- Writing to the side -------------------------------------------------------------
   // A file written as a whole goes to a new temporary in the target's directory (made

@@ -165,7 +165,7 @@ DosError Dos::Open(std::string_view path, uint8_t mode, int& handle) {
     int access = mode & 3;
     if (access == 3) return int(ErrAccessDenied);
     Resolved r;
-    int e = impl_->Resolve(path, r);
+    int e = access == OpenRead ? impl_->Resolve(path, r) : impl_->ResolveTarget(path, r);
     if (e != DosOk) return e;
     if (!r.isRoot && !r.exists) {
       if (int port = PrinterPort(r.Last())) {
@@ -194,7 +194,7 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
   Impl& m = *this;
   handle = -1;
   Resolved r;
-  int e = m.Resolve(path, r);
+  int e = m.ResolveTarget(path, r);
   if (e != DosOk) return e;
   if (r.isRoot) return ErrAccessDenied;
   if (HasWildcards(r.Last())) return ErrPathNotFound;
@@ -244,7 +244,7 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
       return DosErrorOf(err);
     }
   }
-  m.cache.NoteAdded(r.hostDir, name, r.Last(), DT_REG);
+  m.NoteMade(r, name, DT_REG);
   return m.AddHandle(fd, -1, handle);
 }
 

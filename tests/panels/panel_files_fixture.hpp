@@ -144,6 +144,7 @@ class PanelFilesTest : public ::testing::Test {
       e.Attr = rec.Attr;
       e.Size = rec.Size;
       e.Time = rec.Time;
+      e.Id = rec.Id;
       if (rec.Attr & platform::AttrDirectory) {
         if (rec.Name == "..") parentSeen = true;
         e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(rec.Name[0]) > '-' ? ' ' : '/') +
