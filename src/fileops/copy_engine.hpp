@@ -30,9 +30,6 @@ using platform::MaxPathLength;
 // read-only or its read-only bit was cleared. panel is where the question is shown.
 bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path, bool silent);
 
-// True when the existing target must be left alone; clears its system and hidden bits.
-bool PrepareTarget(Session& s, OperationUi& opUi, std::string_view target, bool silent);
-
 // Copies source to target (which must not be the source itself): Done, Declined (a
 // read-only target left alone), Stopped or Failed. Never asks "File exists!". On any
 // failure no part of the target remains and the source is untouched.
@@ -43,6 +40,26 @@ Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std:
 // targetAbsent: the target directory was just created, so no target can exist yet.
 Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, uint8_t attr,
                       std::string_view target, bool isCopy, bool silent, bool targetAbsent = false);
+
+// The copy buffer, made at the first copy; false (memory reported, keepGoing cleared)
+// when there is no memory for it.
+bool EnsureCopyBuffer(Session& s, OperationUi& opUi);
+
+// One copy between open handles: a source opened for reading and a file made with
+// CreateSide (or WalkCreateSide).
+struct CopyStreams {
+  int source = -1, side = -1;
+  int64_t size = 0;    // for the progress bar
+  uint32_t time = 0;   // the source's time stamp, when timed
+  bool timed = false;
+  uint8_t attr = 0;    // the copy's attributes
+  std::string_view sourceName, targetName;  // for the progress window
+  bool isCopy = true;
+};
+// Copies the bytes behind the progress window, then gives the copy its time stamp,
+// attributes and name (CommitSide); on a failure or a stop it is dropped (AbandonSide).
+// Both handles are closed. Done, Stopped or Failed.
+Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c);
 
 // Gives source the name target (moving it within its drive): Done (also when target is
 // source under another name), Skipped ("Skip this file"), Declined (a read-only target
