@@ -22,6 +22,10 @@ namespace {
 
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
+  if (!StillNamesEntry(s, e, path)) {
+    ui::ShowMessage(s, ui::Msg::AttributeItem);
+    return;
+  }
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);
@@ -80,7 +84,8 @@ void AttribCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     uint8_t old = static_cast<uint8_t>(e.Attr & 0x27);
     uint8_t now = choice == 'C' ? 0 : static_cast<uint8_t>(old ^ bit);
-    if (s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
+    const std::string path = dir + NameOf(e);
+    if (StillNamesEntry(s, e, path) && s.dos.SetAttr(path, now) == platform::DosOk) {
       e.Attr = static_cast<uint16_t>((e.Attr & ~0x27) | now);
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -195,7 +200,8 @@ void TouchCommand(Session& s) {
     const std::string path = dir + NameOf(e);
     int h = -1;
     uint32_t stamp = 0;
-    bool ok = s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
+    bool ok = StillNamesEntry(s, e, path) &&
+              s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
     if (ok) {
       ok = s.dos.GetFileTime(h, stamp) == platform::DosOk;
       platform::DosDateTime t = platform::UnpackTime(stamp);

@@ -101,6 +101,12 @@ void PlaceCursorOn(Session& s, std::string_view name) {
   s.ActiveP().SavedCurrent = 0;
 }
 
+bool StillNamesEntry(Session& s, const panels::FileEntry& e, std::string_view path) {
+  if (e.Id.Host.empty() || s.dos.Check(path, e.Id) == platform::DosOk) return true;
+  s.loop.ReloadActive = true;
+  return false;
+}
+
 std::string NameOf(const panels::FileEntry& e) { return panels::PlainName(e); }
 
 }  // namespace pellmar::fileops

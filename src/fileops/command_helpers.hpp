@@ -40,6 +40,11 @@ void MarkOtherIfShows(Session& s, std::string_view dir);
 // Puts the active panel's cursor on the entry named name after its next re-read (in
 // place of the entry it was on).
 void PlaceCursorOn(Session& s, std::string_view name);
+// True when path (the entry's directory and name) still names the host file the entry
+// was read from, and binds path to it for the calls that follow; otherwise another
+// program has changed the directory: the active panel is marked for re-reading and
+// nothing may be touched.
+bool StillNamesEntry(Session& s, const panels::FileEntry& e, std::string_view path);
 // The plain DOS name of a panel entry.
 std::string NameOf(const panels::FileEntry& e);
 

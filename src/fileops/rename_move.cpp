@@ -83,6 +83,12 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
   const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
+  // The entry must still name the file it was read from: a file that has gone or been
+  // replaced behind the panel is neither renamed nor moved.
+  if (!StillNamesEntry(s, e, source)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
@@ -100,12 +106,17 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       (void)s.dos.SetAttr(source, 0);  // a bit that stays makes the delete fail
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
-      if (s.dos.Delete(source) == platform::DosOk) {
+      // Only the file the entry was read from is deleted, even when another program
+      // has put a new one in its place during the copy.
+      platform::DosError gone =
+          e.Id.Host.empty() ? s.dos.Delete(source) : s.dos.Delete(source, e.Id);
+      if (gone == platform::DosOk) {
         result.Done = true;
       } else {
-        // The copy is complete, but the source stays: the move did not happen.
+        // The copy is complete, but the source stays: the user is told so, and the
+        // source keeps its attributes.
         if (known) (void)s.dos.SetAttr(source, attr);  // as it was
-        ui::ShowMessage(s, ui::Msg::MoveItem);
+        ui::ShowMessage(s, ui::Msg::MoveSourceStayed);
       }
     }
     return result;
@@ -147,6 +158,10 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   if (SamePath(answer, old)) return;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
+  if (!StillNamesEntry(s, e, from)) {
+    ui::ShowMessage(s, ui::Msg::RenameItem);
+    return;
+  }
   DialogUi dialogs(s);
   if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
       RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {

@@ -470,21 +470,24 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
     EXPECT_EQ(ReadHost(H("B.TXT")), "a");
   }
 
-  // A read-only target that cannot be deleted (its directory is read-only) keeps its bit
-  // when the overwrite fails.
-  if (geteuid() != 0) {
-    WriteHost(H("LOCK/B.TXT"), "locked");
-    ASSERT_EQ(s->dos.SetAttr("C:\\LOCK\\B.TXT", platform::AttrReadOnly), 0);
-    fs::permissions(H("LOCK"), fs::perms::owner_write, fs::perm_options::remove);
+  // A read-only target that cannot be deleted (its directory is immutable, or read-only
+  // for an ordinary user) keeps its bit when the overwrite fails.
+  WriteHost(H("LOCK/B.TXT"), "locked");
+  ASSERT_EQ(s->dos.SetAttr("C:\\LOCK\\B.TXT", platform::AttrReadOnly), 0);
+  const std::string lock = H("LOCK").string();
+  if (geteuid() == 0 ? std::system(("chattr +i '" + lock + "' 2>/dev/null").c_str()) == 0
+                     : chmod(lock.c_str(), 0555) == 0) {
     WriteHost(H("D.TXT"), "d");
     s->settings.ExpertMode = true;
     s->fileops.flags.overwriteAllMoves = true;
     EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\D.TXT", "C:\\LOCK\\B.TXT", "C:\\LOCK\\B.TXT", false, true, true),
               Outcome::Failed);
+    if (geteuid() == 0) (void)std::system(("chattr -i '" + lock + "'").c_str());
+    chmod(lock.c_str(), 0755);
     EXPECT_EQ(Attr("C:\\LOCK\\B.TXT") & platform::AttrReadOnly, platform::AttrReadOnly);
     EXPECT_EQ(ReadHost(H("LOCK/B.TXT")), "locked");
     EXPECT_EQ(ReadHost(H("D.TXT")), "d");
-    fs::permissions(H("LOCK"), fs::perms::owner_write, fs::perm_options::add);
+    s->fileops.flags.overwriteAllMoves = false;
   }
 
   // A failed rename puts the source's attributes back.
