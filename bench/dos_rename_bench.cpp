@@ -91,9 +91,14 @@ int main(int argc, char** argv) {
     readAgain();
     auto b = Clock::now();
     times.push_back(Ms(a, b));
+    // Free heap pages the allocator still holds are given back first, so that the figure
+    // is the memory the program keeps, not where the allocator's free lists stand.
+    long raw = ResidentKiB();
+    malloc_trim(0);
     memory.push_back(ResidentKiB());
-    printf("round %2d: read again %.1f ms, resident %ld KiB, in use %zu KiB, book %zu\n", round,
-           times.back(), memory.back(), mallinfo2().uordblks / 1024, dos.AliasBookSize());
+    printf(
+        "round %2d: read again %.1f ms, resident %ld KiB (%ld before trimming), in use %zu KiB\n",
+        round, times.back(), memory.back(), raw, mallinfo2().uordblks / 1024);
   }
   // The machine's load moves single reads: the medians of the first and last three.
   auto median3 = [](std::vector<double> v) {

@@ -22,7 +22,7 @@ namespace {
 
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
-  if (!StillNamesEntry(s, e, path)) {
+  if (!EntryStillThere(s, path, e)) {
     ui::ShowMessage(s, ui::Msg::AttributeItem);
     return;
   }
@@ -84,8 +84,7 @@ void AttribCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     uint8_t old = static_cast<uint8_t>(e.Attr & 0x27);
     uint8_t now = choice == 'C' ? 0 : static_cast<uint8_t>(old ^ bit);
-    const std::string path = dir + NameOf(e);
-    if (StillNamesEntry(s, e, path) && s.dos.SetAttr(path, now) == platform::DosOk) {
+    if (EntryStillThere(s, dir + NameOf(e), e) && s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
       e.Attr = static_cast<uint16_t>((e.Attr & ~0x27) | now);
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -200,8 +199,7 @@ void TouchCommand(Session& s) {
     const std::string path = dir + NameOf(e);
     int h = -1;
     uint32_t stamp = 0;
-    bool ok = StillNamesEntry(s, e, path) &&
-              s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
+    bool ok = EntryStillThere(s, path, e) && s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
     if (ok) {
       ok = s.dos.GetFileTime(h, stamp) == platform::DosOk;
       platform::DosDateTime t = platform::UnpackTime(stamp);

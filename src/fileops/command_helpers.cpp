@@ -53,6 +53,12 @@ std::string ParentOf(std::string_view path) {
   return std::string(path.substr(0, k + 1));
 }
 
+bool EntryStillThere(Session& s, const std::string& path, const panels::FileEntry& e) {
+  if (e.Id.Host.empty() || s.dos.Check(path, e.Id) == platform::DosOk) return true;
+  s.loop.ReloadActive = true;
+  return false;
+}
+
 bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
   if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
   // By identity: no link, drive mapping or bind mount hides the way in.
@@ -99,12 +105,6 @@ void MarkOtherIfShows(Session& s, std::string_view dir) {
 void PlaceCursorOn(Session& s, std::string_view name) {
   s.panels.GoToName = ui::UpperText(name);
   s.ActiveP().SavedCurrent = 0;
-}
-
-bool StillNamesEntry(Session& s, const panels::FileEntry& e, std::string_view path) {
-  if (e.Id.Host.empty() || s.dos.Check(path, e.Id) == platform::DosOk) return true;
-  s.loop.ReloadActive = true;
-  return false;
 }
 
 std::string NameOf(const panels::FileEntry& e) { return panels::PlainName(e); }

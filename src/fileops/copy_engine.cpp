@@ -50,7 +50,7 @@ bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view 
 bool TargetExists(Session& s, std::string_view path) {
   dos::SearchRec rec;
   return s.dos.FindTarget(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                                    dos::AttrArchive, rec) == dos::DosOk;
+                                   dos::AttrArchive, rec) == dos::DosOk;
 }
 
 namespace {
@@ -261,11 +261,11 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   if (index < 1 || index > static_cast<int>(p.Entries.size())) return Outcome::Failed;
   std::string source = EntryPath(s, index);
   // The entry must still name the file it was read from; its host name is then the one
-  // the target is decided by.
-  const dos::FileId& id = p.Entries[static_cast<size_t>(index - 1)].Id;
-  if (!id.Host.empty() && s.dos.Check(source, id) != dos::DosOk) {
-    opUi.CopyFailed(isCopy);
+  // the target is decided by. A stale entry is refused and the panel read again.
+  const panels::FileEntry& e = p.Entries[static_cast<size_t>(index - 1)];
+  if (!e.Id.Host.empty() && s.dos.Check(source, e.Id) != dos::DosOk) {
     s.loop.ReloadActive = true;
+    opUi.CopyFailed(isCopy);
     return Outcome::Failed;
   }
   bool exists = TargetExists(s, target);

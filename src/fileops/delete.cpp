@@ -113,9 +113,8 @@ void DeleteCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     const std::string path = EntryPath(s, i);
     // The entry must still name the file it was read from; otherwise the panel is stale.
-    if (!e.Id.Host.empty() && s.dos.Check(path, e.Id) != dos::DosOk) {
+    if (!EntryStillThere(s, path, e)) {
       ui::ShowMessage(s, ui::Msg::RemoveItem);
-      s.loop.ReloadActive = true;
       continue;
     }
     // The other panel may show a directory inside the one wiped: it goes up once it is gone.

@@ -150,6 +150,11 @@ void StructureCommand(Session& s, StructureKind kind) {
   const std::string name = NameOf(*cur);
   const std::string source = dir + name;
   const std::string target = otherDir + name;
+  // The entry must still name the directory it was read from.
+  if (!EntryStillThere(s, source, *cur)) {
+    ui::Click(s);
+    return;
+  }
   // The target must not lie inside the source, under any of its names: a copy into
   // itself would copy its own copies until the paths grow too long.
   if (LiesWithin(s, otherDir, source)) {

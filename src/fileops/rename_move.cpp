@@ -83,9 +83,7 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
   const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
-  // The entry must still name the file it was read from: a file that has gone or been
-  // replaced behind the panel is neither renamed nor moved.
-  if (!StillNamesEntry(s, e, source)) {
+  if (!EntryStillThere(s, source, e)) {
     ui::ShowMessage(s, failure);
     return result;
   }
@@ -158,12 +156,9 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   if (SamePath(answer, old)) return;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
-  if (!StillNamesEntry(s, e, from)) {
-    ui::ShowMessage(s, ui::Msg::RenameItem);
-    return;
-  }
   DialogUi dialogs(s);
-  if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
+  if (!EntryStillThere(s, from, e) || !ValidDosName(answer) || TargetExists(s, to) ||
+      IsDirectoryPath(s, to) ||
       RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
     ui::ShowMessage(s, ui::Msg::RenameItem);
     return;

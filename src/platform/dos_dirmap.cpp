@@ -136,8 +136,7 @@ void AliasBook::ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> number
   added_.clear();
 }
 
-void AliasBook::Hold(const std::string& key, uint32_t n) {
-  auto& runs = held_[key];
+void AliasBook::HoldIn(Runs& runs, uint32_t n) {
   auto next = runs.upper_bound(n);
   if (next != runs.begin()) {
     auto prev = std::prev(next);
@@ -160,10 +159,7 @@ void AliasBook::Hold(const std::string& key, uint32_t n) {
   runs.emplace(n, n);
 }
 
-uint32_t AliasBook::FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const {
-  auto it = held_.find(key);
-  if (it == held_.end()) return lo;
-  const auto& runs = it->second;
+uint32_t AliasBook::FirstFreeIn(const Runs& runs, uint32_t lo, uint32_t hi) {
   auto next = runs.upper_bound(lo);
   uint32_t n = lo;
   if (next != runs.begin()) {
@@ -173,10 +169,30 @@ uint32_t AliasBook::FirstFree(const std::string& key, uint32_t lo, uint32_t hi) 
   return n <= hi && n != 0 ? n : 0;
 }
 
-size_t AliasBook::Runs() const {
+uint32_t AliasBook::FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const {
+  auto it = held_.find(key);
+  return it == held_.end() ? lo : FirstFreeIn(it->second, lo, hi);
+}
+
+size_t AliasBook::RunCount() const {
   size_t n = 0;
   for (const auto& [key, runs] : held_) n += runs.size();
   return n;
+}
+
+void DirMap::SnapshotNumbers() {
+  if (!book_) return;
+  std::vector<std::pair<uint64_t, uint32_t>> numbers;
+  for (const DirEntry& e : entries_) {
+    size_t tilde = e.dos.rfind('~');
+    if (e.removed || tilde == std::string::npos || e.dos == PlainShortName(e.host)) continue;
+    uint32_t n = 0;
+    for (size_t k = tilde + 1; k < e.dos.size() && e.dos[k] >= '0' && e.dos[k] <= '9'; ++k) {
+      n = n * 10 + uint32_t(e.dos[k] - '0');
+    }
+    if (n != 0) numbers.emplace_back(AliasBook::HostKey(e.host), n);
+  }
+  book_->ReplaceNumbers(std::move(numbers));
 }
 
 AliasBook& DirMap::Book() {
@@ -271,22 +287,13 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   std::string key;
   uint32_t n = 0;
   for (uint32_t i = 0; i < count; ++i) {
+    if (sticky[i]) continue;  // held since it was handed out
     if (entries[i].dos.find('~') != std::string::npos && ParseAlias(entries[i].dos, key, n)) {
       map->Book().Hold(key, n);
     }
   }
   map->AssignAliases(pending, false);
 
-  // The book keeps the numbers of present names only.
-  if (map->book_) {
-    std::vector<std::pair<uint64_t, uint32_t>> numbers;
-    for (uint32_t i = 0; i < count; ++i) {
-      const std::string& dos = entries[i].dos;
-      if (dos.find('~') == std::string::npos || dos == PlainShortName(entries[i].host)) continue;
-      if (ParseAlias(dos, key, n)) numbers.emplace_back(AliasBook::HostKey(entries[i].host), n);
-    }
-    map->book_->ReplaceNumbers(std::move(numbers));
-  }
   return map;
 }
 
@@ -334,33 +341,38 @@ void DirMap::AssignAliases(std::vector<uint32_t>& pending, bool record) {
   AliasBook& book = Book();
   // An alias keeps fewer characters of its base as its number grows, so stems that
   // differ only past those characters share numbers: numbers are held per base as the
-  // alias shows it, one key per digit count.
-  std::array<std::string, 8> keys;
+  // alias shows it, one key per digit count. Numbers are only ever taken during a run,
+  // so a digit count found full for a stem stays full for it.
+  static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
+  static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
+  std::array<AliasBook::Runs*, 8> runs{};
+  std::string key;
+  size_t firstDigits = 1;
   AliasStem last;
   bool haveLast = false;
   for (uint32_t i : pending) {
     AliasStem stem = MakeAliasStem(entries_[i].host);
     if (!haveLast || stem.base != last.base || stem.ext != last.ext) {
-      for (size_t digits = 1; digits <= 7; ++digits) {
-        keys[digits].assign(stem.base, 0, std::min(stem.base.size(), 7 - digits));
-        keys[digits] += '.';
-        keys[digits] += stem.ext;
-      }
+      runs = {};
+      firstDigits = 1;
       last = stem;
       haveLast = true;
     }
     DirEntry& e = entries_[i];
-    uint32_t lo = 1, hi = 9;
-    for (size_t digits = 1; digits <= 7;) {
-      uint32_t n = book.FirstFree(keys[digits], lo, hi);
+    for (size_t digits = firstDigits; digits <= 7;) {
+      if (runs[digits] == nullptr) {
+        key.assign(stem.base, 0, std::min(stem.base.size(), 7 - digits));
+        key += '.';
+        key += stem.ext;
+        runs[digits] = &book.RunsOf(key);
+      }
+      uint32_t n = AliasBook::FirstFreeIn(*runs[digits], kLow[digits], kHigh[digits]);
       if (n == 0) {
-        ++digits;
-        lo = hi + 1;
-        hi = hi * 10 + 9;
+        firstDigits = ++digits;
         continue;
       }
       e.dos = FormatAlias(stem, n);
-      book.Hold(keys[digits], n);
+      AliasBook::HoldIn(*runs[digits], n);
       if (dosIndex_.Insert(i, entries_)) {
         if (record) book.SetNumber(e.host, n);
         break;
@@ -501,13 +513,14 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
     }
   }
   // Maps are dropped when the cache is full; their alias books stay.
-  if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
+  if (it == slots_.end() && slots_.size() >= 1024) DropMaps();
   Slot& slot = slots_[key];
   auto book = books_.find(key);
   auto map = DirMap::Load(hostDir, slot.map.get(),
                           book == books_.end() ? nullptr : book->second, err);
   ++reads_;
   if (map == nullptr) {
+    if (slot.map) slot.map->SnapshotNumbers();
     slots_.erase(key);
     return nullptr;
   }
@@ -548,6 +561,13 @@ std::string DirCache::NoteAdded(const std::string& hostDir, std::string host,
     books_.emplace(key, slot->map->SharedBook());
   }
   return given;
+}
+
+void DirCache::DropMaps() {
+  for (auto& [key, slot] : slots_) {
+    if (slot.map) slot.map->SnapshotNumbers();
+  }
+  slots_.clear();
 }
 
 const AliasBook* DirCache::BookOf(dev_t dev, ino_t ino) const {

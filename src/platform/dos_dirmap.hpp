@@ -61,8 +61,9 @@ class NameIndex {
 };
 
 // The alias history of one directory for the run. Host names are kept as 64-bit hashes
-// and only while present (a rebuilt map replaces them), and held numbers as runs per
-// alias key, so the book stays small however many names come and go. A hash collision
+// and only those present when the directory's map was last dropped (while a map is
+// cached, it knows the names itself), and held numbers as runs per alias key, so the
+// book stays small however many names come and go. A hash collision
 // can only cost a name its old alias, never give it another file's: an alias is handed
 // to a host only when no present name holds it.
 class AliasBook {
@@ -73,20 +74,25 @@ class AliasBook {
   // The numbers of the present names, as a read finds them (host key, number).
   void ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> numbers);
   static uint64_t HostKey(std::string_view host);
-  // Numbers held by key ("BASE.EXT" as ParseAlias gives it).
-  void Hold(const std::string& key, uint32_t n);
+  // Numbers held by key ("BASE.EXT" as ParseAlias gives it), as runs first -> last that
+  // never touch.
+  using Runs = std::map<uint32_t, uint32_t>;
+  void Hold(const std::string& key, uint32_t n) { HoldIn(RunsOf(key), n); }
   // The lowest number in [lo, hi] never held under key, 0 when none is left.
   uint32_t FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const;
+  Runs& RunsOf(const std::string& key) { return held_[key]; }
+  static void HoldIn(Runs& runs, uint32_t n);
+  static uint32_t FirstFreeIn(const Runs& runs, uint32_t lo, uint32_t hi);
   // Memory the book holds (for tests and benchmarks): host numbers and held runs.
   size_t Hosts() const { return numbers_.size() + added_.size(); }
-  size_t Runs() const;
+  size_t RunCount() const;
 
  private:
   // Sorted by host key, one block however large the directory; names the layer adds
   // between two reads go to added_.
   std::vector<std::pair<uint64_t, uint32_t>> numbers_;
   std::unordered_map<uint64_t, uint32_t> added_;
-  std::unordered_map<std::string, std::map<uint32_t, uint32_t>> held_;  // first -> last
+  std::unordered_map<std::string, Runs> held_;
 };
 
 class DirMap {
@@ -97,6 +103,9 @@ class DirMap {
   // errno on failure.
   static std::shared_ptr<DirMap> Load(const std::string& hostDir, DirMap* previous,
                                       std::shared_ptr<AliasBook> book, int& err);
+  // Writes the alias numbers of the present names into the book, for when this map is
+  // dropped: the next read of the directory gives every name its alias again from there.
+  void SnapshotNumbers();
   // The map's alias book, null when the directory never needed one.
   const std::shared_ptr<AliasBook>& SharedBook() const { return book_; }
 
@@ -129,7 +138,7 @@ class DirMap {
  private:
   void IndexHosts();
   // Gives the pending entries aliases; record keeps their numbers in the book at once
-  // (a read records all numbers at its end instead).
+  // (a read leaves that to SnapshotNumbers when its map is dropped).
   void AssignAliases(std::vector<uint32_t>& pending, bool record);
   // Gives entry i the alias stem(host)~n when no present name holds it.
   bool TakeAlias(uint32_t i, uint32_t n);
@@ -172,12 +181,13 @@ class DirCache {
   }
   // The alias book of a directory, null when it has none (for tests and benchmarks).
   const AliasBook* BookOf(dev_t dev, ino_t ino) const;
-  // Forget every map, as the cache does when it is full (for tests).
-  void DropMaps() { slots_.clear(); }
+  // Forget every map, as the cache does when it is full; their books keep what the maps
+  // knew.
+  void DropMaps();
   // Host numbers and held runs of all books (for tests and benchmarks).
   size_t BooksSize() const {
     size_t n = 0;
-    for (const auto& [key, book] : books_) n += book->Hosts() + book->Runs();
+    for (const auto& [key, book] : books_) n += book->Hosts() + book->RunCount();
     return n;
   }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 #include "fileops/delete.hpp"
@@ -51,8 +52,8 @@ class StableNamesTest : public testing::PanelFilesTest {
   void Panels(const std::string& left, const std::string& right) {
     Load(2, right);
     Load(1, left);  // read last, as the active panel is after a command
-    (void)s->dos.SetCurrentDrive(left[0]);
-    (void)s->dos.ChDir(ui::StripBackslash(left));
+    ASSERT_EQ(s->dos.SetCurrentDrive(left[0]), platform::DosOk);
+    ASSERT_EQ(s->dos.ChDir(ui::StripBackslash(left)), platform::DosOk);
   }
 };
 
@@ -81,6 +82,92 @@ TEST_F(StableNamesTest, DeleteOfAnEntryWhoseFileWasReplacedDeletesNothing) {
   DeleteCommand(*s);
   EXPECT_EQ(Contents("C:\\W"), (Files{{"LongFileName.txt", "new"}}));
   EXPECT_EQ(Contents("C:\\KEEP"), (Files{{"old.txt", "old"}}));
+}
+
+TEST_F(StableNamesTest, CommandsOnAnEntryWhoseFileWasReplacedChangeNothing) {
+  // Behind the panel the entry's file is moved away and another takes its name: Attrib,
+  // Touch, RenMov and Copy refuse, and neither file changes in any way.
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"copy",
+       [this] {
+         Keys({k::Enter});
+         CopyCommand(*s);
+       }},
+      {"attrib",
+       [this] {
+         Keys({'R'});
+         AttribCommand(*s);
+       }},
+      {"touch",
+       [this] {
+         Keys({'D'});
+         Type("07-04-2005");
+         Keys({k::Enter});
+         TouchCommand(*s);
+       }},
+      {"rename",
+       [this] {
+         Type("OTHER.TXT");
+         Keys({k::Enter});
+         RenMovCommand(*s);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("C:\\W"));
+    fs::remove_all(Host("C:\\KEEP"));
+    Put("C:\\W", "LongFileName.txt", "old");
+    Panels("C:\\W\\", "D:\\");
+    fs::create_directories(Host("C:\\KEEP"));
+    fs::rename(Host("C:\\W") / "LongFileName.txt", Host("C:\\KEEP") / "old.txt");
+    Put("C:\\W", "LongFileName.txt", "new");
+    struct stat before;
+    ASSERT_EQ(stat((Host("C:\\W") / "LongFileName.txt").c_str(), &before), 0);
+    CursorOn(1, "LONGFI~1.TXT");
+    s->loop.ReloadActive = false;
+    c.run();
+    struct stat after;
+    ASSERT_EQ(stat((Host("C:\\W") / "LongFileName.txt").c_str(), &after), 0);
+    EXPECT_EQ(Contents("C:\\W"), (Files{{"LongFileName.txt", "new"}}));
+    EXPECT_EQ(Contents("C:\\KEEP"), (Files{{"old.txt", "old"}}));
+    EXPECT_TRUE(Contents("D:\\").empty());
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_TRUE(s->loop.ReloadActive) << "the panel is read again";
+  }
+}
+
+TEST_F(StableNamesTest, RenameOfADirectoryEntryWhoseDirectoryWasReplacedChangesNothing) {
+  fs::create_directories(Host("C:\\W") / "Long Directory");
+  Panels("C:\\W\\", "D:\\");
+  fs::rename(Host("C:\\W") / "Long Directory", Host("C:\\") / "kept");
+  fs::create_directories(Host("C:\\W") / "Long Directory");
+  CursorOn(1, "LONGDI~1");
+  Type("NEWNAME");
+  Keys({k::Enter});
+  RenMovCommand(*s);
+  EXPECT_TRUE(fs::is_directory(Host("C:\\W") / "Long Directory"));
+  EXPECT_FALSE(fs::exists(Host("C:\\W") / "newname"));
+  EXPECT_TRUE(fs::is_directory(Host("C:\\") / "kept"));
+  EXPECT_TRUE(s->loop.ReloadActive);
+}
+
+TEST_F(StableNamesTest, XcopyOfADirectoryEntryWhoseDirectoryWasReplacedCopiesNothing) {
+  s->settings.ExpertMode = true;
+  Put("C:\\SRC\\Long Directory", "old.txt", "old");
+  Panels("C:\\SRC\\", "D:\\");
+  fs::rename(Host("C:\\SRC") / "Long Directory", Host("C:\\") / "kept");
+  Put("C:\\SRC\\Long Directory", "new.txt", "new");
+  CursorOn(1, "LONGDI~1");
+  Keys({'Y'});
+  XcopyCommand(*s);
+  EXPECT_FALSE(Saw("structure to"));
+  EXPECT_TRUE(fs::is_empty(Host("D:\\")));
+  EXPECT_TRUE(s->loop.ReloadActive);
 }
 
 TEST_F(StableNamesTest, XcopyOverAnOlderBackupWritesEachFileOverItsOwnHostName) {
