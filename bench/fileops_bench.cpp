@@ -9,6 +9,8 @@
 //                                  and removed at the end)
 //   FILEOPS_BENCH_MB=n            size of the big file in MB (default 1024)
 //   FILEOPS_BENCH_ROUNDS=n        rounds per figure (default 5)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -171,7 +173,9 @@ int main(int argc, char** argv) {
     fs::create_directories(dir / "out");
     TagAll(s, "C:\\FILES\\", "C:\\OUT\\");
     console.Push(13);  // the offered target: the other panel's directory
+    if (std::getenv("FILEOPS_BENCH_MARK")) (void)!write(2, "F5>\n", 4);
     f5.push_back(Seconds([&] { fileops::CopyCommand(s); }));
+    if (std::getenv("FILEOPS_BENCH_MARK")) (void)!write(2, "F5<\n", 4);
     if (long n = std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()); n != 2000) {
       std::fprintf(stderr, "F5 copied %ld files of 2,000\n", n);
       fail("F5");

@@ -11,6 +11,7 @@
 
 #include "session/session.hpp"
 #include "panels/scan.hpp"
+#include "panels/panel_state.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
 
@@ -125,6 +126,62 @@ Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c) {
   // The copy takes its name, with the source's attributes, only now that it is whole:
   // until then an old file of that name is untouched.
   return s.dos.CommitSide(c.side, c.attr) == dos::DosOk ? Outcome::Done : Outcome::Failed;
+}
+
+namespace {
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  out += name;
+  return out;
+}
+
+}  // namespace
+
+bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, dos::WalkDir& dir,
+                      const dos::WalkEntry& target, bool silent) {
+  if (!(target.Attr & dos::AttrReadOnly) || target.IsLink) return false;
+  bool yes;
+  if (s.settings.ExpertMode && !silent) {
+    yes = opUi.AskReadOnly(panel, Join(dir.Path, target.Name));
+  } else if (s.settings.ExpertMode) {
+    yes = true;
+  } else {
+    yes = false;
+    opUi.NotExpert();
+  }
+  if (!yes) return true;
+  // A bit that stays makes the write that follows fail, and that is reported.
+  (void)s.dos.WalkSetReadOnly(dir, target, false);
+  return false;
+}
+
+Outcome CopyHeld(Session& s, OperationUi& opUi, dos::WalkDir& from, const dos::WalkEntry& e,
+                 dos::WalkDir& to, const dos::WalkEntry* old, bool isCopy) {
+  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
+  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return Outcome::Failed;
+  if (!EnsureCopyBuffer(s, opUi)) return Outcome::Failed;
+  CopyStreams c;
+  c.size = e.Size;
+  c.time = e.Time;
+  c.timed = e.Details;
+  c.attr = e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
+  c.sourceName = source;
+  c.targetName = target;
+  c.isCopy = isCopy;
+  Outcome ok = Outcome::Failed;
+  if (s.dos.WalkOpenFile(from, e, c.source) == dos::DosOk) {
+    if (s.dos.WalkCreateSide(to, e, {.Replace = old != nullptr}, c.side) == dos::DosOk) {
+      ok = CopyIntoSide(s, opUi, c);
+    } else {
+      (void)s.dos.Close(c.source);  // read only
+    }
+  }
+  // The read-only bit the question took is the old file's again.
+  if (ok != Outcome::Done && old && (old->Attr & dos::AttrReadOnly))
+    (void)s.dos.WalkSetReadOnly(to, *old, true);
+  return ok;
 }
 
 Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
@@ -290,6 +347,59 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   // keep its source.
   if (o == Outcome::Done || (o == Outcome::Declined && isCopy))
     p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
+  if (o == Outcome::Failed) opUi.CopyFailed(isCopy);
+  return o;
+}
+
+Outcome CopyPanelEntryHeld(Session& s, OperationUi& opUi, int index, dos::WalkDir& from,
+                           dos::WalkDir& to, bool isCopy) {
+  auto& flags = s.fileops.flags;
+  auto& p = s.ActiveP();
+  if (index < 1 || index > static_cast<int>(p.Entries.size())) return Outcome::Failed;
+  panels::FileEntry& pe = p.Entries[static_cast<size_t>(index - 1)];
+  // The entry's own file: by the host name it was read with, and only while it is the
+  // same file.
+  dos::WalkEntry src, like;
+  like.Host = pe.Id.Host;
+  dos::DosError found = pe.Id.Host.empty() ? s.dos.WalkFind(from, panels::PlainName(pe), src)
+                                           : s.dos.WalkFindLike(from, like, src);
+  if (found != dos::DosOk || (pe.Id.Known() && (src.Dev != pe.Id.Dev || src.Ino != pe.Id.Ino))) {
+    s.loop.ReloadActive = true;
+    opUi.CopyFailed(isCopy);
+    return Outcome::Failed;
+  }
+  dos::WalkEntry old;
+  bool exists = s.dos.WalkFindLike(to, src, old) == dos::DosOk;
+  // A link (or a target that is one) is copied as the path-based copy copies it: what it
+  // points to.
+  if (src.IsLink || (src.Attr & dos::AttrDirectory) || (exists && old.IsLink))
+    return CopyPanelEntry(s, opUi, index, Join(to.Path, src.Name), isCopy);
+  if (flags.newerOnly && exists && old.Time >= pe.Time) return Outcome::Skipped;
+  if (exists) {
+    // The source itself under another of its names: refused before any question.
+    if ((old.Dev == src.Dev && old.Ino == src.Ino) || (old.Attr & dos::AttrDirectory)) {
+      opUi.CopyFailed(isCopy);
+      return Outcome::Failed;
+    }
+    if (!flags.overwriteAll && !flags.newerOnly) {
+      OverwriteAnswer c = opUi.AskOverwrite();
+      if (c == OverwriteAnswer::All) {
+        flags.overwriteAll = true;
+      } else if (c == OverwriteAnswer::Skip) {
+        return Outcome::Skipped;
+      } else if (c == OverwriteAnswer::Cancel) {
+        return Outcome::Stopped;
+      }
+    }
+  }
+  if (!flags.keepGoing) return Outcome::Failed;
+  Outcome o;
+  if (exists && KeepReadOnlyHeld(s, opUi, s.prog.OtherPanel, to, old, false)) {
+    o = Outcome::Declined;
+  } else {
+    o = CopyHeld(s, opUi, from, src, to, exists ? &old : nullptr, isCopy);
+  }
+  if (o == Outcome::Done || (o == Outcome::Declined && isCopy)) pe.Tagged = false;
   if (o == Outcome::Failed) opUi.CopyFailed(isCopy);
   return o;
 }

@@ -61,6 +61,19 @@ struct CopyStreams {
 // Both handles are closed. Done, Stopped or Failed.
 Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c);
 
+// The same for the files of held directories (a structure walk, a command over many
+// entries of one panel), each directory resolved once:
+//
+// The read-only question for an existing target of dir, shown over panel (silent: as
+// in CopyOneFile); true when it must be left alone, else its read-only bit is clear.
+bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, platform::WalkDir& dir,
+                      const platform::WalkEntry& target, bool silent);
+// Copies file e of from into to (old: the existing target there, already asked about,
+// or nullptr): Done, Stopped or Failed. An old target keeps its bytes and its read-only
+// bit unless the copy is complete.
+Outcome CopyHeld(Session& s, OperationUi& opUi, platform::WalkDir& from, const platform::WalkEntry& e,
+                 platform::WalkDir& to, const platform::WalkEntry* old, bool isCopy);
+
 // Gives source the name target (moving it within its drive): Done (also when target is
 // source under another name), Skipped ("Skip this file"), Declined (a read-only target
 // left alone), Stopped (Esc in "File exists!") or Failed.
@@ -73,6 +86,12 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
 // copy (a move must keep its source then). Failed has been reported to the user.
 Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_view target,
                        bool isCopy);
+
+// CopyPanelEntry into directory to for entry index of the active panel, whose
+// directory is held as from; entries the held directories cannot copy as such (links,
+// files behind links) go through CopyPanelEntry.
+Outcome CopyPanelEntryHeld(Session& s, OperationUi& opUi, int index, platform::WalkDir& from,
+                           platform::WalkDir& to, bool isCopy);
 
 // The file-exists test: a search for path with read-only, hidden, system and archive.
 bool TargetExists(Session& s, std::string_view path);

@@ -68,14 +68,7 @@ struct Run {
 // in expert mode the bit is cleared, otherwise the file is left alone (error 500).
 // True when the target must be left alone.
 bool KeepReadOnlyTarget(Run& run, dos::WalkDir& dir, const dos::WalkEntry& target) {
-  if (!(target.Attr & dos::AttrReadOnly) || target.IsLink) return false;
-  if (!run.s.settings.ExpertMode) {
-    run.opUi.NotExpert();
-    return true;
-  }
-  // A bit that stays makes the write that follows fail, and that is reported.
-  (void)run.s.dos.WalkSetReadOnly(dir, target, false);
-  return false;
+  return KeepReadOnlyHeld(run.s, run.opUi, run.s.prog.OtherPanel, dir, target, true);
 }
 
 // Copies one file of from into to: Done, Declined (a read-only target left alone),
@@ -83,37 +76,15 @@ bool KeepReadOnlyTarget(Run& run, dos::WalkDir& dir, const dos::WalkEntry& targe
 // read-only bit too) until the copy is complete.
 Outcome CopyHeldFile(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEntry& e,
                      bool freshTarget, bool isCopy) {
-  Session& s = run.s;
-  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
-  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return Outcome::Failed;
-  if (!EnsureCopyBuffer(s, run.opUi)) return Outcome::Failed;
   dos::WalkEntry old;
-  bool exists = !freshTarget && s.dos.WalkFindLike(to, e, old) == dos::DosOk;
+  bool exists = !freshTarget && run.s.dos.WalkFindLike(to, e, old) == dos::DosOk;
   if (exists) {
     if (old.Attr & dos::AttrDirectory) return Outcome::Failed;
     // The very file under another route (to and from may be one directory).
     if (old.Dev == e.Dev && old.Ino == e.Ino && e.Ino != 0) return Outcome::Failed;
     if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
   }
-  bool restoreReadOnly = exists && (old.Attr & dos::AttrReadOnly) && !old.IsLink;
-  CopyStreams c;
-  c.size = e.Size;
-  c.time = e.Time;
-  c.timed = e.Details;
-  c.attr = e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
-  c.sourceName = source;
-  c.targetName = target;
-  c.isCopy = isCopy;
-  Outcome ok = Outcome::Failed;
-  if (s.dos.WalkOpenFile(from, e, c.source) == dos::DosOk) {
-    if (s.dos.WalkCreateSide(to, e, {.Replace = exists}, c.side) == dos::DosOk) {
-      ok = CopyIntoSide(s, run.opUi, c);
-    } else {
-      (void)s.dos.Close(c.source);  // read only
-    }
-  }
-  if (ok != Outcome::Done && restoreReadOnly) (void)s.dos.WalkSetReadOnly(to, old, true);
-  return ok;
+  return CopyHeld(run.s, run.opUi, from, e, to, exists ? &old : nullptr, isCopy);
 }
 
 // Moves one entry of from into to by a rename: an existing target file is replaced
