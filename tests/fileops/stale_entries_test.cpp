@@ -100,6 +100,23 @@ TEST_F(StaleEntriesTest, ChangesOfAnEntryWhoseFileWasRenamedOrReplacedTouchNothi
          RenMovCommand(*s);
        },
        "Unable to move item"},
+      {"tagged move into a directory",
+       [this] {
+         Tag(1, "LONGFI~1.TXT");
+         Tag(1, "OTHER.TXT");
+         Answer("TO");
+         Keys({k::Enter});  // the error box
+         RenMovCommand(*s);
+       },
+       "Unable to move item"},
+      {"tagged copy into a directory",
+       [this] {
+         Tag(1, "LONGFI~1.TXT");
+         Answer("TO");
+         Keys({k::Enter});  // the error box
+         CopyCommand(*s);
+       },
+       "Unable to copy file"},
       {"move to another drive",
        [this] {
          Answer("D:\\");
@@ -144,8 +161,14 @@ TEST_F(StaleEntriesTest, ChangesOfAnEntryWhoseFileWasRenamedOrReplacedTouchNothi
       EXPECT_TRUE(Saw(c.error)) << ShotsText();
       Files want = {{"moved.txt", "mine"}, {"other.txt", "other"}, {"TO", "<dir>"}};
       if (replaced) want["LongFileName.txt"] = "new";
+      // The tagged move goes on with the entries that are still there.
+      Files into;
+      if (std::string(c.what) == "tagged move into a directory") {
+        want.erase("other.txt");
+        into["other.txt"] = "other";
+      }
       EXPECT_EQ(Contents(w), want);
-      EXPECT_TRUE(fs::is_empty(Host(w + "\\TO")));
+      EXPECT_EQ(Contents(w + "\\TO"), into);
       EXPECT_TRUE(fs::is_empty(Host("D:\\")));
       EXPECT_EQ(AttrOf(w + "\\MOVED.TXT") & platform::AttrReadOnly, 0);
       EXPECT_TRUE(s->loop.ReloadActive);
