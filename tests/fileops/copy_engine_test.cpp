@@ -260,6 +260,33 @@ TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
   EXPECT_EQ(Listing(H("out")).size(), 3u) << "no temporary left";
 }
 
+// F5 of tagged files stopped inside a large one: the files before it are copied and
+// untagged, the stopped one and the rest stay tagged, and its old target is whole.
+TEST_F(CopyEngineTest, EscInsideALargeFileOfATaggedCopyLeavesTheRestTagged) {
+  s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  std::string big = Pattern(4 * CopyBufferSize);
+  WriteHost(H("A.TXT"), "a");
+  WriteHost(H("BIG.BIN"), big);
+  WriteHost(H("C.TXT"), "c");
+  WriteHost(H("out/BIG.BIN"), "old");
+  SetPanel("C:\\", {"A.TXT", "BIG.BIN", "C.TXT"});
+  for (auto& e : s->ActiveP().Entries) e.Tagged = true;
+  s->panel[2].Path = "C:\\OUT\\";
+  console.Push(key::Enter);     // the offered target, the other panel's directory
+  console.Push('O');            // "File exists!" about BIG.BIN
+  console.PushTyped(key::Esc);  // during its copy
+  console.Push('Y');            // "Stop process?"
+  CopyCommand(*s);
+  EXPECT_TRUE(console.Asked("Stop process?"));
+  const auto& entries = s->ActiveP().Entries;
+  EXPECT_FALSE(entries[0].Tagged);
+  EXPECT_TRUE(entries[1].Tagged);
+  EXPECT_TRUE(entries[2].Tagged);
+  EXPECT_EQ(Listing(H("out")), (std::vector<std::pair<std::string, std::string>>{
+                                   {"A.TXT", "a"}, {"BIG.BIN", "old"}}));
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
+}
+
 // A long file is polled for a stop only once the poll interval has passed on the
 // session's clock: here every block takes 40 ms, so every third block is followed by a poll.
 TEST_F(CopyEngineTest, StopPollFollowsTheClock) {
