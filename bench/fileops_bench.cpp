@@ -188,6 +188,8 @@ int main(int argc, char** argv) {
     console.Push(13);
     f6.push_back(Seconds([&] { fileops::RenMovCommand(s); }));
     if (!fs::is_empty(dir / "out")) fail("F6");
+    // The host's working directory follows the panel's: out of what goes now.
+    (void)s.dos.ChDir("C:\\");
     for (const char* d : {"cpout", "mvout", "out", "moved"}) fs::remove_all(dir / d);
 
     // Ymove of the tree to another drive: copied there, then removed here.

@@ -218,6 +218,21 @@ TEST_F(StaleEntriesTest, StructureCommandsRefuseATargetInsideTheSourceThroughALi
   }
 }
 
+// F6 of a tagged directory into a link that leads into it: refused, the tree stays as
+// it was.
+TEST_F(StaleEntriesTest, MoveOfADirectoryIntoItselfThroughALinkIsRefused) {
+  Put("C:\\SRC\\SUB", "f.txt", "f");
+  fs::create_directory_symlink(Host("C:\\SRC\\SUB"), Host("C:\\") / "LINK");
+  Panels("C:\\", "D:\\");
+  Tag(1, "SRC");
+  Answer("C:\\LINK");
+  Keys({k::Enter});  // the error box
+  RenMovCommand(*s);
+  EXPECT_TRUE(Saw("Unable to move item")) << ShotsText();
+  EXPECT_EQ(Contents("C:\\SRC\\SUB"), (Files{{"f.txt", "f"}}));
+  EXPECT_EQ(Contents("C:\\SRC"), (Files{{"SUB", "<dir>"}}));
+}
+
 // A move to another drive whose source cannot be deleted: the copy stays, the source
 // keeps its attributes, and the user is told the source stayed.
 TEST_F(StaleEntriesTest, MoveToAnotherDriveWhoseSourceCannotGoSaysSo) {
