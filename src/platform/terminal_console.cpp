@@ -94,6 +94,7 @@ TerminalConsole::TerminalConsole() {
   if (term.rfind("rxvt", 0) == 0) decoder_.Flavor = KeyFlavor::Rxvt;
   else if (term == "linux") decoder_.Flavor = KeyFlavor::Linux;
   renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
+  renderer_.SetGreys(!Env("NO_COLOR").empty());  // the black-and-white mode
   uint8_t flags;
   linuxConsole_ = LinuxShiftState(in_, flags);
   if (linuxConsole_ || term == "linux") {
@@ -338,6 +339,27 @@ ColorSupport ColorSupportOf(std::string_view term, bool noColor) {
 
 ColorSupport TerminalConsole::Colors() {
   return ColorSupportOf(GetEnv("TERM"), !GetEnv("NO_COLOR").empty());
+}
+
+bool TerminalConsole::BeginRaw(RawTerminal& raw) {
+  if (!Ok() || closed_) return false;
+  modes_->SuspendKeyModes();
+  raw.InputFd = in_;
+  raw.WakeFd = modes_->WakeFd();
+  raw.TypedAhead = std::move(pending_);
+  raw.Erase = modes_->EraseChar();
+  pending_.clear();
+  raw.Closed = false;
+  return true;
+}
+
+void TerminalConsole::WriteRaw(std::string_view bytes) {
+  if (Ok() && !closed_) WriteAll(std::string(bytes));
+}
+
+void TerminalConsole::EndRaw(const RawTerminal& raw) {
+  if (raw.Closed) closed_ = true;
+  if (Ok()) modes_->ResumeKeyModes();
 }
 
 }  // namespace pellmar::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/names.hpp"
+#include "platform/shell_quote.hpp"
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -130,15 +131,27 @@ struct Field {
     cursorToEnd = true;
   }
 
+  // The name of an entry as it goes into the field: on the command line the host name
+  // (or path) quoted for the shell, elsewhere the DOS name.
+  std::string EntryWord(const panels::FileEntry& e, bool withPaths) {
+    const auto& p = s.ActiveP();
+    if (cmdLine) {
+      std::string word =
+          platform::ShellWord(s.dos, AddBackslash(p.Path) + panels::PlainName(e), withPaths);
+      if (!word.empty()) return word;
+    }
+    std::string name = (withPaths ? AddBackslash(p.Path) : std::string()) + panels::PlainName(e);
+    return panels::IsDirectory(e) && !e.Tagged ? name : LowerText(name);
+  }
+
   // The active panel's tagged names (or the current entry's) at the cursor.
   void InsertNames(bool withPaths) {
     const auto& p = s.ActiveP();
-    std::string dir = withPaths ? AddBackslash(p.Path) : std::string();
     int n = std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
     std::string names;
     for (int i = 0; i < n; ++i) {
       const auto& e = p.Entries[static_cast<size_t>(i)];
-      if (e.Tagged) names += LowerText(dir + panels::PlainName(e)) + " ";
+      if (e.Tagged) names += EntryWord(e, withPaths) + " ";
     }
     if (names.empty()) {
       if (p.Current < 1 || p.Current > n) {
@@ -150,8 +163,7 @@ struct Field {
         Click(s);
         return;
       }
-      names = dir + panels::PlainName(e) + " ";
-      if (!panels::IsDirectory(e)) names = LowerText(names);
+      names = EntryWord(e, withPaths) + " ";
     }
     if (cursor > 1 && cursor - 1 <= Len() && At(cursor - 1) != ' ') names = " " + names;
     if (Len() + static_cast<int>(names.size()) + 1 > maxLen) {
@@ -232,13 +244,16 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
 
     if (f.firstKeyReplaces && key != key::F1) {
       f.firstKeyReplaces = false;
-      if (InRange(key, 32, 125) || key == key::Del) {
+      if (InRange(key, 32, 125) || in.LastKeyChar || key == key::Del) {
         f.text.clear();
         f.cursor = 1;
       }
     }
 
-    if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
+    if (in.LastKeyChar && !(f.panelCmd && o.quickSearch)) {
+      // A character of 128 or more is typed, never taken for the extended key of its code.
+      f.TypeChar(static_cast<char>(key));
+    } else if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
       done = true;
     } else if (f.panelCmd && AltCodeChar(key) != 0) {
       key = static_cast<uint8_t>(AltCodeChar(key));
@@ -249,7 +264,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
       }
-    } else if (InRange(key, 32, 126) ||
+    } else if (InRange(key, 32, 126) || in.LastKeyChar ||
                (o.anyKeyTyped && key != key::Enter && key != key::Backspace && key != key::F1)) {
       char c = static_cast<char>(key);
       if (f.panelCmd && o.quickSearch) {

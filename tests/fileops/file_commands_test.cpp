@@ -128,14 +128,26 @@ TEST_F(FileCommandsTest, CopyOfThreeFilesToANewNameMeetsFileExists) {
   EXPECT_EQ(Tagged(1), V{"B.TXT"});
 }
 
-TEST_F(FileCommandsTest, CopyOnDirectoryOrParentOnlyClicks) {
-  for (const char* name : {"..", "SUB"}) {
-    CursorOn(1, name);
+// A command on an entry it cannot work on gives the click and asks nothing.
+TEST_F(FileCommandsTest, CommandsOnEntriesTheyDoNotTakeOnlyClick) {
+  struct Case {
+    const char* command;
+    void (*run)(Session&);
+    const char* entry;
+    const char* question;  // the prompt the command would otherwise open
+  } cases[] = {
+      {"Copy", CopyCommand, "..", "to where"},       {"Copy", CopyCommand, "SUB", "to where"},
+      {"RenMov", RenMovCommand, "..", "to where"},   {"Attrib", AttribCommand, "..", "Attribute"},
+      {"Touch", TouchCommand, "SUB", "Change file"},
+  };
+  for (const auto& c : cases) {
+    CursorOn(1, c.entry);
     console.ClearSounds();
-    CopyCommand(*s);
-    EXPECT_TRUE(Beeped(platform::Sound::Click)) << name;
+    console.shots.clear();
+    c.run(*s);
+    EXPECT_TRUE(Beeped(platform::Sound::Click)) << c.command << " on " << c.entry;
+    EXPECT_FALSE(Saw(c.question)) << c.command << " on " << c.entry;
   }
-  EXPECT_FALSE(Saw("to where"));
 }
 
 TEST_F(FileCommandsTest, CopyOntoItselfIsRefusedAndLosesNothing) {
@@ -379,7 +391,7 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(Saw("Unable to rename item"));
   EXPECT_TRUE(Exists("C:\\SRC\\SUB\\IN.TXT"));
 
-  Answer("NEWSUB");
+  Answer("newsub");  // typed in lower case: DOS names are upper case everywhere
   RenMovCommand(*s);
   EXPECT_EQ(Bytes("C:\\SRC\\NEWSUB\\IN.TXT"), "in");
   EXPECT_EQ(s->panels.GoToName, "NEWSUB");
@@ -389,17 +401,10 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(s->loop.ReloadOther);
 }
 
-TEST_F(FileCommandsTest, RenMovOnParentClicks) {
-  CursorOn(1, "..");
-  RenMovCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("to where"));
-}
-
 // ---- MkDir -------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
-  for (std::string bad : {"A*B", "TOOLONGNAME1", "A.B.C", "X.ABCD", "SUB", "A\\B", "..", "A B"}) {
+  for (std::string bad : {"A*B", "A.B.C", "SUB", "A\\B", "..", "A B", ".X"}) {
     console.shots.clear();
     Answer(bad);
     Keys({k::Enter});
@@ -414,6 +419,22 @@ TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
   EXPECT_TRUE(s->loop.ReloadActive);
   EXPECT_FALSE(s->loop.ReloadOther);
   EXPECT_EQ(s->fileops.LastMkDirName, "NEW.DIR");
+}
+
+// A name longer than 8.3 is cut as DOS cuts it, and the directory is made.
+TEST_F(FileCommandsTest, MakeDirectoryCutsALongNameTheDosWay) {
+  struct Case {
+    std::string typed, made;
+  };
+  for (const Case& c : {Case{"LONGDIRECTOR", "LONGDIRE"}, Case{"notes.backup", "NOTES.BAC"},
+                        Case{"verylongname", "VERYLONG"}}) {
+    Answer(c.typed);
+    MkDirCommand(*s);
+    EXPECT_TRUE(std::filesystem::is_directory(Host("C:\\SRC\\" + c.made))) << c.typed;
+    EXPECT_EQ(s->panels.GoToName, c.made);
+    EXPECT_EQ(s->fileops.LastMkDirName, c.typed);
+  }
+  EXPECT_FALSE(Saw("Unable to make directory"));
 }
 
 TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
@@ -483,13 +504,6 @@ TEST_F(FileCommandsTest, HideAndUnhideADirectory) {
   EXPECT_EQ(AttrOf("C:\\SRC\\SUB") & 0x07, 0);
 }
 
-TEST_F(FileCommandsTest, AttribOnParentClicks) {
-  CursorOn(1, "..");
-  AttribCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("Attribute"));
-}
-
 // ---- Touch -------------------------------------------------------------------------
 
 TEST(FileCommandsTouch, ReadingAnswers) {
@@ -556,13 +570,6 @@ TEST_F(FileCommandsTest, TouchRefusesAnInvalidDateOrTimeAndChangesNothing) {
     EXPECT_EQ(TimeOf("C:\\SRC\\C.DOC"), PackTime(Old)) << c.answer;
     EXPECT_FALSE(s->loop.ReloadActive);
   }
-}
-
-TEST_F(FileCommandsTest, TouchOnADirectoryClicks) {
-  CursorOn(1, "SUB");
-  TouchCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("Change file"));
 }
 
 // ---- Xcopy and Ymove ---------------------------------------------------------------

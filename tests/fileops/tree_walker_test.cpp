@@ -125,8 +125,7 @@ TEST_F(TreeWalkerTest, YmoveOfAliasedNamesMovesEachFileOnce) {
 }
 
 TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
-  fs::path outside = MakeTempDir(fs::temp_directory_path().string(), "outside");
-  extraDirs.push_back(outside);
+  fs::path outside = ExtraDir("outside");
   WriteHost(outside / "KEEP.TXT", Pattern(500));
   WriteHost(H("src/F.TXT"), "f");
   fs::create_directory_symlink(outside, H("src/LINKDIR"));
@@ -190,8 +189,7 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
 // it (the directory itself moved away and the link put in its place). No walk may read,
 // write or remove anything outside its tree.
 TEST_F(TreeWalkerTest, DirectorySwappedForALinkDuringTheWalkLeadsNowhere) {
-  fs::path outside = MakeTempDir(fs::temp_directory_path().string(), "outside");
-  extraDirs.push_back(outside);
+  fs::path outside = ExtraDir("outside");
   for (int i = 0; i < 5; ++i) WriteHost(outside / ("O" + std::to_string(i) + ".TXT"), Pattern(100, i));
   WriteHost(outside / "DEEP/O.TXT", "deep outside");
   const auto outsideBefore = Listing(outside);
