@@ -285,6 +285,26 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
       if (c == OverwriteAnswer::All) flags.overwriteAllMoves = true;
       if (ConfirmReadOnly(s, opUi, s.prog.OtherPanel, checkPath, false)) return Outcome::Declined;
     }
+    // Across host file systems a rename is a copy: the old target gives way only to the
+    // complete copy (written to the side), so a stop, a full disk or a signal leaves it.
+    dos::FileId from, to;
+    if (s.dos.Identify(source, from) == dos::DosOk && s.dos.Identify(target, to) == dos::DosOk &&
+        from.Dev != to.Dev) {
+      uint8_t sourceAttr = 0;
+      if (s.dos.GetAttr(source, sourceAttr) != dos::DosOk || (sourceAttr & dos::AttrDirectory))
+        return Outcome::Failed;
+      Outcome copied = CopyOneFile(s, opUi, source, target, false, true);
+      if (copied != Outcome::Done) {
+        if (known && (before & dos::AttrReadOnly)) (void)s.dos.SetAttr(checkPath, before);
+        return copied;
+      }
+      // The copy is whole under the target's name; a source that cannot go stays too.
+      bool cleared = (sourceAttr & dos::AttrReadOnly) &&
+                     s.dos.SetAttr(source, static_cast<uint8_t>(sourceAttr & ~dos::AttrReadOnly)) == dos::DosOk;
+      if (s.dos.Delete(source) == dos::DosOk) return Outcome::Done;
+      if (cleared) (void)s.dos.SetAttr(source, sourceAttr);
+      return Outcome::Failed;
+    }
     if (s.dos.Delete(target) != dos::DosOk && known && (before & dos::AttrReadOnly))
       (void)s.dos.SetAttr(checkPath, before);
   }

@@ -98,6 +98,12 @@ Outcome RenameHeld(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::Wa
   if (s.dos.WalkFindLike(to, e, old) == dos::DosOk) {
     if ((old.Attr & dos::AttrDirectory) && !old.IsLink) return Outcome::Failed;
     if (old.Dev == e.Dev && old.Ino == e.Ino && e.Ino != 0) return Outcome::Done;
+    // Across host file systems the engine's move copies, and the old file gives way only
+    // to the complete copy.
+    if (old.Dev != e.Dev && e.Dev != 0 && old.Dev != 0 && !e.IsLink) {
+      s.fileops.flags.overwriteAllMoves = true;
+      return RenameFile(s, run.opUi, source, target, target, false, true, true);
+    }
     if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
     if (s.dos.WalkRemove(to, old) != dos::DosOk) {
       if ((old.Attr & dos::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(to, old, true);

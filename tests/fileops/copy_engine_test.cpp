@@ -548,6 +548,23 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
   EXPECT_EQ(std::distance(fs::directory_iterator(shm), fs::directory_iterator()), 1);
 
+  // Over an existing file there: stopped, the old file and the source stay whole; let
+  // run, the old file is replaced whole.
+  WriteHost(shm / "OLD.BIN", "old");
+  script = {};
+  script.stopAfterPolls = 1;
+  s->fileops.flags.overwriteAllMoves = true;
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
+                       true), Outcome::Stopped);
+  EXPECT_EQ(ReadHost(shm / "OLD.BIN"), "old");
+  EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
+  script = {};
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
+                       true), Outcome::Done);
+  EXPECT_EQ(ReadHost(shm / "OLD.BIN"), data);
+  EXPECT_FALSE(fs::exists(H("BIG2.BIN")));
+  s->fileops.flags.overwriteAllMoves = false;
+
   // And as a second drive: a move by copy between drives.
   MakeSession("C:" + root.string() + ";D:" + shm.string());
   WriteHost(H("ONE.TXT"), "one");
