@@ -185,8 +185,14 @@ MoveResult MoveEntryHeld(Session& s, int i, HeldMove& h, bool& fallBack) {
     }
   }
   if (!flags.moveContinue) return result;
-  DialogUi dialogs(s);
   bool exists = !old.Host.empty();
+  // Across host file systems the move copies: the path-based move asks and replaces the
+  // old file only with the complete copy.
+  if (exists && old.Dev != src.Dev) {
+    fallBack = true;
+    return result;
+  }
+  DialogUi dialogs(s);
   if (exists) {
     if (!flags.overwriteAllMoves) {
       OverwriteAnswer c = dialogs.AskOverwrite();
