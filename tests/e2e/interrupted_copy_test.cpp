@@ -91,9 +91,10 @@ TEST(E2eInterruptedCopy, ASignalInTheMiddleOfALargeCopyNeverLeavesAPartialFile) 
         ASSERT_TRUE(run.WaitFor("File exists!")) << run.ScreenText();
         run.Type("o");
       }
+      // The copy of 1 GB takes a few tenths of a second here: the signal comes inside it.
       ASSERT_TRUE(run.WaitFor("Copying BIG.BIN")) << run.ScreenText();
       std::this_thread::sleep_for(
-          std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
+          std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 200)(random)));
       run.Signal(signal);
       ASSERT_TRUE(run.WaitExit(20000));
 
