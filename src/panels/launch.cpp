@@ -15,8 +15,8 @@
 #include "lists/history.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
-#include "platform/launch_host.hpp"
 #include "platform/keys.hpp"
+#include "platform/launch_host.hpp"
 #include "platform/shell_quote.hpp"
 #include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
@@ -145,7 +145,9 @@ void MultiEdit(Session& s, bool fromKey) {
 void EditAskedFile(Session& s) {
   std::string name;
   bool cancelled =
-      ui::PromptBox(s, " Edit file ", name, {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
+      ui::PromptBox(
+          s, " Edit file ", name,
+          {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
           .cancelled;
   name = ui::Trim(name);
   if (cancelled || name.empty()) return;
