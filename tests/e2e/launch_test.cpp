@@ -112,6 +112,7 @@ TEST_F(Launch, AssociationWithBangWorksOnExactlyThatFile) {
   Write(C(odd), "the bytes");
   Start([](config::Settings& st) {
     st.ProgramAssociations[0] = {"DAT", "cp ! copied.out", true, false};
+    st.ProgramAssociations[1] = {"LOG", "cp ! direct.out", false, false};
   });
   run_->Type("<home><enter>");
   ASSERT_TRUE(run_->WaitUntil([&] { return fs::exists(C("copied.out")); })) << run_->ScreenText();
@@ -119,6 +120,17 @@ TEST_F(Launch, AssociationWithBangWorksOnExactlyThatFile) {
   EXPECT_EQ(ReadFile(C("copied.out")), "the bytes");
   EXPECT_FALSE(fs::exists(C("pwned")));
   EXPECT_FALSE(fs::exists(C("x")));
+
+  // Without the swap flag the program runs at once, and the panels come back.
+  fs::remove(C(odd));
+  Write(C("it's direct.log"), "direct bytes");
+  run_->Type("<c-r>");
+  run_->WaitIdle();
+  run_->Type("<end><enter>");
+  ASSERT_TRUE(run_->WaitUntil([&] { return fs::exists(C("direct.out")); })) << run_->ScreenText();
+  run_->WaitIdle(300);
+  EXPECT_EQ(ReadFile(C("direct.out")), "direct bytes");
+  EXPECT_TRUE(run_->ScreenContains("\u2554\u2550")) << run_->ScreenText();
 }
 
 TEST_F(Launch, MenuEntryAndHotkey) {
