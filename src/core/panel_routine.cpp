@@ -26,6 +26,7 @@
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
 #include "platform/names.hpp"
+#include "tree/tree_window.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -336,7 +337,10 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // Viewing, editing, running files, the tree, find, menus, drives, quick directories,
+
+    // The directory tree.
+    {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
+    // Viewing, editing, running files, menus, drives, quick directories,
     // printing, batch files, setup and the network files come with their own parts of the
     // program.
 };
@@ -454,6 +458,14 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
+  if (c == k::TreeChosen) {
+    p.Path = s.panels.TreeChosenDirectory;
+    p.ScanMask = p.Path + "*.*";
+    p.SavedCurrent = 0;
+    ReloadFromMask(s, n);
+    s.loop.CommandCode = 0;
+    return;
+  }
   if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {

@@ -1,0 +1,104 @@
+// The Tree command and the directory change it ends in.
+#include "tree/tree_window.hpp"
+
+#include "core/session.hpp"
+#include "platform/keys.hpp"
+#include "tree/tree_list.hpp"
+#include "tree/tree_scan.hpp"
+#include "ui/fkey_bar.hpp"
+#include "ui/format.hpp"
+#include "ui/messages.hpp"
+#include "ui/screen.hpp"
+
+namespace pellmar::tree {
+
+namespace {
+
+char PanelDrive(Session& s) {
+  const std::string& path = s.ActiveP().Path;
+  return path.empty() ? s.dos.CurrentDrive() : path[0];
+}
+
+std::string PanelDirectory(Session& s) {
+  return ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(s.ActiveP().Path)));
+}
+
+// Reads the drive's tree, making it first when there is none (or none that can be a
+// tree). False when the user or the scan ended the command.
+bool LoadTree(Session& s, TreeTable& t, bool rebuild) {
+  if (!rebuild && ReadTree(s, t)) return true;
+  bool skip = true;
+  if (!AskSkipIgnored(s, skip)) return false;
+  if (!BuildTree(s, skip)) return false;
+  if (ReadTree(s, t)) return true;
+  ui::ShowMessage(s, ui::Msg::TreeTooLarge);
+  return false;
+}
+
+// The window over the active panel: the chosen line, -1 for a new scan, 0 for none.
+int ShowWindow(Session& s, const TreeTable& t, int start) {
+  const auto& p = s.ActiveP();
+  ui::Rect frame{p.LeftColumn + 6, 3, p.LeftColumn + 35, 19};
+  ui::BoxHandle box;
+  ui::OpenBox(s, box, frame,
+              {.title = "",
+               .fill = ui::SlotColor(s.screen, ui::Slot::DialogFill),
+               .frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame),
+               .framed = true,
+               .shadow = false});
+  ui::FKeyBar(s, ui::BarState::Viewer);
+  std::optional<ui::EditorKind> oldWindow = s.input.EditorWindow;
+  s.input.EditorWindow = ui::EditorKind::TreeList;
+  const char drive = PanelDrive(s);
+  int result =
+      RunTreeList(s, t, {.Frame = frame, .StartLine = start, .PathOf = [&](int line) {
+                           std::string path = LineToPath(t, line);
+                           return std::string(1, drive) + ":" + (path.empty() ? "\\" : path);
+                         }});
+  s.input.EditorWindow = oldWindow;
+  ui::CloseBox(s, box);
+  return result;
+}
+
+}  // namespace
+
+int FindPanelLine(Session& s, const TreeTable& t) {
+  std::string dir = ui::StripBackslash(PanelDirectory(s));
+  if (dir.size() <= 3) return RootLine;
+  int line = FindCurrentLine(t, dir.substr(2));
+  if (line > 0) return line;
+  ui::ShowMessage(s, ui::Msg::DirectoryNotInTree);
+  return RootLine;
+}
+
+void GoToTreeLine(Session& s, const TreeTable& t, int line) {
+  const std::string root = std::string(1, PanelDrive(s)) + ":\\";
+  std::string path = root.substr(0, 2) + LineToPath(t, line);
+  std::string chosen;
+  if (path.size() <= 2 || ui::DirExists(s, path)) {
+    chosen = ui::AddBackslash(path);
+    if (chosen == PanelDirectory(s)) return;
+  } else {
+    ui::ShowMessage(s, ui::Msg::FindDirectory);
+    chosen = root;
+  }
+  s.panels.TreeChosenDirectory = chosen;
+  s.loop.CommandCode = key::TreeChosen;
+  s.loop.EndRequest = true;
+  s.loop.Redraw = true;
+}
+
+void TreeCommand(Session& s) {
+  TreeTable t;
+  if (!LoadTree(s, t, false)) return;
+  const int start = FindPanelLine(s, t);
+  for (;;) {
+    int chosen = ShowWindow(s, t, start);
+    if (chosen == 0) return;
+    if (chosen > 0) return GoToTreeLine(s, t, chosen);
+    // F5: a new scan, then the window again.
+    if (!LoadTree(s, t, true)) return;
+  }
+}
+
+}  // namespace pellmar::tree
