@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     Dos dos("C:" + root);
     a = Clock::now();
     uint8_t attr;
-    dos.GetAttr("C:\\BIG\\NOSUCH.TXT", attr);
+    (void)dos.GetAttr("C:\\BIG\\NOSUCH.TXT", attr);  // the miss is what is timed
     b = Clock::now();
     load = std::min(load, Ms(a, b));
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     int fd = open(extra.c_str(), O_CREAT | O_WRONLY, 0644);
     if (fd >= 0) close(fd);
     a = Clock::now();
-    dos.GetAttr("C:\\BIG\\NOSUCH.TXT", attr);
+    (void)dos.GetAttr("C:\\BIG\\NOSUCH.TXT", attr);  // the miss is what is timed
     b = Clock::now();
     reread = std::min(reread, Ms(a, b));
   }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
 #include "platform/scripted_console.hpp"
@@ -75,12 +75,14 @@ int main(int argc, char** argv) {
     }
   }
   Run("cat " + Quote(dir / "BIG.BIN") + " >/dev/null");
+  fileops::DialogUi dialogs(s);
   double best = 1e9, bestCp = 1e9;
   for (int round = 0; round < 3; ++round) {
     bestCp = std::min(bestCp, Seconds([&] { Run("cp " + Quote(dir / "BIG.BIN") + " " + Quote(dir / "cp.bin")); }));
     fs::remove(dir / "cp.bin");
     best = std::min(best, Seconds([&] {
-      if (!fileops::CopyOneFile(s, "C:\\BIG.BIN", "C:\\COPY.BIN", true, true)) {
+      if (fileops::CopyOneFile(s, dialogs, "C:\\BIG.BIN", "C:\\COPY.BIN", true, true) !=
+          fileops::Outcome::Done) {
         std::fprintf(stderr, "copy failed\n");
         std::exit(1);
       }
@@ -104,21 +106,19 @@ int main(int argc, char** argv) {
   double cpTree = 1e9, xcopy = 1e9, rmTree = 1e9, wipe = 1e9;
   for (int round = 0; round < 3; ++round) {
     cpTree = std::min(cpTree, Seconds([&] { Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "cptree")); }));
+    fileops::Outcome copied = fileops::Outcome::Done;
     xcopy = std::min(xcopy, Seconds([&] {
       s.fileops.flags = fileops::FileOpFlags{};
-      s.fileops.walk.walkOk = true;
-      fileops::WalkTree(s, "C:\\TREE", "C:\\XTREE", fileops::WalkMode::CopyTree);
+      copied = fileops::WalkTree(s, dialogs, "C:\\TREE", "C:\\XTREE", fileops::WalkMode::CopyTree);
     }));
-    if (!s.fileops.walk.walkOk) {
+    if (copied != fileops::Outcome::Done) {
       std::fprintf(stderr, "structure copy failed\n");
       return 1;
     }
     // (c) Wiping that tree.
     rmTree = std::min(rmTree, Seconds([&] { Run("rm -r " + Quote(dir / "cptree")); }));
     wipe = std::min(wipe, Seconds([&] {
-      s.fileops.walk.walkOk = true;
-      s.fileops.walk.removeDirs = true;
-      fileops::WalkTree(s, "C:\\XTREE", "", fileops::WalkMode::Wipe);
+      (void)fileops::WalkTree(s, dialogs, "C:\\XTREE", "", fileops::WalkMode::Wipe);  // checked below
     }));
     if (fs::exists(dir / "xtree")) {
       std::fprintf(stderr, "wipe left files behind\n");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "panels/scan.hpp"
 #include "platform/renderer.hpp"

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Fails when a subsystem under src/ includes a higher one, or when code above the platform
 # layer includes a system (".h") header. The layers, lowest first:
-#   platform < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp
-# Subsystems of one layer may include each other. The headers in bottom_headers hold the
-# session's state and may be included from every layer.
+#   platform < session < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp
+# Subsystems of one layer may include each other. session/ holds the session, the main
+# loop's records and the hooks; the headers in bottom_headers are the subsystems' state
+# records that the session gathers, and may be included from every layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bottom_headers=(
-  state/session.hpp
-  state/session_state.hpp
+  config/settings.hpp
+  fileops/fileops_state.hpp
+  lists/lists_state.hpp
+  panels/panel_state.hpp
+  ui/box_handle.hpp
+  ui/input_state.hpp
+  ui/screen_state.hpp
 )
 
 layer_of() {
   case "$1" in
     platform) echo 0 ;;
-    ui) echo 1 ;;
-    panels | fileops | config | editor | exec | lists | tree) echo 2 ;;
-    core) echo 3 ;;
+    session) echo 1 ;;
+    ui) echo 2 ;;
+    panels | fileops | config | editor | exec | lists | tree) echo 3 ;;
+    core) echo 4 ;;
     *) echo "" ;;
   esac
 }
@@ -37,7 +44,7 @@ while IFS= read -r hit; do
   rel=${file#src/}
   if [ "$rel" = main.cpp ]; then
     from=main
-    from_layer=4
+    from_layer=5
   else
     from=${rel%%/*}
     from_layer=$(layer_of "$from")

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 

@@ -14,9 +14,8 @@
 #include "config/color_sets.hpp"
 #include "config/network_setup.hpp"
 #include "config/scramble.hpp"
-#include "core/session.hpp"
-#include "fileops/copy_engine.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::config {
@@ -437,8 +436,34 @@ int ReadTextFile(Session& s, const std::string& path, std::string& text) {
     if (s.dos.Read(handle, buffer, want, done) != platform::DosOk || done == 0) break;
     text.append(buffer, done);
   }
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only: the text is complete
   return platform::DosOk;
+}
+
+// Copies the installation's file to a new user's own: the bytes are written to the side
+// and take the name once complete, so that no cut-off copy is ever read as the user's,
+// and a file that appeared meanwhile is never replaced. The copy is a plain file whatever
+// the original's attributes, so that it can be saved.
+bool InstallCopy(Session& s, const std::string& from, const std::string& to) {
+  int in = -1, out = -1;
+  if (s.dos.Open(from, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), in) !=
+      platform::DosOk)
+    return false;
+  bool ok = s.dos.CreateSide(to, {.Replace = false, .Sync = true}, out) == platform::DosOk;
+  char buffer[16384];
+  while (ok) {
+    size_t got = 0, put = 0;
+    if (s.dos.Read(in, buffer, sizeof buffer, got) != platform::DosOk) ok = false;
+    if (!ok || got == 0) break;
+    if (s.dos.Write(out, buffer, got, put) != platform::DosOk || put != got) ok = false;
+  }
+  (void)s.dos.Close(in);  // read only
+  if (out < 0) return false;
+  if (!ok) {
+    (void)s.dos.AbandonSide(out);  // the user starts from the defaults
+    return false;
+  }
+  return s.dos.CommitSide(out, platform::AttrArchive) == platform::DosOk;
 }
 
 std::string WithBackslash(std::string dir) {
@@ -503,7 +528,7 @@ int LoadSettings(Session& s, int mode) {
     // A new network user starts from the installation's configuration.
     std::string installed = WithBackslash(s.prog.ProgramDirectory) + base + ".INI";
     if (FileExists(s, installed) && !FileExists(s, path))
-      fileops::CopyOneFile(s, installed, path, true, false);
+      (void)InstallCopy(s, installed, path);  // else the defaults
   }
 
   std::string text;

@@ -3,8 +3,8 @@
 
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 
@@ -60,7 +60,7 @@ bool ReadNetworkSetup(Session& s) {
     if (s.dos.Read(handle, buffer, sizeof buffer, done) != platform::DosOk || done == 0) break;
     text.append(buffer, done);
   }
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only: the text is complete
   ParseNetworkSetupText(text, net);
 
   if (!net.NetworkSharedDirectory.empty()) {
@@ -80,7 +80,7 @@ bool ReadNetworkSetup(Session& s) {
   std::string before;
   bool known = s.dos.GetCurDir(drive, before) == platform::DosOk;
   net.NetworkMode = s.dos.ChDir(target) == platform::DosOk;
-  if (net.NetworkMode && known) s.dos.ChDir(before);
+  if (net.NetworkMode && known) (void)s.dos.ChDir(before);  // it was current a moment ago
   return net.NetworkMode;
 }
 

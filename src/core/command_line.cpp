@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "ui/line_input.hpp"
 

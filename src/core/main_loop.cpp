@@ -7,7 +7,7 @@
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "exec/run_command.hpp"
 #include "lists/history.hpp"
@@ -113,7 +113,7 @@ void DosScreen(Session& s) {
     if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
   }
   std::string dir;
-  s.dos.GetCurDir(0, dir);
+  (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   if (ui::AddBackslash(dir) != ui::AddBackslash(s.ActiveP().Path)) s.ActiveP().SavedCurrent = 0;
   s.input.FullDosScreen = false;
   if (s.video.CursorRow <= s.prog.PanelBottomRow)
@@ -158,7 +158,7 @@ void RunPendingCommand(Session& s) {
   s.loop.GeneratedCommand = false;
   if (s.loop.DeleteBatchAfterRun) {
     s.loop.DeleteBatchAfterRun = false;
-    s.dos.Delete(s.prog.CommandBatchPath);
+    (void)s.dos.Delete(s.prog.CommandBatchPath);  // the command may have removed it
   }
   if (s.loop.TakeDownForCommand) ReshowPanels(s);
   s.loop.TakeDownForCommand = true;
@@ -171,7 +171,7 @@ void ChangeDrive(Session& s) {
                                                       : 2;
   auto& p = s.panel[static_cast<size_t>(target)];
   std::string dir;
-  s.dos.GetCurDir(s.loop.RequestedDrive, dir);
+  (void)s.dos.GetCurDir(s.loop.RequestedDrive, dir);  // the drive was checked when requested
   p.Path = ui::AddBackslash(dir);
   p.Current = 0;
   p.SavedCurrent = 0;
@@ -223,7 +223,7 @@ void AfterDosScreen(Session& s) {
 
 void MainLoop(Session& s) {
   std::string startDir;
-  s.dos.GetCurDir(0, startDir);
+  (void)s.dos.GetCurDir(0, startDir);  // the current drive always has one
   s.loop.LastDirectory = startDir;
   ShowPanels(s);
   if (s.network.NetworkMode &&

@@ -11,7 +11,7 @@
 
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -438,7 +438,7 @@ void PanelRoutine(Session& s, int n) {
     if (key != k::Esc) s.loop.CommandCode = key;
 
     std::string dir;
-    s.dos.GetCurDir(0, dir);
+    (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
     if (ui::AddBackslash(dir) != ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(p.Path))))
       p.SavedCurrent = 0;
 

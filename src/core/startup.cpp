@@ -9,7 +9,7 @@
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
 #include "core/main_loop.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "lists/history.hpp"
 #include "panels/filters.hpp"
 #include "platform/host.hpp"
@@ -96,14 +96,15 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
   s.settings.ColorMode = s.screen.Video.ColorMode;
   pr.ManyLines = s.screen.Video.Font8x8;
 
-  s.dos.GetCurDir(0, pr.StartDirectory);
+  (void)s.dos.GetCurDir(0, pr.StartDirectory);  // empty is handled just below
   pr.StartDrive = pr.StartDirectory.empty() ? 'C' : pr.StartDirectory[0];
   pr.PanelArg1 = args.size() > 0 ? args[0] : std::string();
   pr.PanelArg2 = args.size() > 1 ? args[1] : std::string();
   if (!NormalisePanelArg(s, pr.PanelArg1, 1)) pr.PanelArg1.clear();
   if (!NormalisePanelArg(s, pr.PanelArg2, 2)) pr.PanelArg2.clear();
-  s.dos.SetCurrentDrive(pr.StartDrive);
-  s.dos.ChDir(pr.StartDirectory);
+  // Both were current a moment ago.
+  (void)s.dos.SetCurrentDrive(pr.StartDrive);
+  (void)s.dos.ChDir(pr.StartDirectory);
 
   pr.ReadShareMode = 0x20;  // DOS 5: read access, write denied to others
   pr.ShareExclusiveMode = 0x10;
@@ -169,7 +170,7 @@ void AskNetworkUserName(Session& s) {
     if (r.cancelled || s.prog.Ending) {
       box.Close();
       s.input.BarSuppressed = false;
-      s.dos.ChDir(s.loop.LastDirectory);
+      (void)s.dos.ChDir(s.loop.LastDirectory);  // gone: the prompt shows where DOS is
       ui::WriteConsole(s, s.video.CursorColumn == 1 ? "\r" : "\r\n");
       ui::Terminate(s, 0);
       return;
@@ -188,7 +189,7 @@ void QuitProgram(Session& s) {
   ui::WriteConsole(s, s.video.CursorColumn == 1 ? "\r" : "\r\n");
   if (s.settings.AutoSavePanelStates) config::SaveSettings(s, true);
   std::string list = std::string(1, s.settings.SwapDrive) + ":\\" + s.prog.BaseName + ".LST";
-  if (ui::FileExists(s, list)) s.dos.Delete(list);
+  if (ui::FileExists(s, list)) (void)s.dos.Delete(list);  // a scratch list: left when it cannot go
   ui::Terminate(s, 0);
 }
 

@@ -1,14 +1,14 @@
 // The DOS prompt and the command run.
 #include "exec/run_command.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::exec {
 
 std::string BuildPrompt(Session& s) {
   std::string dir;
-  s.dos.GetCurDir(0, dir);
+  (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   std::string prompt;
   if (s.network.NetworkMode && !s.settings.NetworkUserName.empty())
     prompt = s.settings.NetworkUserName + "\xB3";

@@ -2,7 +2,7 @@
 // command (a file's date or time of day).
 #include <cstdio>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
@@ -30,8 +30,9 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
     s.input.Cancelled = true;
     return;
   }
-  s.dos.SetAttr(path, 0);
-  if (hide) s.dos.SetAttr(path, platform::AttrHidden);
+  // Whether it worked is read back from the directory below.
+  (void)s.dos.SetAttr(path, 0);
+  if (hide) (void)s.dos.SetAttr(path, platform::AttrHidden);
   platform::SearchRec rec;
   uint8_t after = before;
   if (s.dos.FindFirst(path, 0x37, rec) == platform::DosOk) after = rec.Attr;
@@ -79,7 +80,7 @@ void AttribCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     uint8_t old = static_cast<uint8_t>(e.Attr & 0x27);
     uint8_t now = choice == 'C' ? 0 : static_cast<uint8_t>(old ^ bit);
-    if (s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
+    if (EntryStillThere(s, dir + NameOf(e), e) && s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
       e.Attr = static_cast<uint16_t>((e.Attr & ~0x27) | now);
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -162,14 +163,14 @@ void TouchCommand(Session& s) {
 
   platform::DosDateTime shown;
   if (tagged) {
-    platform::LocalTime now = platform::Now();
+    platform::LocalTime now = s.clock.Local();
     shown = {now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
   } else {
     int h = -1;
     uint32_t stamp = cur->Time;
     if (s.dos.Open(dir + NameOf(*cur), s.prog.ReadShareMode, h) == platform::DosOk) {
-      s.dos.GetFileTime(h, stamp);
-      s.dos.Close(h);
+      if (s.dos.GetFileTime(h, stamp) != platform::DosOk) stamp = cur->Time;
+      (void)s.dos.Close(h);  // read only
     }
     shown = platform::UnpackTime(stamp);
   }
@@ -194,7 +195,7 @@ void TouchCommand(Session& s) {
     const std::string path = dir + NameOf(e);
     int h = -1;
     uint32_t stamp = 0;
-    bool ok = s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
+    bool ok = EntryStillThere(s, path, e) && s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
     if (ok) {
       ok = s.dos.GetFileTime(h, stamp) == platform::DosOk;
       platform::DosDateTime t = platform::UnpackTime(stamp);
@@ -206,7 +207,7 @@ void TouchCommand(Session& s) {
       stamp = platform::PackTime(t);
       if (ok && s.dos.SetFileTime(h, stamp) != platform::DosOk)
         ok = s.dos.SetPathTime(path, stamp) == platform::DosOk;
-      s.dos.Close(h);
+      if (s.dos.Close(h) != platform::DosOk) ok = false;
     }
     if (ok) {
       e.Time = stamp;

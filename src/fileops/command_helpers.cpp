@@ -1,7 +1,7 @@
 // Helpers shared by the panel file commands.
 #include "fileops/command_helpers.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
 #include "ui/format.hpp"
@@ -53,8 +53,19 @@ std::string ParentOf(std::string_view path) {
   return std::string(path.substr(0, k + 1));
 }
 
+bool EntryStillThere(Session& s, const std::string& path, const panels::FileEntry& e) {
+  if (e.Id.Host.empty() || s.dos.Check(path, e.Id) == platform::DosOk) return true;
+  s.loop.ReloadActive = true;
+  return false;
+}
+
 bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
   if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
+  // By identity: no link, drive mapping or bind mount hides the way in.
+  bool within = false;
+  if (s.dos.DirWithin(ui::StripBackslash(dir), ui::StripBackslash(top), within) == platform::DosOk) {
+    return within;
+  }
   for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
     if (s.dos.SameFile(d, top)) return true;
     size_t cut = d.rfind('\\');

@@ -31,6 +31,9 @@ bool SamePath(std::string_view a, std::string_view b);
 // True when directory dir is directory top or lies below it; the names are compared, and
 // then the directories themselves, so that a link or an alias of top counts as top.
 bool LiesWithin(Session& s, const std::string& dir, const std::string& top);
+// True when path still names the host file entry e was read from (and from now on names
+// it for the calls that follow); otherwise the active panel is marked for re-reading.
+bool EntryStillThere(Session& s, const std::string& path, const panels::FileEntry& e);
 // True when path names an existing directory.
 bool IsDirectoryPath(Session& s, std::string_view path);
 // True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
@@ -47,7 +47,7 @@ bool DeleteFile(Session& s, std::string_view path) {
   bool cleared = (attr & dos::AttrReadOnly) &&
                  s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly)) == dos::DosOk;
   if (s.dos.Delete(path) == dos::DosOk) return true;
-  if (cleared) s.dos.SetAttr(path, attr);  // a file that stays keeps its read-only bit
+  if (cleared) (void)s.dos.SetAttr(path, attr);  // a file that stays keeps its read-only bit
   return false;
 }
 
@@ -65,14 +65,16 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     }
     if (tagged) f.DeleteAskedOnce = true;
   }
+  DialogUi dialogs(s);
   if (f.DeleteEntryIsDir) {
-    f.walk.askWipe = true;
-    f.walk.walkOk = true;
-    f.walk.removeDirs = true;
-    if (!WalkTree(s, path, {}, WalkMode::Wipe)) return false;
+    Outcome wiped = WalkTree(s, dialogs, path, {}, WalkMode::Wipe, {.askWipe = true});
+    if (wiped == Outcome::Declined) {
+      s.input.Cancelled = true;
+      return false;
+    }
     ui::FKeyBar(s, ui::BarState::Plain);
     // A walk cut short (a level too deep to enter) has not removed the directory.
-    return f.walk.walkOk;
+    return wiped == Outcome::Done;
   }
   // A link is removed itself: the read-only bit it shows is that of the file it points
   // to, which a delete of the link must neither ask about nor change.
@@ -81,10 +83,10 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
                               rec) == dos::DosOk && rec.IsLink;
   uint8_t attr = 0;
   bool known = !link && s.dos.GetAttr(path, attr) == dos::DosOk;
-  if (!link && ConfirmReadOnly(s, s.prog.ActivePanel, path, false)) return true;
+  if (!link && ConfirmReadOnly(s, dialogs, s.prog.ActivePanel, path, false)) return true;
   if (s.dos.Delete(path) == dos::DosOk) return true;
   // The question cleared the read-only bit; a file that stays keeps it.
-  if (known && (attr & dos::AttrReadOnly)) s.dos.SetAttr(path, attr);
+  if (known && (attr & dos::AttrReadOnly)) (void)s.dos.SetAttr(path, attr);
   return false;
 }
 
@@ -110,6 +112,11 @@ void DeleteCommand(Session& s) {
     f.DeleteEntryIsDir = panels::IsDirectory(e);
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     const std::string path = EntryPath(s, i);
+    // The entry must still name the file it was read from; otherwise the panel is stale.
+    if (!EntryStillThere(s, path, e)) {
+      ui::ShowMessage(s, ui::Msg::RemoveItem);
+      continue;
+    }
     // The other panel may show a directory inside the one wiped: it goes up once it is gone.
     const bool otherInside = f.DeleteEntryIsDir && LiesWithin(s, DirOf(s, s.prog.OtherPanel), path);
     if (DeleteItem(s, path, tagged)) {
@@ -130,8 +137,20 @@ void DeleteCommand(Session& s) {
   }
 }
 
+namespace {
+
+// Adds up the sizes of the files a walk finds.
+struct SizeSum : WalkVisitor {
+  int64_t total = 0;
+  bool File(std::string_view, std::string_view, uint8_t, int64_t size) override {
+    total += size;
+    return true;
+  }
+};
+
+}  // namespace
+
 void TotalCommand(Session& s) {
-  auto& walk = s.fileops.walk;
   auto& p = s.ActiveP();
   panels::FileEntry* cur = CurrentEntry(p);
   if (!cur || !panels::IsDirectory(*cur) || panels::IsParent(*cur) ||
@@ -139,19 +158,17 @@ void TotalCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  walk.walkTotal = 0;
-  walk.totalRunning = true;
-  walk.walkOk = true;
-  bool ok = WalkTree(s, EntryPath(s, p.Current), {}, WalkMode::TotalSize);
+  SizeSum sum;
+  DialogUi dialogs(s);
+  Outcome o = WalkTree(s, dialogs, EntryPath(s, p.Current), {}, WalkMode::TotalSize,
+                       {.visitor = &sum});
   ui::FKeyBar(s, ui::BarState::Plain);
-  if (!ok || !walk.totalRunning) {
-    walk.totalRunning = false;
-    return;
-  }
-  walk.totalRunning = false;
+  // Only a whole walk gives a total: a part of the tree that could not be read would
+  // make it too small.
+  if (o != Outcome::Done) return;
   // The size field of an entry holds at most 2 GB.
   cur->Size = static_cast<int32_t>(
-      std::min<int64_t>(walk.walkTotal, std::numeric_limits<int32_t>::max()));
+      std::min<int64_t>(sum.total, std::numeric_limits<int32_t>::max()));
   if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, p.Current + 1);
   }

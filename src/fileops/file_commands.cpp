@@ -5,7 +5,7 @@
 // bare names or relative paths are made absolute with FullPath before use.
 #include "fileops/file_commands.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/progress_window.hpp"
@@ -40,7 +40,7 @@ namespace {
 bool TargetTime(Session& s, std::string_view path, uint32_t& time) {
   platform::SearchRec rec;
   uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
-  if (s.dos.FindFirst(path, mask, rec) != platform::DosOk) return false;
+  if (s.dos.FindTarget(path, mask, rec) != platform::DosOk) return false;
   time = rec.Time;
   return true;
 }
@@ -75,6 +75,7 @@ void CopyCommand(Session& s) {
   const bool intoDir = IsDirectoryPath(s, absolute) || (tagged && p.Count == 1);
   std::vector<int> set = OperationSet(s, tagged);
   std::string lastTarget;
+  DialogUi dialogs(s);
   for (int i : set) {
     if (s.input.Cancelled) break;
     panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
@@ -89,7 +90,7 @@ void CopyCommand(Session& s) {
       // A copy onto itself would destroy the file: refused before any question.
       ui::ShowMessage(s, ui::Msg::CopyFile);
     } else {
-      CopyPanelEntry(s, i, target, true);
+      if (CopyPanelEntry(s, dialogs, i, target, true) == Outcome::Stopped) break;
     }
     if (AskStopProcess(s)) break;
   }
@@ -149,6 +150,11 @@ void StructureCommand(Session& s, StructureKind kind) {
   const std::string name = NameOf(*cur);
   const std::string source = dir + name;
   const std::string target = otherDir + name;
+  // The entry must still name the directory it was read from.
+  if (!EntryStillThere(s, source, *cur)) {
+    ui::Click(s);
+    return;
+  }
   // The target must not lie inside the source, under any of its names: a copy into
   // itself would copy its own copies until the paths grow too long.
   if (LiesWithin(s, otherDir, source)) {
@@ -162,19 +168,19 @@ void StructureCommand(Session& s, StructureKind kind) {
                          : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
                                      ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
-  s.fileops.walk.removeDirs = answer == 'Y';
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
     if (!ui::AskYesNo(s, "Directory exists; continue?",
                       {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
       return;
   }
-  s.fileops.walk.walkOk = true;
   WalkMode mode = xcopy ? WalkMode::CopyTree
                         : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
                                                                 : WalkMode::MoveTreeByCopy;
-  WalkTree(s, source, target, mode);
-  if (!s.fileops.walk.walkOk) ui::ShowMessage(s, ui::Msg::CompleteOperation);
+  DialogUi dialogs(s);
+  Outcome o = WalkTree(s, dialogs, source, target, mode, {.removeDirs = answer == 'Y'});
+  // A walk stopped by the user has not completed either.
+  if (o != Outcome::Done) ui::ShowMessage(s, ui::Msg::CompleteOperation);
   s.loop.ReloadActive = true;
   s.loop.ReloadOther = true;
   ui::FKeyBar(s, ui::BarState::Plain);

@@ -5,14 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-namespace pellmar {
-struct Session;
-}
 
 namespace pellmar::fileops {
 
@@ -22,30 +17,11 @@ struct FileOpFlags {
   bool overwriteAll = false;       // "All files processed" in the copy overwrite question
   bool overwriteAllMoves = false;  // the same for renames and moves
   bool moveContinue = true;        // cleared by Esc in the rename/move overwrite question
-  bool readOnlyDeclined = false;   // "No" to "Readonly! Continue?" for a copy target
   bool newerOnly = false;          // copy only files newer than an existing target
 };
 
 // One mode per whole-structure operation of the tree walker.
 enum class WalkMode { Wipe, TotalSize, CopyTree, MoveTreeByRename, MoveTreeByCopy, ScanTree };
-
-// Called by the walker in ScanTree mode for each directory found below the current path
-// (parent ends in a backslash), before the walker descends into it. The step ends the
-// walk by setting ScanState to something other than 1; walkOk, the failure flag of the
-// structure copies, plays no part in a scan.
-using ScanStepFn = std::function<void(Session& s, std::string_view parent, std::string_view name)>;
-
-struct WalkFlags {
-  bool walkOk = true;        // cleared at the first failure inside a structure walk
-  bool askWipe = false;      // ask "Wipe entire substructure?" on the outermost call
-  bool removeDirs = true;    // remove each source directory after emptying it
-  bool totalRunning = false; // the Total command is adding up
-  int64_t walkTotal = 0;     // the Total command's sum
-  // Tree scan.
-  int ScanState = 1;         // 1 running, 0 stopped or too deep, -1 too many directories
-  bool SkipIgnored = false;  // skip the configured ignored directories
-  ScanStepFn ScanStep;       // the per-directory step of the tree scan
-};
 
 struct FileOpsState {
   bool Placeholder = false;
@@ -55,7 +31,6 @@ struct FileOpsState {
   std::string LastMkDirName;
 
   FileOpFlags flags;
-  WalkFlags walk;
 
   // Delete command: the question was answered "Yes" for the tagged set, and the entry
   // being processed.

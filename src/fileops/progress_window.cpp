@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
 
@@ -26,7 +26,7 @@ std::string ShortPath(std::string_view path, size_t n) {
 }
 
 void PresentThrottled(Session& s, bool force) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = s.clock.Steady();
   if (!force && now - s.fileops.LastPresent < PresentInterval) return;
   s.fileops.LastPresent = now;
   ui::Present(s);

@@ -1,7 +1,7 @@
 // The rename/move command: renaming a directory, renaming or moving one file, moving
 // the tagged files, and "*" renames (*.BAK, NEW.*). Moves inside a drive are renames;
 // moves to another drive copy the file and delete the source after the copy succeeded.
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
@@ -83,6 +83,10 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   MarkOtherIfShows(s, absolute);
   panels::MoveCursorTo(s, s.prog.ActivePanel, i);
   const ui::Msg failure = form == IntoDir ? ui::Msg::MoveItem : ui::Msg::RenameItem;
+  if (!EntryStillThere(s, source, e)) {
+    ui::ShowMessage(s, failure);
+    return result;
+  }
 
   if (DriveOf(target) != DriveOf(dir) && form != Star) {
     // Another drive: copy, then remove the source.
@@ -90,15 +94,23 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       ui::ShowMessage(s, ui::Msg::MoveItem);
       return result;
     }
-    if (CopyPanelEntry(s, i, target, false)) {
+    DialogUi dialogs(s);
+    Outcome copied = CopyPanelEntry(s, dialogs, i, target, false);
+    // Stopped inside the file or by Esc in "File exists!": the move command ends.
+    if (copied == Outcome::Stopped) flags.moveContinue = false;
+    if (copied == Outcome::Done) {
       uint8_t attr = 0;
       bool known = s.dos.GetAttr(source, attr) == platform::DosOk;
-      s.dos.SetAttr(source, 0);
-      // A source that cannot go keeps its attributes.
-      if (s.dos.Delete(source) != platform::DosOk && known) s.dos.SetAttr(source, attr);
+      (void)s.dos.SetAttr(source, 0);  // a bit that stays makes the delete fail
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
-      result.Done = true;
+      if (s.dos.Delete(source) == platform::DosOk) {
+        result.Done = true;
+      } else {
+        // The copy is complete, but the source stays: the move did not happen.
+        if (known) (void)s.dos.SetAttr(source, attr);  // as it was
+        ui::ShowMessage(s, ui::Msg::MoveItem);
+      }
     }
     return result;
   }
@@ -112,7 +124,14 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
     ui::ShowMessage(s, failure);
     return result;
   }
-  if (RenameFile(s, source, renameTo, target, form != IntoDir, true, false)) {
+  DialogUi dialogs(s);
+  Outcome renamed = RenameFile(s, dialogs, source, renameTo, target, form != IntoDir, true, false);
+  if (renamed == Outcome::Stopped) {
+    flags.moveContinue = false;
+    s.input.Cancelled = true;
+  }
+  // A file skipped or left alone on the user's word counts as handled.
+  if (renamed != Outcome::Failed) {
     e.Tagged = false;
     s.loop.ReloadActive = true;
     MarkOtherIfShows(s, ParentOf(target));
@@ -132,8 +151,10 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   if (SamePath(answer, old)) return;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   const std::string from = dir + old, to = dir + answer;
-  if (!ValidDosName(answer) || TargetExists(s, to) || IsDirectoryPath(s, to) ||
-      !RenameFile(s, from, to, to, true, false, false)) {
+  DialogUi dialogs(s);
+  if (!EntryStillThere(s, from, e) || !ValidDosName(answer) || TargetExists(s, to) ||
+      IsDirectoryPath(s, to) ||
+      RenameFile(s, dialogs, from, to, to, true, false, false) == Outcome::Failed) {
     ui::ShowMessage(s, ui::Msg::RenameItem);
     return;
   }

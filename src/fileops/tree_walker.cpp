@@ -9,15 +9,10 @@
 
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
-#include "fileops/progress_window.hpp"
 #include "platform/dos.hpp"
-#include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
-#include "ui/keyboard.hpp"
-#include "ui/messages.hpp"
-#include "ui/screen.hpp"
 
 namespace pellmar::fileops {
 
@@ -82,16 +77,27 @@ bool IsIgnored(Session& s, std::string_view dir) {
   return false;
 }
 
+// One walk: what it was asked and how it is going.
+struct Run {
+  Session& s;
+  OperationUi& opUi;
+  WalkMode mode;
+  const WalkOptions& opt;
+  bool removeDirs = true;
+  bool failed = false;   // something could not be done; copies stop copying
+  bool stopped = false;  // the user or the visitor ended the walk
+};
+
 // Copies or moves one entry of a structure walk. Returns false when the walk must stop
-// copying (walkOk is then clear) and sets leaveLoop when the rest of this directory must
-// stay (a source that could not be deleted after its copy).
-bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::string& to,
-               const Found& rec, bool freshTarget, bool& leaveLoop) {
-  auto& walk = s.fileops.walk;
+// copying (failed or stopped is then set) and sets leaveLoop when the rest of this
+// directory must stay (a source that could not be deleted after its copy).
+bool CopyEntry(Run& run, const std::string& from, const std::string& to, const Found& rec,
+               bool freshTarget, bool& leaveLoop) {
+  Session& s = run.s;
   auto& flags = s.fileops.flags;
-  if (mode == WalkMode::MoveTreeByRename) {
-    if (AskStopProcess(s)) {
-      walk.walkOk = false;
+  if (run.mode == WalkMode::MoveTreeByRename) {
+    if (run.opUi.StopRequested()) {
+      run.stopped = true;
       return false;
     }
     bool ok;
@@ -99,101 +105,106 @@ bool CopyEntry(Session& s, WalkMode mode, const std::string& from, const std::st
       ok = s.dos.Rename(from, to) == dos::DosOk;
     } else {
       flags.overwriteAllMoves = true;
-      ok = RenameFile(s, from, to, to, false, true, true);
+      ok = RenameFile(s, run.opUi, from, to, to, false, true, true) != Outcome::Failed;
     }
-    if (!ok) walk.walkOk = false;
+    if (!ok) run.failed = true;
     return ok;
   }
-  if (!flags.keepGoing || AskStopProcess(s)) {
-    walk.walkOk = false;
+  if (!flags.keepGoing) {
+    run.failed = true;
     return false;
   }
-  bool isCopy = mode == WalkMode::CopyTree;
+  if (run.opUi.StopRequested()) {
+    run.stopped = true;
+    return false;
+  }
+  bool isCopy = run.mode == WalkMode::CopyTree;
+  Outcome copied = Outcome::Done;
   if (rec.IsLink) {
-    flags.readOnlyDeclined = false;
     // An existing target file or link is replaced, as a copied file replaces it.
     dos::SearchRec old;
-    if (s.dos.FindFirst(to, WalkAttrs, old) == dos::DosOk) {
+    if (s.dos.FindTarget(to, WalkAttrs, old) == dos::DosOk) {
       if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
-        walk.walkOk = false;
+        run.failed = true;
         return false;
       }
-      if (!old.IsLink && ConfirmReadOnly(s, s.prog.OtherPanel, to, true)) {
-        flags.readOnlyDeclined = true;
-        return true;
-      }
-      s.dos.Delete(to);
+      if (!old.IsLink && ConfirmReadOnly(s, run.opUi, s.prog.OtherPanel, to, true)) return true;
+      (void)s.dos.Delete(to);  // one that stays makes the link copy below fail
     }
     if (s.dos.CopyLink(from, to) != dos::DosOk) {
-      walk.walkOk = false;
+      run.failed = true;
       return false;
     }
-  } else if (!CopyFoundFile(s, from, rec.Attr, to, isCopy, true, freshTarget)) {
-    walk.walkOk = false;
-    return false;
+  } else {
+    copied = CopyFoundFile(s, run.opUi, from, rec.Attr, to, isCopy, true, freshTarget);
+    if (copied == Outcome::Stopped) run.stopped = true;
+    if (copied == Outcome::Failed) run.failed = true;
+    if (copied == Outcome::Stopped || copied == Outcome::Failed) return false;
   }
   // A source whose read-only target was left alone was not copied and stays.
-  if (!isCopy && !flags.readOnlyDeclined && !DeleteFound(s, from, rec)) leaveLoop = true;
+  if (!isCopy && copied == Outcome::Done && !DeleteFound(s, from, rec)) leaveLoop = true;
   return true;
 }
 
-bool Walk(Session& s, const std::string& source, const std::string& target, WalkMode mode);
+void Walk(Run& run, const std::string& source, const std::string& target);
+bool Enter(Run& run, const std::string& source, const std::string& target);
 
 // The outermost call: a source that is itself a link is handled as one entry.
-bool WalkLinkTop(Session& s, const std::string& source, const std::string& target,
-                 WalkMode mode, const dos::SearchRec& rec) {
-  auto& walk = s.fileops.walk;
-  switch (mode) {
+Outcome WalkLinkTop(Run& run, const std::string& source, const std::string& target,
+                    const dos::SearchRec& rec) {
+  switch (run.mode) {
     case WalkMode::Wipe:
       // A link that stays is reported as a directory that could not be removed.
-      if (s.dos.Delete(source) != dos::DosOk) walk.walkOk = false;
-      return true;
+      if (run.s.dos.Delete(source) != dos::DosOk) run.failed = true;
+      break;
     case WalkMode::CopyTree:
     case WalkMode::MoveTreeByRename:
     case WalkMode::MoveTreeByCopy: {
-      if (!walk.walkOk) return true;
       bool leave = false;
-      CopyEntry(s, mode, source, target, FoundOf(rec), false, leave);
-      return true;
+      CopyEntry(run, source, target, FoundOf(rec), false, leave);
+      break;
     }
     default:
-      return false;
+      return Outcome::Skipped;
   }
+  return run.stopped ? Outcome::Stopped : run.failed ? Outcome::Failed : Outcome::Done;
 }
 
-bool Walk(Session& s, const std::string& source, const std::string& target, WalkMode mode) {
-  auto& walk = s.fileops.walk;
-  if (mode == WalkMode::ScanTree) {
-    if (walk.ScanState != 1) return true;
-    if (walk.SkipIgnored && IsIgnored(s, source)) return true;
+// Walks one directory; false when it could not be entered at all.
+bool Enter(Run& run, const std::string& source, const std::string& target) {
+  Session& s = run.s;
+  const WalkMode mode = run.mode;
+  if (run.stopped) return true;
+  if (mode == WalkMode::ScanTree && run.opt.skipIgnored && IsIgnored(s, source)) return true;
+  if (mode == WalkMode::TotalSize && run.opUi.StopRequested()) {
+    run.stopped = true;
+    return true;
   }
-  if (mode == WalkMode::TotalSize) {
-    if (!walk.totalRunning) return true;
-    if (AskStopProcess(s)) walk.totalRunning = false;
-  }
-  if (mode == WalkMode::Wipe && ui::KeyPressed(s)) ui::FlushKeys(s);
+  if (mode == WalkMode::Wipe) run.opUi.DropTypedKeys();
 
   std::string dir = ui::AddBackslash(source);
   if (ui::StripBackslash(source).size() > MaxPathLength) {
-    walk.walkOk = false;
+    run.failed = true;
     return false;
   }
   if (s.dos.ChDir(ui::StripBackslash(source)) != dos::DosOk) {
     // Gone since its parent was listed: nothing to do. Anything else is a failure.
-    if (ui::DirExists(s, source)) walk.walkOk = false;
+    if (ui::DirExists(s, source)) run.failed = true;
     return false;
   }
   bool freshTarget = false;
-  if (CopyMode(mode) && walk.walkOk && !ui::DirExists(s, target)) {
+  // The target directory is decided by host name, as every target is.
+  dos::SearchRec targetRec;
+  if (CopyMode(mode)) (void)s.dos.FindTarget(ui::StripBackslash(target), WalkAttrs, targetRec);
+  if (CopyMode(mode) && !run.failed && !run.stopped && !ui::DirExists(s, target)) {
     if (target.size() > MaxPathLength || s.dos.MkDir(target) != dos::DosOk) {
-      walk.walkOk = false;
+      run.failed = true;
       return true;
     }
     freshTarget = true;
   }
 
-  ui::FKeyBar(s, ui::BarState::Message, ui::StripBackslash(dir));
-  PresentThrottled(s, false);
+  run.opUi.WalkEntered(dir);
 
   // The listing is read in full before anything in the directory changes.
   std::vector<Found> entries;
@@ -202,25 +213,31 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
     int err = s.dos.FindFirst(dir + "*.*", WalkAttrs, rec);
     // An empty directory finds nothing; any other error means its entries cannot be reached.
     if (err != dos::DosOk && err != dos::ErrNoMoreFiles && err != dos::ErrFileNotFound) {
-      walk.walkOk = false;
+      run.failed = true;
     }
     for (; err == dos::DosOk; err = s.dos.FindNext(rec)) {
       if (!rec.Name.empty() && rec.Name[0] != '.') entries.push_back(FoundOf(rec));
     }
   }
 
+  WalkVisitor* visitor = run.opt.visitor;
   for (const Found& rec : entries) {
+    if (run.stopped && !CopyMode(mode)) break;
     const std::string& name = rec.Name;
     std::string from = dir + name;
     bool isDir = (rec.Attr & dos::AttrDirectory) != 0;
 
     if (isDir && !rec.IsLink) {
-      if (mode == WalkMode::ScanTree) {
-        if (walk.ScanStep) walk.ScanStep(s, dir, name);
-        if (walk.ScanState != 1) break;
+      if (visitor && !visitor->Directory(dir, name)) {
+        run.stopped = true;
+        break;
       }
-      Walk(s, from, CopyMode(mode) ? Join(target, name) : std::string(), mode);
+      Walk(run, from, CopyMode(mode) ? Join(target, name) : std::string());
       continue;
+    }
+    if (visitor && !isDir && !visitor->File(dir, name, rec.Attr, rec.Size)) {
+      run.stopped = true;
+      break;
     }
 
     switch (mode) {
@@ -228,16 +245,14 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
         if (!DeleteFound(s, from, rec)) goto done;
         break;
       case WalkMode::TotalSize:
-        if (walk.totalRunning && !isDir) walk.walkTotal += rec.Size;
-        break;
       case WalkMode::ScanTree:
         break;
       case WalkMode::CopyTree:
       case WalkMode::MoveTreeByRename:
       case WalkMode::MoveTreeByCopy: {
-        if (!walk.walkOk) break;
+        if (run.failed || run.stopped) break;
         bool leave = false;
-        if (!CopyEntry(s, mode, from, Join(target, name), rec, freshTarget, leave)) return true;
+        if (!CopyEntry(run, from, Join(target, name), rec, freshTarget, leave)) return true;
         if (leave) goto done;
         break;
       }
@@ -246,10 +261,44 @@ bool Walk(Session& s, const std::string& source, const std::string& target, Walk
 done:
   {
     std::string parent = Parent(source);
-    if (!parent.empty()) s.dos.ChDir(parent);
-    if (RemovesDirs(mode) && walk.removeDirs) s.dos.RmDir(ui::StripBackslash(source));
+    if (!parent.empty()) (void)s.dos.ChDir(parent);  // the walk came through it
+    // A directory that keeps entries stays; the caller sees it still in the panel.
+    if (RemovesDirs(mode) && run.removeDirs) (void)s.dos.RmDir(ui::StripBackslash(source));
   }
   return true;
+}
+
+void Walk(Run& run, const std::string& source, const std::string& target) {
+  (void)Enter(run, source, target);  // a directory that cannot be entered has set failed
+}
+
+Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) {
+  Session& s = run.s;
+  std::string src(source), dst(target);
+  run.removeDirs = run.opt.removeDirs;
+  if (run.mode == WalkMode::Wipe && run.opt.askWipe) {
+    dos::SearchRec self;
+    bool link = s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, self) == dos::DosOk &&
+                self.IsLink;
+    if (!link && DirHasEntries(s, ui::AddBackslash(src) + "*.*")) {
+      if (!s.settings.ExpertMode) {
+        run.opUi.NotExpert();
+        return Outcome::Declined;
+      }
+      WipeAnswer c = run.opUi.AskWipe();
+      if (c == WipeAnswer::No) return Outcome::Declined;
+      run.removeDirs = c != WipeAnswer::KeepDirectories;
+    } else {
+      run.removeDirs = true;
+    }
+  }
+  // The directory itself may be a link: it is then one entry, never walked into.
+  dos::SearchRec top;
+  if (s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, top) == dos::DosOk && top.IsLink) {
+    return WalkLinkTop(run, ui::StripBackslash(src), ui::StripBackslash(dst), top);
+  }
+  if (!Enter(run, src, dst)) return Outcome::Failed;
+  return run.stopped ? Outcome::Stopped : run.failed ? Outcome::Failed : Outcome::Done;
 }
 
 }  // namespace
@@ -263,60 +312,17 @@ bool DirHasEntries(Session& s, std::string_view pattern) {
   return false;
 }
 
-namespace {
-
-bool WalkFromTop(Session& s, std::string_view source, std::string_view target, WalkMode mode);
-
-}  // namespace
-
 // A walk left early (a failure, a stop) would leave the current directory somewhere
 // inside the source, and the next re-read of the active panel would take the panel
 // there: the directory current before the walk is always made current again.
-bool WalkTree(Session& s, std::string_view source, std::string_view target, WalkMode mode) {
+Outcome WalkTree(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
+                 WalkMode mode, const WalkOptions& options) {
   std::string before;
   bool known = s.dos.GetCurDir(0, before) == dos::DosOk;
-  bool result = WalkFromTop(s, source, target, mode);
-  if (known) s.dos.ChDir(before);
+  Run run{s, opUi, mode, options};
+  Outcome result = WalkFromTop(run, source, target);
+  if (known) (void)s.dos.ChDir(before);  // gone: the panel finds its nearest parent
   return result;
 }
-
-namespace {
-
-bool WalkFromTop(Session& s, std::string_view source, std::string_view target, WalkMode mode) {
-  auto& walk = s.fileops.walk;
-  std::string src(source), dst(target);
-  if (mode == WalkMode::Wipe && walk.askWipe) {
-    walk.askWipe = false;
-    dos::SearchRec self;
-    bool link = s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, self) == dos::DosOk &&
-                self.IsLink;
-    if (!link && DirHasEntries(s, ui::AddBackslash(src) + "*.*")) {
-      if (!s.settings.ExpertMode) {
-        ui::ShowMessage(s, ui::Msg::NonExpert);
-        s.input.Cancelled = true;
-        return false;
-      }
-      ui::Chime(s);
-      uint8_t c = AskChoice(s, "Wipe entire substructure?",
-                            {"Yes", "Ok, but keep directories", "No"}, 'N', s.prog.ActivePanel,
-                            ui::Help::Wipe);
-      if (c != 'Y' && c != 'O') {
-        s.input.Cancelled = true;
-        return false;
-      }
-      walk.removeDirs = c != 'O';
-    } else {
-      walk.removeDirs = true;
-    }
-  }
-  // The directory itself may be a link: it is then one entry, never walked into.
-  dos::SearchRec top;
-  if (s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, top) == dos::DosOk && top.IsLink) {
-    return WalkLinkTop(s, ui::StripBackslash(src), ui::StripBackslash(dst), mode, top);
-  }
-  return Walk(s, src, dst, mode);
-}
-
-}  // namespace
 
 }  // namespace pellmar::fileops

@@ -2,7 +2,7 @@
 // the history and defined-commands menus are not built yet; the menus answer with a click.
 #include "lists/history.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::lists {

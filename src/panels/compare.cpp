@@ -1,7 +1,7 @@
 // Panel comparison by name key and time stamp.
 #include "panels/compare.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/tags.hpp"

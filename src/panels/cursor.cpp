@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/scan.hpp"
 #include "ui/keyboard.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"
@@ -328,11 +328,11 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
 void EnterPanelDirectory(Session& s, int n, bool writeTitle) {
   const PanelState& p = P(s, n);
   if (p.Path.size() >= 2) {
-    s.dos.SetCurrentDrive(p.Path[0]);
+    (void)s.dos.SetCurrentDrive(p.Path[0]);  // a panel only shows mapped drives
     if (p.Path.size() > 2) {
       std::string dir = p.Path;
       if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-      s.dos.ChDir(dir);
+      (void)s.dos.ChDir(dir);  // gone: the next load finds its nearest parent
     }
   }
   std::string now;

@@ -2,7 +2,7 @@
 // between volume labels and current directories, F2 chooses the root.
 #include "panels/drive_menu.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 

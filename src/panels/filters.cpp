@@ -2,8 +2,8 @@
 #include "panels/filters.hpp"
 
 #include "config/settings.hpp"
-#include "core/session.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"

@@ -2,7 +2,7 @@
 // to view or edit instead of going to it.
 #include "panels/found_list.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/text_lines.hpp"

@@ -4,7 +4,7 @@
 // and the end of the panel routine.
 #include "panels/panel_modes.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
@@ -121,8 +121,9 @@ void UpdateBrowsePartner(Session& s) {
 
   // The scan changed to the partner's directory; the active panel's is current again.
   if (dir.size() >= 3) {
-    s.dos.SetCurrentDrive(dir[0]);
-    s.dos.ChDir(dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir);
+    // The active panel's own directory, current a moment ago.
+    (void)s.dos.SetCurrentDrive(dir[0]);
+    (void)s.dos.ChDir(dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.hpp"
 #include "ui/box_handle.hpp"
 
 namespace pellmar::panels {
@@ -26,6 +27,7 @@ struct FileEntry {
   int32_t Size = 0;
   uint32_t Time = 0;
   bool Tagged = false;
+  platform::FileId Id;  // the host file the entry was read from
 };
 
 struct PanelState {
@@ -72,6 +74,9 @@ struct PanelState {
 inline bool IsDirectory(const FileEntry& e) { return (e.Attr & 0x10) != 0; }
 inline bool IsPlaceholder(const FileEntry& e) { return e.Time == PlaceholderTime; }
 inline bool IsParent(const FileEntry& e) { return e.Key.size() >= 3 && e.Key.compare(0, 3, " ..") == 0; }
+// The DOS name of an entry, upper case ("README.TXT", "..", "" for the placeholder);
+// defined with the scan, which makes the keys.
+std::string PlainName(const FileEntry& e);
 
 }  // namespace pellmar::panels
 

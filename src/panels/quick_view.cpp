@@ -2,7 +2,7 @@
 #include "panels/quick_view.hpp"
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -49,7 +49,7 @@ int ReadFirstLines(Session& s, std::string_view path, int maxLines, std::vector<
     }
   }
   if (open && static_cast<int>(lines.size()) < maxLines) lines.push_back(std::move(line));
-  s.dos.Close(handle);
+  (void)s.dos.Close(handle);  // read only
   return lines.empty() ? err : 0;
 }
 

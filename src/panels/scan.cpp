@@ -3,7 +3,7 @@
 // file names follow the lower-case option before their key is built.
 #include "panels/scan.hpp"
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
 #include "panels/sort.hpp"
@@ -22,11 +22,11 @@ std::string ParentKey() { return ui::PadRight(" ..", 13); }
 // Changes drive and directory to the panel's directory; failures are absorbed.
 void ChangeToPanelDirectory(Session& s, const PanelState& p) {
   if (p.Path.size() < 2) return;
-  s.dos.SetCurrentDrive(p.Path[0]);
+  (void)s.dos.SetCurrentDrive(p.Path[0]);  // a panel only shows mapped drives
   if (p.Path.size() > 2) {
     std::string dir = p.Path;
     if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-    s.dos.ChDir(dir);
+    (void)s.dos.ChDir(dir);  // gone: the scan finds its nearest parent
   }
 }
 
@@ -80,7 +80,7 @@ FileEntry& EntryAt(PanelState& p, int i) {
   if (i < 1 || i > static_cast<int>(p.Entries.size())) {
     // Out-of-range reads see an empty placeholder rather than foreign memory.
     static thread_local FileEntry none;
-    none = FileEntry{ui::Spaces(13), 0x10, 0, PlaceholderTime, false};
+    none = FileEntry{ui::Spaces(13), 0x10, 0, PlaceholderTime, false, {}};
     return none;
   }
   return p.Entries[static_cast<size_t>(i - 1)];
@@ -129,6 +129,7 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
     e.Attr = rec.Attr;
     e.Size = rec.Size;
     e.Time = rec.Time;
+    e.Id = rec.Id;
     if (directory) {
       if (name == "..") p.ParentSeen = true;
       const char cls = !name.empty() && static_cast<unsigned char>(name[0]) > '-' ? ' ' : '/';
@@ -147,7 +148,7 @@ void ScanDirectory(Session& s, int n, std::string_view mask, uint8_t attrSet) {
 void AddPseudoEntry(PanelState& p, uint32_t time, std::string_view key) {
   if (p.Count >= MaxEntries) return;
   p.Entries.resize(static_cast<size_t>(p.Count));
-  p.Entries.push_back(FileEntry{ui::PadRight(key, 13), 0x10, 0, time, false});
+  p.Entries.push_back(FileEntry{ui::PadRight(key, 13), 0x10, 0, time, false, {}});
   p.Count = static_cast<int>(p.Entries.size());
 }
 
@@ -176,7 +177,7 @@ void ChoosePanelDirectory(Session& s, int n) {
       p.Path = s.ActiveP().Path.substr(0, 3);
     } else {
       std::string dir;
-      s.dos.GetCurDir(0, dir);
+      (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
       p.Path = ui::AddBackslash(dir);
     }
   } else if (!s.panels.OtherPanelPath.empty()) {

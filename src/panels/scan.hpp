@@ -17,8 +17,6 @@ namespace pellmar::panels {
 
 // The 13-character name key of a class character followed by a DOS name.
 std::string MakeKey(std::string_view classAndName);
-// The DOS name of an entry, upper case ("README.TXT", "..", "" for the placeholder).
-std::string PlainName(const FileEntry& e);
 // The extension part of an entry's key, trimmed ("" when it has none).
 std::string KeyExtension(const FileEntry& e);
 

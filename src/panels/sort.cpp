@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
 #include "ui/screen.hpp"

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
 #include "ui/fkey_bar.hpp"

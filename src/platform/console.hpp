@@ -34,6 +34,9 @@ struct KeyPress {
 
 enum class Sound : uint8_t { Chime, ErrorBuzz, Click };
 
+// What the console can show: colours, colours the user turned off, or none at all.
+enum class ColorSupport : uint8_t { Color, BlackAndWhite, Monochrome };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -50,6 +53,7 @@ class Console {
   // True when no key will ever come again (hang-up, end of a key script).
   virtual bool Closed() = 0;
   virtual void Beep(Sound sound) = 0;
+  virtual ColorSupport Colors() { return ColorSupport::Color; }
   // Drops the keys typed ahead (FlushKeys).
   virtual void FlushInput() {
     KeyPress k;

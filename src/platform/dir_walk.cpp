@@ -126,7 +126,7 @@ DirMap* Dos::Impl::HeldMap(WalkDirState& dir) {
 
 void Dos::Impl::HeldAdded(WalkDirState& dir, std::string host, std::string dos, uint8_t type) {
   // A name the map cannot take makes it read again at its next use.
-  if (dir.map != nullptr && (dos.empty() || !dir.map->Add(std::move(host), std::move(dos), type))) {
+  if (dir.map != nullptr && (dos.empty() || dir.map->Add(std::move(host), dos, type).empty())) {
     dir.map.reset();
   }
 }
@@ -197,7 +197,7 @@ DosError Dos::WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entri
       if (d.removed || IsSideName(d.host)) continue;
       entries.emplace_back();
       Describe(dir.State->fd, mapPath, d, details, entries.back());
-      if (!d.dos.empty()) impl_->Tunnel(d.dos, d.host);
+      if (!d.dos.empty()) impl_->Tunnel(*map, d.dos, d.host);
     }
     return int(DosOk);
   }));
@@ -239,7 +239,7 @@ DosError Dos::Impl::WalkFindIn(WalkDir& dir, bool byHost, std::string_view name,
   const DirEntry& d = map->At(size_t(k));
   Describe(dir.State->fd, mapPath, d, true, entry);
   if (!entry.Details) return ErrFileNotFound;
-  if (!d.dos.empty()) m.Tunnel(d.dos, d.host);
+  if (!d.dos.empty()) m.Tunnel(*map, d.dos, d.host);
   return DosOk;
 }
 

@@ -7,11 +7,13 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/dos.hpp"
@@ -101,6 +103,8 @@ bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) 
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return false;
   info = {};
+  info.dev = st.st_dev;
+  info.ino = st.st_ino;
   if (S_ISLNK(st.st_mode)) {
     info.isLink = true;
     struct stat target;
@@ -205,6 +209,16 @@ int Dos::Impl::Expand(std::string_view path, char& drive, std::vector<std::strin
 }
 
 int Dos::Impl::Resolve(std::string_view path, Resolved& r, bool wildLast) {
+  return ResolveAs(path, r, wildLast, Role::Source);
+}
+
+int Dos::Impl::ResolveTarget(std::string_view path, Resolved& r) {
+  return ResolveAs(path, r, false, Role::Target);
+}
+
+int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, Role role) {
+  const bool target = role == Role::Target;
+  const bool remember = role == Role::Source;
   int e = Expand(path, r.drive, r.parts, true, wildLast);
   if (e != DosOk) return e;
   std::string host = Drive(r.drive)->HostDir;
@@ -212,10 +226,11 @@ int Dos::Impl::Resolve(std::string_view path, Resolved& r, bool wildLast) {
   for (size_t i = 0; i + 1 < r.parts.size(); ++i) {
     auto map = cache.Get(host, err);
     if (map == nullptr) return err == EACCES ? ErrAccessDenied : ErrPathNotFound;
-    int64_t k = map->FindDos(r.parts[i]);
+    const std::string* bound = BoundHost(*map, r.parts[i]);
+    int64_t k = bound ? map->FindHost(*bound) : map->FindDos(r.parts[i]);
     if (k < 0) return ErrPathNotFound;
     const DirEntry& entry = map->At(size_t(k));
-    Tunnel(entry.dos, entry.host);
+    if (!bound && remember) Tunnel(*map, entry.dos, entry.host);
     host = JoinHost(host, entry.host);
   }
   if (r.parts.empty()) {
@@ -227,35 +242,95 @@ int Dos::Impl::Resolve(std::string_view path, Resolved& r, bool wildLast) {
   r.map = cache.Get(host, err);
   if (r.map == nullptr) return err == EACCES ? ErrAccessDenied : ErrPathNotFound;
   r.hostDir = host;
-  if (HasWildcards(r.Last())) return DosOk;
-  int64_t k = r.map->FindDos(r.Last());
+  const std::string& dos = r.Last();
+  if (HasWildcards(dos)) return DosOk;
+  const std::string* bound = BoundHost(*r.map, dos);
+  std::string targetHost;
+  if (target && bound == nullptr) {
+    // A name handed out in another directory stands for its host name there. Plain
+    // names are the same DOS name whatever their case, so they keep the DOS meaning.
+    auto t = tunnel.find(dos);
+    if (t != tunnel.end() && (t->second.dev != r.map->Dev() || t->second.ino != r.map->Ino()) &&
+        PlainShortName(t->second.host).empty()) {
+      targetHost = t->second.host;
+      bound = &targetHost;
+    }
+  }
+  int64_t k = bound ? r.map->FindHost(*bound) : r.map->FindDos(dos);
   if (k >= 0) {
     const DirEntry& entry = r.map->At(size_t(k));
     r.exists = true;
     r.hostName = entry.host;
     r.host = JoinHost(host, entry.host);
-    Tunnel(entry.dos, entry.host);
+    if (remember) Tunnel(*r.map, entry.dos, entry.host);
+  }
+  if (!targetHost.empty()) {
+    // Later calls on this path reach the same host file, also once it is made.
+    std::string name = r.exists ? r.hostName : NewHostName(*r.map, dos);
+    int64_t here = r.map->FindDos(dos);
+    if (!name.empty() && (here < 0 || r.map->At(size_t(here)).host != name)) {
+      Bind(*r.map, dos, name);
+    }
   }
   return DosOk;
 }
 
-void Dos::Impl::Tunnel(const std::string& dos, const std::string& host) {
+const std::string* Dos::Impl::BoundHost(const DirMap& map, const std::string& dos) const {
+  if (bindings.empty()) return nullptr;
+  auto d = bindings.find({map.Dev(), map.Ino()});
+  if (d == bindings.end()) return nullptr;
+  auto it = d->second.find(dos);
+  return it == d->second.end() ? nullptr : &it->second;
+}
+
+void Dos::Impl::Bind(const DirMap& map, const std::string& dos, const std::string& host) {
+  bindings[{map.Dev(), map.Ino()}][dos] = host;
+}
+
+void Dos::Impl::NoteMade(const Resolved& r, const std::string& host, uint8_t type) {
+  std::string given = cache.NoteAdded(r.hostDir, host, r.Last(), type);
+  // Made under a name this directory gave another file before: the path still reaches it.
+  if (!given.empty() && given != r.Last() && r.map) Bind(*r.map, r.Last(), host);
+}
+
+void Dos::Impl::Unbind(const DirMap& map) {
+  if (!bindings.empty()) bindings.erase({map.Dev(), map.Ino()});
+}
+
+void Dos::Impl::Tunnel(const DirMap& where, const std::string& dos, const std::string& host) {
   if (Cp437ToUtf8(DosLower(dos)) == host) {
     tunnel.erase(dos);  // the lower-case default gives this name anyway
     return;
   }
-  if (tunnel.size() >= 65536) tunnel.clear();
-  tunnel[dos] = host;
+  if (tunnel.size() >= tunnelLimit) {
+    // Names of files that are gone, or of directories the cache no longer holds, are
+    // stale: dropping them keeps the table as large as the names in use.
+    for (auto it = tunnel.begin(); it != tunnel.end();) {
+      DirMap* m = cache.Peek(it->second.dev, it->second.ino);
+      bool live = m != nullptr && m->FindHost(it->second.host) >= 0;
+      it = live ? std::next(it) : tunnel.erase(it);
+    }
+    if (tunnel.size() >= 65536) tunnel.clear();
+    tunnelLimit = std::max<size_t>(4096, tunnel.size() * 2);
+  }
+  TunnelEntry& t = tunnel[dos];
+  t.host = host;
+  t.dev = where.Dev();
+  t.ino = where.Ino();
 }
 
 std::string Dos::Impl::NewHostName(DirMap& map, const std::string& dos) {
+  if (IsDeviceFileName(dos)) return {};  // DOS never lets a file of a device name exist
+  if (const std::string* bound = BoundHost(map, dos)) {
+    return map.HostNameTaken(*bound) && map.FindHost(*bound) < 0 ? std::string() : *bound;
+  }
   std::string lower = Cp437ToUtf8(DosLower(dos));
   std::string candidate = lower;
   auto it = tunnel.find(dos);
   if (it != tunnel.end()) {
     // A name that is a valid short name shows as itself; use it only for its own name.
-    std::string plain = PlainShortName(it->second);
-    if (plain.empty() || plain == dos) candidate = it->second;
+    std::string plain = PlainShortName(it->second.host);
+    if (plain.empty() || plain == dos) candidate = it->second.host;
   }
   if (!map.HostNameTaken(candidate)) return candidate;
   if (candidate != lower && !map.HostNameTaken(lower)) return lower;
@@ -349,7 +424,7 @@ Dos::Dos(std::string_view driveMap) : impl_(std::make_unique<Impl>()) {
 
 Dos::~Dos() {
   for (size_t i = 0; i < impl_->files.size(); ++i) {
-    if (impl_->files[i].fd >= 0) Close(int(i) + kFirstHandle);
+    if (impl_->files[i].fd >= 0) (void)Close(int(i) + kFirstHandle);  // nobody left to tell
   }
   if (impl_->startCwd >= 0) {
     if (fchdir(impl_->startCwd) != 0) {
@@ -369,7 +444,7 @@ bool Dos::DriveExists(char letter) const {
 
 char Dos::CurrentDrive() const { return impl_->current; }
 
-int Dos::SetCurrentDrive(char letter) {
+DosError Dos::SetCurrentDrive(char letter) {
   return Guarded([&] {
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
     if (impl_->Drive(letter) == nullptr) return int(ErrInvalidDrive);
@@ -379,7 +454,7 @@ int Dos::SetCurrentDrive(char letter) {
   });
 }
 
-int Dos::GetCurDir(char letter, std::string& dir) const {
+DosError Dos::GetCurDir(char letter, std::string& dir) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -389,7 +464,7 @@ int Dos::GetCurDir(char letter, std::string& dir) const {
   });
 }
 
-int Dos::ChDir(std::string_view path) {
+DosError Dos::ChDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -408,7 +483,7 @@ int Dos::ChDir(std::string_view path) {
   });
 }
 
-int Dos::DiskFree(char letter, DiskSpace& space) const {
+DosError Dos::DiskFree(char letter, DiskSpace& space) const {
   return Guarded([&] {
     if (letter == 0) letter = impl_->current;
     letter = char(DosUpper(static_cast<unsigned char>(letter)));
@@ -430,7 +505,7 @@ int Dos::DiskFree(char letter, DiskSpace& space) const {
   });
 }
 
-int Dos::VolumeLabel(char letter, std::string& label) const {
+DosError Dos::VolumeLabel(char letter, std::string& label) const {
   if (letter == 0) letter = impl_->current;
   const DriveMapEntry* d = impl_->Drive(char(DosUpper(static_cast<unsigned char>(letter))));
   if (d == nullptr) return ErrInvalidDrive;
@@ -513,13 +588,15 @@ bool Admitted(uint8_t attr, uint8_t mask) {
 
 }  // namespace
 
-int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
+DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   return Guarded([&] {
     rec.Cursor.reset();
     Resolved r;
     int e = impl_->Resolve(pattern, r, true);
     if (e != DosOk) return e;
     if (r.isRoot) return int(ErrPathNotFound);
+    // A search hands the directory's names out afresh: what targets meant here ends.
+    if (HasWildcards(r.Last())) impl_->Unbind(*r.map);
     auto c = std::make_shared<SearchCursor>();
     c->map = r.map;
     c->hostDir = r.hostDir;
@@ -545,17 +622,18 @@ int Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
       }
     }
     rec.Cursor = c;
-    return FindNext(rec);
+    return int(FindNext(rec));
   });
 }
 
-int Dos::FindNext(SearchRec& rec) {
+DosError Dos::FindNext(SearchRec& rec) {
   return Guarded([&] {
     SearchCursor* c = rec.Cursor.get();
     if (c == nullptr) return int(ErrNoMoreFiles);
     if (!c->label.empty()) {
       rec.Name = c->label;
       rec.Attr = AttrVolume;
+      rec.Id = {};
       rec.Size = 0;
       rec.Time = c->dirTime;
       rec.IsLink = false;
@@ -568,6 +646,7 @@ int Dos::FindNext(SearchRec& rec) {
       if (!MatchDosPattern(c->pattern, name)) continue;
       rec.Name = name;
       rec.Attr = AttrDirectory;
+      rec.Id = {};
       rec.Size = 0;
       rec.Time = c->dirTime;
       rec.IsLink = false;
@@ -582,7 +661,10 @@ int Dos::FindNext(SearchRec& rec) {
       rec.Size = info.size;
       rec.Time = info.time;
       rec.IsLink = info.isLink;
-      impl_->Tunnel(entry.dos, entry.host);
+      rec.Id.Host = entry.host;
+      rec.Id.Dev = uint64_t(info.dev);
+      rec.Id.Ino = uint64_t(info.ino);
+      impl_->Tunnel(*c->map, entry.dos, entry.host);
       return true;
     };
     if (c->only >= 0) {
@@ -604,7 +686,7 @@ int Dos::FindNext(SearchRec& rec) {
 // ---------------------------------------------------------------------------------------
 // Attributes
 
-int Dos::GetAttr(std::string_view path, uint8_t& attr) {
+DosError Dos::GetAttr(std::string_view path, uint8_t& attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -620,7 +702,7 @@ int Dos::GetAttr(std::string_view path, uint8_t& attr) {
   });
 }
 
-int Dos::SetAttr(std::string_view path, uint8_t attr) {
+DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -672,7 +754,7 @@ int Dos::SetAttr(std::string_view path, uint8_t attr) {
   });
 }
 
-int Dos::SetPathTime(std::string_view path, uint32_t time) {
+DosError Dos::SetPathTime(std::string_view path, uint32_t time) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -705,18 +787,18 @@ int Dos::Impl::Unlink(std::string_view path, bool refuseReadOnly) {
   return DosOk;
 }
 
-int Dos::Delete(std::string_view path) {
+DosError Dos::Delete(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, true); });
 }
 
-int Dos::Remove(std::string_view path) {
+DosError Dos::Remove(std::string_view path) {
   return Guarded([&] { return impl_->Unlink(path, false); });
 }
 
-int Dos::MkDir(std::string_view path) {
+DosError Dos::MkDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
-    int e = impl_->Resolve(path, r);
+    int e = impl_->ResolveTarget(path, r);
     if (e != DosOk) return e;
     if (r.isRoot || r.exists) return int(ErrAccessDenied);
     if (HasWildcards(r.Last())) return int(ErrPathNotFound);
@@ -725,12 +807,12 @@ int Dos::MkDir(std::string_view path) {
     if (mkdir(JoinHost(r.hostDir, name).c_str(), 0777) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(r.hostDir, name, r.Last(), DT_DIR);
+    impl_->NoteMade(r, name, DT_DIR);
     return int(DosOk);
   });
 }
 
-int Dos::RmDir(std::string_view path) {
+DosError Dos::RmDir(std::string_view path) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
@@ -766,13 +848,13 @@ int Dos::RmDir(std::string_view path) {
   });
 }
 
-int Dos::CopyLink(std::string_view from, std::string_view to) {
+DosError Dos::CopyLink(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);
     if (e != DosOk) return e;
     if (a.isRoot || !a.exists) return int(ErrFileNotFound);
-    e = impl_->Resolve(to, b);
+    e = impl_->ResolveTarget(to, b);
     if (e != DosOk) return e;
     if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
     if (b.exists) return int(ErrAccessDenied);
@@ -788,7 +870,7 @@ int Dos::CopyLink(std::string_view from, std::string_view to) {
     if (symlink(text.c_str(), JoinHost(b.hostDir, name).c_str()) != 0) {
       return errno == EEXIST ? int(ErrAccessDenied) : DosErrorOf(errno, ErrPathNotFound);
     }
-    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), DT_LNK);
+    impl_->NoteMade(b, name, DT_LNK);
     return int(DosOk);
   });
 }
@@ -808,13 +890,13 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
   return false;
 }
 
-int Dos::Rename(std::string_view from, std::string_view to) {
+DosError Dos::Rename(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
     int e = impl_->Resolve(from, a);
     if (e != DosOk) return e;
     if (a.isRoot || !a.exists) return int(ErrFileNotFound);
-    e = impl_->Resolve(to, b);
+    e = impl_->ResolveTarget(to, b);
     if (e != DosOk) return e;
     if (a.drive != b.drive) return int(ErrNotSameDevice);
     if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
@@ -824,9 +906,10 @@ int Dos::Rename(std::string_view from, std::string_view to) {
     std::string target = JoinHost(b.hostDir, name);
     struct stat st;
     if (lstat(a.host.c_str(), &st) != 0) return DosErrorOf(errno);
-    // A directory never moves into itself.
-    std::string_view rest;
-    if (S_ISDIR(st.st_mode) && HostPathWithin(b.hostDir, a.host, rest)) return int(ErrAccessDenied);
+    // A directory never moves into itself, by whatever route its target is reached.
+    if (S_ISDIR(st.st_mode) && HostDirWithin(b.hostDir, st.st_dev, st.st_ino)) {
+      return int(ErrAccessDenied);
+    }
     int err = 0;
     if (!RenameNoReplace(a.host, target, err)) {
       if (err != EXDEV) return err == EEXIST ? int(ErrAccessDenied) : DosErrorOf(err);
@@ -835,7 +918,7 @@ int Dos::Rename(std::string_view from, std::string_view to) {
     }
     uint8_t type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     impl_->cache.NoteRemoved(a.hostDir, a.hostName);
-    impl_->cache.NoteAdded(b.hostDir, name, b.Last(), type);
+    impl_->NoteMade(b, name, type);
     if (S_ISDIR(st.st_mode)) {
       // Current directories inside the moved one move with it.
       std::string oldDos = JoinDos(a.drive, a.parts).substr(2);
@@ -852,7 +935,11 @@ int Dos::Rename(std::string_view from, std::string_view to) {
 bool Dos::SameFile(std::string_view a, std::string_view b) {
   try {
     Resolved ra, rb;
-    if (impl_->Resolve(a, ra) != DosOk || impl_->Resolve(b, rb) != DosOk) return false;
+    // A comparison hands out no names: the names it resolves are not remembered.
+    if (impl_->ResolveAs(a, ra, false, Impl::Role::Query) != DosOk ||
+        impl_->ResolveAs(b, rb, false, Impl::Role::Query) != DosOk) {
+      return false;
+    }
     if (!ra.exists || !rb.exists) return false;
     struct stat sa, sb;
     if (stat(ra.host.c_str(), &sa) != 0 && lstat(ra.host.c_str(), &sa) != 0) return false;
@@ -862,6 +949,294 @@ bool Dos::SameFile(std::string_view a, std::string_view b) {
     return false;
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// Identities, targets and containment
+
+int Dos::Impl::Expect(std::string_view path, const FileId& expect, bool absentOk) {
+  if (expect.Host.empty()) return ErrFileNotFound;
+  Resolved r;
+  int e = Resolve(path, r);
+  if (e != DosOk) return e;
+  if (r.isRoot || HasWildcards(r.Last())) return ErrFileNotFound;
+  int64_t k = r.map->FindHost(expect.Host);
+  if (k < 0) {
+    if (!absentOk || expect.Known()) {
+      cache.Invalidate(r.hostDir);  // whatever the panel shows is out of date
+      return ErrFileNotFound;
+    }
+    if (r.map->HostNameTaken(expect.Host)) return ErrFileExists;
+  } else {
+    if (absentOk && !expect.Known()) return ErrFileExists;
+    struct stat st;
+    std::string host = JoinHost(r.hostDir, expect.Host);
+    if (lstat(host.c_str(), &st) != 0 ||
+        (expect.Known() && (uint64_t(st.st_dev) != expect.Dev || uint64_t(st.st_ino) != expect.Ino))) {
+      cache.Invalidate(r.hostDir);
+      return ErrFileNotFound;
+    }
+  }
+  if (r.hostName != expect.Host) Bind(*r.map, r.Last(), expect.Host);
+  Tunnel(*r.map, r.Last(), expect.Host);  // the name stands for this file from here on
+  return DosOk;
+}
+
+DosError Dos::Check(std::string_view path, const FileId& expect) {
+  return DosError(Guarded([&] { return impl_->Expect(path, expect, false); }));
+}
+
+DosError Dos::Delete(std::string_view path, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e : Delete(path));
+}
+
+DosError Dos::Remove(std::string_view path, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e : Remove(path));
+}
+
+DosError Dos::RmDir(std::string_view path, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e == ErrFileNotFound ? ErrPathNotFound : e : RmDir(path));
+}
+
+DosError Dos::Rename(std::string_view from, std::string_view to, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(from, expect, false); });
+  return DosError(e != DosOk ? e : Rename(from, to));
+}
+
+DosError Dos::SetAttr(std::string_view path, uint8_t attr, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e : SetAttr(path, attr));
+}
+
+DosError Dos::SetPathTime(std::string_view path, uint32_t time, const FileId& expect) {
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e : SetPathTime(path, time));
+}
+
+DosError Dos::Open(std::string_view path, uint8_t mode, int& handle, const FileId& expect) {
+  handle = -1;
+  int e = Guarded([&] { return impl_->Expect(path, expect, false); });
+  return DosError(e != DosOk ? e : Open(path, mode, handle));
+}
+
+DosError Dos::Create(std::string_view path, uint8_t attr, int& handle, const FileId& expect) {
+  handle = -1;
+  int e = Guarded([&] { return impl_->Expect(path, expect, true); });
+  return DosError(e != DosOk ? e : Create(path, attr, handle));
+}
+
+DosError Dos::Identify(std::string_view path, FileId& id) {
+  return DosError(Guarded([&] {
+    id = {};
+    Resolved r;
+    int e = impl_->Resolve(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot || !r.exists) return int(ErrFileNotFound);
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0) return int(ErrFileNotFound);
+    id.Host = r.hostName;
+    id.Dev = uint64_t(st.st_dev);
+    id.Ino = uint64_t(st.st_ino);
+    return int(DosOk);
+  }));
+}
+
+DosError Dos::FindTarget(std::string_view path, uint8_t attrMask, SearchRec& rec) {
+  return DosError(Guarded([&] {
+    rec.Cursor.reset();
+    rec.Id = {};
+    Resolved r;
+    int e = impl_->ResolveTarget(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot) return int(ErrPathNotFound);
+    if (HasWildcards(r.Last())) return int(ErrPathNotFound);
+    if (!r.exists) {
+      rec.Id.Host = impl_->NewHostName(*r.map, r.Last());
+      return int(ErrFileNotFound);
+    }
+    EntryInfo info;
+    if (!StatEntry(r.host, r.hostName, info) || !Admitted(info.attr, attrMask)) {
+      return int(ErrFileNotFound);
+    }
+    int64_t k = r.map->FindHost(r.hostName);
+    rec.Name = k >= 0 ? r.map->At(size_t(k)).dos : r.Last();
+    rec.Attr = info.attr;
+    rec.Size = info.size;
+    rec.Time = info.time;
+    rec.IsLink = info.isLink;
+    rec.Id.Host = r.hostName;
+    rec.Id.Dev = uint64_t(info.dev);
+    rec.Id.Ino = uint64_t(info.ino);
+    return int(DosOk);
+  }));
+}
+
+DosError Dos::GetTargetAttr(std::string_view path, uint8_t& attr) {
+  return DosError(Guarded([&] {
+    Resolved r;
+    int e = impl_->ResolveTarget(path, r);
+    if (e != DosOk) return e;
+    if (r.isRoot) {
+      attr = AttrDirectory;
+      return int(DosOk);
+    }
+    EntryInfo info;
+    if (!r.exists || !StatEntry(r.host, r.hostName, info)) return int(ErrFileNotFound);
+    attr = info.attr;
+    return int(DosOk);
+  }));
+}
+
+namespace {
+
+// One mount from /proc/self/mountinfo: its device, the directory of its file system it
+// shows (the root of a bind mount is a directory inside the file system) and where.
+struct MountInfo {
+  uint64_t id = 0;
+  dev_t dev = 0;
+  std::string root;
+  std::string point;
+};
+
+std::string UnescapeMount(std::string_view s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3') {
+      r += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+      i += 3;
+    } else {
+      r += s[i];
+    }
+  }
+  return r;
+}
+
+std::vector<MountInfo> ReadMounts() {
+  std::vector<MountInfo> mounts;
+  FILE* f = fopen("/proc/self/mountinfo", "re");
+  if (f == nullptr) return mounts;
+  char* line = nullptr;
+  size_t cap = 0;
+  while (getline(&line, &cap, f) > 0) {
+    std::string_view l(line);
+    std::vector<std::string_view> fields;
+    size_t i = 0;
+    while (i < l.size() && fields.size() < 5) {
+      size_t j = l.find_first_of(" \n", i);
+      if (j == std::string_view::npos) j = l.size();
+      fields.push_back(l.substr(i, j - i));
+      i = j + 1;
+    }
+    if (fields.size() < 5) continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long id = 0;
+    if (sscanf(std::string(fields[0]).c_str(), "%llu", &id) != 1) continue;
+    if (sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) continue;
+    mounts.push_back({id, makedev(major, minor), UnescapeMount(fields[3]), UnescapeMount(fields[4])});
+  }
+  free(line);
+  fclose(f);
+  return mounts;
+}
+
+// The host path of the parent of the root of mount mountId, seen through another mount
+// of the same file system, or empty: how a walk up from inside a bind mount goes on in
+// the directory the mount shows.
+std::string ParentBeyondMount(uint64_t mountId, const std::vector<MountInfo>& mounts) {
+  const MountInfo* m = nullptr;
+  for (const MountInfo& x : mounts) {
+    if (x.id == mountId) m = &x;
+  }
+  if (m == nullptr || m->root == "/") return {};
+  std::string parent = m->root.substr(0, m->root.rfind('/'));
+  if (parent.empty()) parent = "/";
+  for (const MountInfo& x : mounts) {
+    if (x.dev != m->dev || x.id == m->id) continue;
+    std::string_view rest;
+    if (HostPathWithin(parent, x.root, rest)) {
+      return rest.empty() ? x.point : JoinHost(x.point, rest);
+    }
+  }
+  return {};
+}
+
+// The mount a directory descriptor lies on, 0 when the kernel does not say.
+uint64_t MountIdOf(int fd) {
+  struct statx sx;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return 0;
+  return sx.stx_mnt_id;
+}
+
+}  // namespace
+
+bool HostDirWithin(const std::string& dir, dev_t topDev, ino_t topIno) {
+  int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool within = false;
+  std::vector<MountInfo> mounts;
+  bool mountsRead = false;
+  // Up through ".." (the directories the host itself links), and on past the root of a
+  // bind mount into the directory it shows; a few thousand steps end any loop.
+  for (int steps = 0; steps < 4096; ++steps) {
+    struct stat cur, up;
+    if (fstat(fd, &cur) != 0) break;
+    if (cur.st_dev == topDev && cur.st_ino == topIno) {
+      within = true;
+      break;
+    }
+    int parent = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) break;
+    if (fstat(parent, &up) != 0) {
+      close(parent);
+      break;
+    }
+    bool top = up.st_dev == cur.st_dev && up.st_ino == cur.st_ino;
+    uint64_t mount = MountIdOf(fd);
+    if (top || up.st_dev != cur.st_dev || (mount != 0 && MountIdOf(parent) != mount)) {
+      // The root of a mount (or of everything): a bind mount goes on where it shows.
+      if (!mountsRead) {
+        mounts = ReadMounts();
+        mountsRead = true;
+      }
+      std::string beyond = mount == 0 ? std::string() : ParentBeyondMount(mount, mounts);
+      int next = beyond.empty() ? -1 : open(beyond.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (next >= 0) {
+        close(parent);
+        parent = next;
+      } else if (top) {
+        close(parent);
+        break;  // the root of everything
+      }
+    }
+    close(fd);
+    fd = parent;
+  }
+  close(fd);
+  return within;
+}
+
+DosError Dos::DirWithin(std::string_view dir, std::string_view top, bool& within) {
+  return DosError(Guarded([&] {
+    within = false;
+    Resolved a, b;
+    int e = impl_->Resolve(top, a);
+    if (e != DosOk) return e;
+    if (!a.exists) return int(ErrPathNotFound);
+    e = impl_->Resolve(dir, b);
+    if (e != DosOk) return e;
+    if (!b.exists) return int(ErrPathNotFound);
+    struct stat st;
+    if (stat(a.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return int(ErrPathNotFound);
+    within = HostDirWithin(b.host, st.st_dev, st.st_ino);
+    return int(DosOk);
+  }));
+}
+
+void Dos::DropNameMaps() { impl_->cache.DropMaps(); }
+
+size_t Dos::AliasBookSize() const { return impl_->cache.BooksSize(); }
 
 // ---------------------------------------------------------------------------------------
 // Packed time stamps

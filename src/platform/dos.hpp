@@ -32,7 +32,8 @@ enum : uint8_t {
   AttrAnyFile = 0x3F,
 };
 
-// DOS error codes (0 = success).
+// DOS error codes (0 = success). Every call below returns one; a caller acts on it or
+// says why it does not matter.
 enum DosError : int {
   DosOk = 0,
   ErrFileNotFound = 2,
@@ -63,6 +64,16 @@ enum SeekFrom : int { SeekStart = 0, SeekCurrent = 1, SeekEnd = 2 };
 
 struct SearchCursor;  // the platform's own state of one directory search
 
+// Which host file a DOS name stood for when it was read: its host name and, when known,
+// its device and inode (0 when not). The calls that change or remove a file can be given
+// the identity a panel entry was read with; they then touch only that file.
+struct FileId {
+  std::string Host;
+  uint64_t Dev = 0;
+  uint64_t Ino = 0;
+  bool Known() const { return Ino != 0; }
+};
+
 // One result of FindFirst / FindNext, as DOS fills its search record.
 struct SearchRec {
   std::string Name;   // DOS name (8.3, upper case, or the alias)
@@ -70,6 +81,7 @@ struct SearchRec {
   int32_t Size = 0;   // clamped to 2^31-1 for larger host files
   uint32_t Time = 0;  // packed: date in the high 16 bits
   bool IsLink = false;  // the host entry is a symbolic link (walks never descend through it)
+  FileId Id;            // the host file found (empty for ".", "..", the label)
   std::shared_ptr<SearchCursor> Cursor;
 };
 
@@ -141,11 +153,11 @@ class Dos {
   const std::string& DriveMapProblems() const;
   bool DriveExists(char letter) const;
   char CurrentDrive() const;                         // 'A'..'Z'
-  int SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
-  int GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
-  int ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
-  int DiskFree(char letter, DiskSpace& space) const;
-  int VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
+  [[nodiscard]] DosError SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
+  [[nodiscard]] DosError GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
+  [[nodiscard]] DosError ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
+  [[nodiscard]] DosError DiskFree(char letter, DiskSpace& space) const;
+  [[nodiscard]] DosError VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
 
   // Fully expanded DOS path: drive, root backslash, ".." and "." resolved, upper case.
   std::string FullPath(std::string_view path) const;
@@ -153,37 +165,37 @@ class Dos {
   // Directory search. The pattern may hold "*" and "?" in its last component; "*.*"
   // also matches names without an extension. Hidden, system and directory entries are
   // returned only when their bits are in attrMask; AttrVolume alone gives the label.
-  int FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
-  int FindNext(SearchRec& rec);
+  [[nodiscard]] DosError FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec);
+  [[nodiscard]] DosError FindNext(SearchRec& rec);
 
   // Attributes and time stamps.
-  int GetAttr(std::string_view path, uint8_t& attr);
-  int SetAttr(std::string_view path, uint8_t attr);
-  int GetFileTime(int handle, uint32_t& time);
-  int SetFileTime(int handle, uint32_t time);
-  int SetPathTime(std::string_view path, uint32_t time);
+  [[nodiscard]] DosError GetAttr(std::string_view path, uint8_t& attr);
+  [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr);
+  [[nodiscard]] DosError GetFileTime(int handle, uint32_t& time);
+  [[nodiscard]] DosError SetFileTime(int handle, uint32_t time);
+  [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time);
 
   // Files. Handles are small integers owned by this object.
-  int Open(std::string_view path, uint8_t mode, int& handle);
-  int Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
-  int CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
-  int Read(int handle, void* buffer, size_t count, size_t& done);
-  int Write(int handle, const void* buffer, size_t count, size_t& done);
-  int Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
-  int Close(int handle);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle);
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
+  [[nodiscard]] DosError CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
+  [[nodiscard]] DosError Read(int handle, void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Write(int handle, const void* buffer, size_t count, size_t& done);
+  [[nodiscard]] DosError Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
+  [[nodiscard]] DosError Close(int handle);
 
   // Names.
-  int Delete(std::string_view path);  // a link is removed itself, never its target
+  [[nodiscard]] DosError Delete(std::string_view path);  // a link is removed itself, never its target
   // Removes a file or a link whatever its attributes (read-only too): the delete of a
   // wipe, which takes every file below a directory. A directory is refused with 5.
-  int Remove(std::string_view path);
-  int Rename(std::string_view from, std::string_view to);  // also moves within a drive
-  int MkDir(std::string_view path);
-  int RmDir(std::string_view path);
+  [[nodiscard]] DosError Remove(std::string_view path);
+  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  [[nodiscard]] DosError MkDir(std::string_view path);
+  [[nodiscard]] DosError RmDir(std::string_view path);
   // A new symbolic link at newPath with the same target as the link at linkPath (the
   // link itself is copied, never what it points to); the structure copies and moves use
   // it for links. ErrAccessDenied when linkPath is not a link or newPath exists.
-  int CopyLink(std::string_view linkPath, std::string_view newPath);
+  [[nodiscard]] DosError CopyLink(std::string_view linkPath, std::string_view newPath);
 
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
@@ -200,6 +212,54 @@ class Dos {
 
   // How many times a host directory has been listed (for tests and benchmarks).
   uint64_t DirectoryReads() const;
+
+  // --- Identities, targets and containment -----------------------------------------
+  //
+  // The changing calls given the identity an entry was read with (SearchRec::Id): they
+  // act on the host file of that name in the path's directory whatever the last
+  // component now means there, and answer ErrFileNotFound, touching nothing, when that
+  // file is gone or is no longer the same file (device and inode, when known).
+  [[nodiscard]] DosError Delete(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError Remove(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError RmDir(std::string_view path, const FileId& expect);
+  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to, const FileId& expect);
+  [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr, const FileId& expect);
+  [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time, const FileId& expect);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle, const FileId& expect);
+  // Overwrites the expected file (expect.Known()), or makes a new file under expect.Host
+  // (ErrFileExists when one has appeared).
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle,
+                                const FileId& expect);
+  // What a DOS path names now.
+  [[nodiscard]] DosError Identify(std::string_view path, FileId& id);
+  // Checks that path can name the file expect describes and makes it name that file for
+  // the calls that follow, until its directory is searched again: a command checks its
+  // entry once and then works with plain paths. ErrFileNotFound when the file is gone
+  // or another one stands in its place.
+  [[nodiscard]] DosError Check(std::string_view path, const FileId& expect);
+
+  // Targets. The target of a copy or move is the host file the data will be written to:
+  // a name handed out in another directory (LONGNA~1.TXT for LongName1.txt) stands for
+  // that host name, and the target exists when that host name exists in the target
+  // directory, under whatever DOS name it has there; a file that holds the same DOS name
+  // there under another host name is never the target. Create, CreateNew, Open for
+  // writing, MkDir, CopyLink's new name and Rename's target follow this rule, and so do
+  // the other calls on the same path in that directory until the directory is searched
+  // again. FindTarget answers like FindFirst for that one target (rec.Name is its DOS
+  // name in the target directory); when it is absent it gives ErrFileNotFound with
+  // rec.Id.Host set to the host name a new file would get.
+  [[nodiscard]] DosError FindTarget(std::string_view path, uint8_t attrMask, SearchRec& rec);
+  [[nodiscard]] DosError GetTargetAttr(std::string_view path, uint8_t& attr);
+
+  // Whether directory dir is top or lies inside it, by host identity: dir and each of its
+  // host ancestors are compared with top by device and inode, so no link, drive mapping
+  // or bind mount hides that a target lies inside its source.
+  [[nodiscard]] DosError DirWithin(std::string_view dir, std::string_view top, bool& within);
+
+  // For tests and benchmarks: forget every name map, as the cache does when it is full
+  // (alias books are kept); the number of host names and held alias runs the books keep.
+  void DropNameMaps();
+  size_t AliasBookSize() const;
 
   // --- Writing to the side -------------------------------------------------------------
   // A file written as a whole goes to a new temporary in the target's directory (made

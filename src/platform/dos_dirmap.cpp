@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/names.hpp"
 
@@ -106,13 +107,117 @@ void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entrie
   }
 }
 
-std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previous, int& err) {
+uint64_t AliasBook::HostKey(std::string_view host) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : host) h = (h ^ c) * 1099511628211ULL;
+  // A second, independent mix so that names sharing a long beginning spread well.
+  h ^= h >> 31;
+  h *= 0x9E3779B97F4A7C15ULL;
+  return h ^ (h >> 29);
+}
+
+uint32_t AliasBook::NumberOf(std::string_view host) const {
+  if (numbers_.empty() && added_.empty()) return 0;
+  uint64_t key = HostKey(host);
+  if (!added_.empty()) {
+    auto it = added_.find(key);
+    if (it != added_.end()) return it->second;
+  }
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), std::make_pair(key, uint32_t(0)));
+  return it != numbers_.end() && it->first == key ? it->second : 0;
+}
+
+void AliasBook::SetNumber(std::string_view host, uint32_t n) { added_[HostKey(host)] = n; }
+
+void AliasBook::ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers_ = std::move(numbers);
+  numbers_.shrink_to_fit();
+  added_.clear();
+}
+
+void AliasBook::HoldIn(Runs& runs, uint32_t n) {
+  auto next = runs.upper_bound(n);
+  if (next != runs.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second >= n) return;  // held already
+    if (prev->second + 1 == n) {
+      prev->second = n;
+      if (next != runs.end() && next->first == n + 1) {
+        prev->second = next->second;
+        runs.erase(next);
+      }
+      return;
+    }
+  }
+  if (next != runs.end() && next->first == n + 1) {
+    uint32_t last = next->second;
+    runs.erase(next);
+    runs.emplace(n, last);
+    return;
+  }
+  runs.emplace(n, n);
+}
+
+uint32_t AliasBook::FirstFreeIn(const Runs& runs, uint32_t lo, uint32_t hi) {
+  auto next = runs.upper_bound(lo);
+  uint32_t n = lo;
+  if (next != runs.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second >= lo) n = prev->second + 1;  // runs never touch, so this one is free
+  }
+  return n <= hi && n != 0 ? n : 0;
+}
+
+uint32_t AliasBook::FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const {
+  auto it = held_.find(key);
+  return it == held_.end() ? lo : FirstFreeIn(it->second, lo, hi);
+}
+
+size_t AliasBook::RunCount() const {
+  size_t n = 0;
+  for (const auto& [key, runs] : held_) n += runs.size();
+  return n;
+}
+
+void DirMap::SnapshotNumbers() {
+  if (!book_) return;
+  std::vector<std::pair<uint64_t, uint32_t>> numbers;
+  for (const DirEntry& e : entries_) {
+    size_t tilde = e.dos.rfind('~');
+    if (e.removed || tilde == std::string::npos || e.dos == PlainShortName(e.host)) continue;
+    uint32_t n = 0;
+    for (size_t k = tilde + 1; k < e.dos.size() && e.dos[k] >= '0' && e.dos[k] <= '9'; ++k) {
+      n = n * 10 + uint32_t(e.dos[k] - '0');
+    }
+    if (n != 0) numbers.emplace_back(AliasBook::HostKey(e.host), n);
+  }
+  book_->ReplaceNumbers(std::move(numbers));
+}
+
+AliasBook& DirMap::Book() {
+  if (!book_) book_ = std::make_shared<AliasBook>();
+  return *book_;
+}
+
+bool DirMap::TakeAlias(uint32_t i, uint32_t n) {
+  std::string dos = FormatAlias(MakeAliasStem(entries_[i].host), n);
+  if (dos.empty()) return false;
+  entries_[i].dos = std::move(dos);
+  if (dosIndex_.Insert(i, entries_)) return true;
+  entries_[i].dos.clear();
+  return false;
+}
+
+std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previous,
+                                     std::shared_ptr<AliasBook> book, int& err) {
   DIR* d = opendir(hostDir.c_str());
   if (d == nullptr) {
     err = errno;
     return nullptr;
   }
   auto map = std::make_shared<DirMap>();
+  map->book_ = std::move(book);
   auto& entries = map->entries_;
   entries.reserve(64);
   errno = 0;
@@ -127,14 +232,13 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
-  // Names handed out before keep their DOS names; aliases of names gone are retired.
+  // Names handed out before keep their DOS names: the previous map knows plain names as
+  // well (of names that differ only in case), the book knows every alias.
   if (previous != nullptr) {
     previous->IndexHosts();
-    std::vector<uint8_t> survived(previous->entries_.size(), 0);
     for (uint32_t i = 0; i < count; ++i) {
       int64_t p = previous->FindHost(entries[i].host);
       if (p < 0 || previous->entries_[p].removed || previous->entries_[p].dos.empty()) continue;
-      survived[p] = 1;
       entries[i].dos = previous->entries_[p].dos;
       if (map->dosIndex_.Insert(i, entries)) {
         sticky[i] = 1;
@@ -142,10 +246,12 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
         entries[i].dos.clear();
       }
     }
-    map->retired_ = previous->retired_;
-    for (size_t p = 0; p < previous->entries_.size(); ++p) {
-      const DirEntry& old = previous->entries_[p];
-      if (!survived[p] && old.dos.find('~') != std::string::npos) map->retired_.insert(old.dos);
+  }
+  if (map->book_) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (sticky[i]) continue;
+      uint32_t n = map->book_->NumberOf(entries[i].host);
+      if (n != 0 && map->TakeAlias(i, n)) sticky[i] = 1;
     }
   }
 
@@ -175,7 +281,19 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
     map->dosIndex_.Insert(i, entries);
     pending.push_back(holder);
   }
-  map->AssignAliases(pending);
+
+  // Every present name of the alias form holds its number, plain names that look like
+  // aliases too: once gone, their numbers are not given to another file.
+  std::string key;
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sticky[i]) continue;  // held since it was handed out
+    if (entries[i].dos.find('~') != std::string::npos && ParseAlias(entries[i].dos, key, n)) {
+      map->Book().Hold(key, n);
+    }
+  }
+  map->AssignAliases(pending, false);
+
   return map;
 }
 
@@ -217,43 +335,51 @@ void SortByHostName(std::vector<uint32_t>& order, const std::vector<DirEntry>& e
 
 }  // namespace
 
-void DirMap::AssignAliases(std::vector<uint32_t>& pending) {
+void DirMap::AssignAliases(std::vector<uint32_t>& pending, bool record) {
+  if (pending.empty()) return;
   SortByHostName(pending, entries_);
+  AliasBook& book = Book();
+  // An alias keeps fewer characters of its base as its number grows, so stems that
+  // differ only past those characters share numbers: numbers are held per base as the
+  // alias shows it, one key per digit count. Numbers are only ever taken during a run,
+  // so a digit count found full for a stem stays full for it.
+  static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
+  static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
+  std::array<AliasBook::Runs*, 8> runs{};
   std::string key;
+  size_t firstDigits = 1;
   AliasStem last;
-  std::array<uint32_t*, 7> counters{};  // the counters of `last`, by digit count
+  bool haveLast = false;
   for (uint32_t i : pending) {
     AliasStem stem = MakeAliasStem(entries_[i].host);
-    if (stem.base != last.base || stem.ext != last.ext) {
-      counters = {};
+    if (!haveLast || stem.base != last.base || stem.ext != last.ext) {
+      runs = {};
+      firstDigits = 1;
       last = stem;
+      haveLast = true;
     }
     DirEntry& e = entries_[i];
-    // The lowest free number. An alias keeps fewer characters of its base as its number
-    // grows, so stems that differ only past those characters share numbers: the next
-    // number is kept per base as the alias shows it, which keeps the search short.
-    uint32_t n = 1;
-    for (;;) {
-      size_t digits = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 6;
-      if (counters[digits] == nullptr) {
+    for (size_t digits = firstDigits; digits <= 7;) {
+      if (runs[digits] == nullptr) {
         key.assign(stem.base, 0, std::min(stem.base.size(), 7 - digits));
         key += '.';
         key += stem.ext;
-        counters[digits] = &nextNumber_.try_emplace(key, 1).first->second;
+        runs[digits] = &book.RunsOf(key);
       }
-      uint32_t& next = *counters[digits];
-      if (next > n) {
-        n = next;
+      uint32_t n = AliasBook::FirstFreeIn(*runs[digits], kLow[digits], kHigh[digits]);
+      if (n == 0) {
+        firstDigits = ++digits;
         continue;
       }
       e.dos = FormatAlias(stem, n);
-      if (e.dos.empty()) break;  // no number left: the entry stays without a DOS name
-      if ((retired_.empty() || retired_.count(e.dos) == 0) && dosIndex_.Insert(i, entries_)) {
-        next = n + 1;
+      AliasBook::HoldIn(*runs[digits], n);
+      if (dosIndex_.Insert(i, entries_)) {
+        if (record) book.SetNumber(e.host, n);
         break;
       }
-      ++n;
+      e.dos.clear();
     }
+    // With every number taken the entry stays without a DOS name.
   }
 }
 
@@ -286,17 +412,46 @@ bool DirMap::HostNameTaken(std::string_view host) {
   return it != folded_.end() && it->second > 0;
 }
 
-bool DirMap::Add(std::string host, std::string dos, uint8_t type) {
-  if (dos.empty() || dosIndex_.Find(dos, entries_) >= 0) return false;
+std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) {
   IndexHosts();
-  if (FindHost(host) >= 0) return false;
+  if (FindHost(host) >= 0) return {};
   uint32_t i = uint32_t(entries_.size());
-  entries_.push_back(DirEntry{std::move(host), std::move(dos), type, false});
+  entries_.push_back(DirEntry{std::move(host), {}, type, false});
   DirEntry& e = entries_.back();
-  dosIndex_.Insert(i, entries_);
+  std::string plain = PlainShortName(e.host);
+  std::string key;
+  uint32_t n = 0;
+  bool given = false;
+  if (!plain.empty()) {
+    // The plain name when it is free; a plain name that looks like an alias must also
+    // never have been held.
+    bool alias = ParseAlias(plain, key, n);
+    if (!alias || book_ == nullptr || book_->FirstFree(key, n, n) == n) {
+      e.dos = plain;
+      given = dosIndex_.Insert(i, entries_);
+      if (given && alias) Book().Hold(key, n);
+    }
+  } else if (book_ != nullptr && (n = book_->NumberOf(e.host)) != 0) {
+    given = TakeAlias(i, n);  // the name removed by the layer comes back under its alias
+  } else if (ParseAlias(dos, key, n) && FormatAlias(MakeAliasStem(e.host), n) == dos &&
+             Book().FirstFree(key, n, n) == n) {
+    // The requested alias (the name the file was made under) when this directory never
+    // gave it to another file.
+    e.dos = dos;
+    given = dosIndex_.Insert(i, entries_);
+    if (given) {
+      Book().Hold(key, n);
+      Book().SetNumber(e.host, n);
+    }
+  }
+  if (!given) {
+    e.dos.clear();
+    std::vector<uint32_t> one{i};
+    AssignAliases(one, true);
+  }
   hostIndex_.Insert(i, entries_);
-  if (foldedBuilt_) ++folded_[FoldHostName(e.host)];
-  return true;
+  if (foldedBuilt_) ++folded_[FoldHostName(entries_[i].host)];
+  return entries_[i].dos;
 }
 
 void DirMap::Remove(std::string_view host) {
@@ -304,12 +459,12 @@ void DirMap::Remove(std::string_view host) {
   if (i < 0) return;
   DirEntry& e = entries_[i];
   hostIndex_.Erase(e.host, entries_);
-  if (!e.dos.empty()) {
-    dosIndex_.Erase(e.dos, entries_);
-    if (e.dos.find('~') != std::string::npos) retired_.insert(e.dos);
-  }
+  // The alias number stays held; the book keeps the host's number until the next read, so
+  // the layer's own remove and re-create of a name gives it its alias back.
+  if (!e.dos.empty()) dosIndex_.Erase(e.dos, entries_);
   if (foldedBuilt_) --folded_[FoldHostName(e.host)];
   e.removed = true;
+  ++removed_;
 }
 
 namespace {
@@ -357,14 +512,20 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
       return it->second.map;
     }
   }
-  if (it == slots_.end() && slots_.size() >= 1024) slots_.clear();
+  // Maps are dropped when the cache is full; their alias books stay.
+  if (it == slots_.end() && slots_.size() >= 1024) DropMaps();
   Slot& slot = slots_[key];
-  auto map = DirMap::Load(hostDir, slot.map.get(), err);
+  auto book = books_.find(key);
+  auto map = DirMap::Load(hostDir, slot.map.get(),
+                          book == books_.end() ? nullptr : book->second, err);
   ++reads_;
   if (map == nullptr) {
+    if (slot.map) slot.map->SnapshotNumbers();
     slots_.erase(key);
     return nullptr;
   }
+  map->SetIdentity(st.st_dev, st.st_ino);
+  if (book == books_.end() && map->SharedBook()) books_.emplace(key, map->SharedBook());
   slot.map = map;
   slot.mtime = st.st_mtim;
   slot.ctime = st.st_ctim;
@@ -386,17 +547,43 @@ DirCache::Slot* DirCache::Changed(const std::string& hostDir) {
   return &slot;
 }
 
-void DirCache::NoteAdded(const std::string& hostDir, std::string host, std::string dos,
-                         uint8_t type) {
+std::string DirCache::NoteAdded(const std::string& hostDir, std::string host,
+                                const std::string& dos, uint8_t type) {
   Slot* slot = Changed(hostDir);
-  if (slot == nullptr) return;
-  if (!slot->map->Add(std::move(host), std::move(dos), type)) {
+  if (slot == nullptr) return {};
+  std::string given = slot->map->Add(std::move(host), dos, type);
+  if (given.empty()) {
     slot->stale = true;  // the map no longer matches: read it again next time
+    return {};
   }
+  auto key = std::make_pair(slot->map->Dev(), slot->map->Ino());
+  if (slot->map->SharedBook() && books_.find(key) == books_.end()) {
+    books_.emplace(key, slot->map->SharedBook());
+  }
+  return given;
+}
+
+void DirCache::DropMaps() {
+  for (auto& [key, slot] : slots_) {
+    if (slot.map) slot.map->SnapshotNumbers();
+  }
+  slots_.clear();
+}
+
+const AliasBook* DirCache::BookOf(dev_t dev, ino_t ino) const {
+  auto it = books_.find({dev, ino});
+  return it == books_.end() ? nullptr : it->second.get();
 }
 
 void DirCache::NoteRemoved(const std::string& hostDir, std::string_view host) {
-  if (Slot* slot = Changed(hostDir)) slot->map->Remove(host);
+  Slot* slot = Changed(hostDir);
+  if (slot == nullptr) return;
+  slot->map->Remove(host);
+  // Many renames in one directory leave as many marked entries: once they outnumber the
+  // present ones the directory is read again, which keeps only what is there (searches
+  // under way keep the old map).
+  const DirMap& m = *slot->map;
+  if (m.Removed() > 1024 && m.Removed() * 2 > m.Size()) slot->stale = true;
 }
 
 void DirCache::Invalidate(const std::string& hostDir) {

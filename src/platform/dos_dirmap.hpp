@@ -4,10 +4,12 @@
 // A map is built from one readdir pass. Host names that are valid 8.3 names once upper
 // cased keep that name (of several that differ only in case, the first in byte order
 // does); every other name gets an alias BASE~N.EXT, assigned in host name order so the
-// same listing always gives the same aliases. When a directory is read again during a
-// run, names that were already handed out keep their DOS names, and aliases of names
-// that went away are not given to another file, so a name shown in a panel never
-// silently comes to mean a different file.
+// same listing always gives the same aliases. Aliases are stable for the whole run: each
+// directory has an alias book that outlives its map (the cache may drop maps), which
+// keeps the number of every present host name that has an alias and every alias number
+// the directory has held. A host name keeps its alias whenever the directory is read
+// again, and a new name takes the lowest number never held there, so a name shown in a
+// panel never silently comes to mean a different file.
 //
 // Entries are never erased: removed entries are only marked, so a directory search can
 // go on while the layer changes the directory it walks. Entry numbers stay valid.
@@ -22,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,13 +60,58 @@ class NameIndex {
   size_t filled_ = 0;  // slots not empty (gone ones included)
 };
 
+// The alias history of one directory for the run. Host names are kept as 64-bit hashes
+// and only those present when the directory's map was last dropped (while a map is
+// cached, it knows the names itself), and held numbers as runs per alias key, so the
+// book stays small however many names come and go. A hash collision
+// can only cost a name its old alias, never give it another file's: an alias is handed
+// to a host only when no present name holds it.
+class AliasBook {
+ public:
+  // The alias number host had, 0 when none.
+  uint32_t NumberOf(std::string_view host) const;
+  void SetNumber(std::string_view host, uint32_t n);
+  // The numbers of the present names, as a read finds them (host key, number).
+  void ReplaceNumbers(std::vector<std::pair<uint64_t, uint32_t>> numbers);
+  static uint64_t HostKey(std::string_view host);
+  // Numbers held by key ("BASE.EXT" as ParseAlias gives it), as runs first -> last that
+  // never touch.
+  using Runs = std::map<uint32_t, uint32_t>;
+  void Hold(const std::string& key, uint32_t n) { HoldIn(RunsOf(key), n); }
+  // The lowest number in [lo, hi] never held under key, 0 when none is left.
+  uint32_t FirstFree(const std::string& key, uint32_t lo, uint32_t hi) const;
+  Runs& RunsOf(const std::string& key) { return held_[key]; }
+  static void HoldIn(Runs& runs, uint32_t n);
+  static uint32_t FirstFreeIn(const Runs& runs, uint32_t lo, uint32_t hi);
+  // Memory the book holds (for tests and benchmarks): host numbers and held runs.
+  size_t Hosts() const { return numbers_.size() + added_.size(); }
+  size_t RunCount() const;
+
+ private:
+  // Sorted by host key, one block however large the directory; names the layer adds
+  // between two reads go to added_.
+  std::vector<std::pair<uint64_t, uint32_t>> numbers_;
+  std::unordered_map<uint64_t, uint32_t> added_;
+  std::unordered_map<std::string, Runs> held_;
+};
+
 class DirMap {
  public:
   // Reads hostDir. previous, when given, is the map of the same directory from before
-  // (its DOS names are kept). Returns null and sets err to the errno on failure.
-  static std::shared_ptr<DirMap> Load(const std::string& hostDir, DirMap* previous, int& err);
+  // (its DOS names are kept); book is the directory's alias book, null when it has none
+  // yet (the map makes one when it needs one: Book()). Returns null and sets err to the
+  // errno on failure.
+  static std::shared_ptr<DirMap> Load(const std::string& hostDir, DirMap* previous,
+                                      std::shared_ptr<AliasBook> book, int& err);
+  // Writes the alias numbers of the present names into the book, for when this map is
+  // dropped: the next read of the directory gives every name its alias again from there.
+  void SnapshotNumbers();
+  // The map's alias book, null when the directory never needed one.
+  const std::shared_ptr<AliasBook>& SharedBook() const { return book_; }
 
   size_t Size() const { return entries_.size(); }
+  // Entries the layer removed since the map was read (still in the list, marked).
+  size_t Removed() const { return removed_; }
   const DirEntry& At(size_t i) const { return entries_[i]; }
   // Index of the entry with this DOS name (upper case), or -1.
   int64_t FindDos(std::string_view upperDos) const;
@@ -74,13 +120,29 @@ class DirMap {
   // True when a present host name equals host, ignoring case.
   bool HostNameTaken(std::string_view host);
 
-  // The layer's own changes. Add fails (false) when the DOS name is already in use.
-  bool Add(std::string host, std::string dos, uint8_t type);
+  // The layer's own changes. Add gives the new host name its DOS name: dos when that is
+  // the host's plain name or one of its aliases that is free and was never held here,
+  // else the name a read would give it. Empty when the host name is present already or
+  // no DOS name could be formed.
+  std::string Add(std::string host, const std::string& dos, uint8_t type);
   void Remove(std::string_view host);
+
+  // The directory's identity (device and inode), set by the cache.
+  dev_t Dev() const { return dev_; }
+  ino_t Ino() const { return ino_; }
+  void SetIdentity(dev_t dev, ino_t ino) {
+    dev_ = dev;
+    ino_ = ino;
+  }
 
  private:
   void IndexHosts();
-  void AssignAliases(std::vector<uint32_t>& pending);
+  // Gives the pending entries aliases; record keeps their numbers in the book at once
+  // (a read leaves that to SnapshotNumbers when its map is dropped).
+  void AssignAliases(std::vector<uint32_t>& pending, bool record);
+  // Gives entry i the alias stem(host)~n when no present name holds it.
+  bool TakeAlias(uint32_t i, uint32_t n);
+  AliasBook& Book();
 
   std::vector<DirEntry> entries_;
   NameIndex dosIndex_{&DirEntry::dos};
@@ -88,8 +150,10 @@ class DirMap {
   bool hostsIndexed_ = false;
   std::unordered_map<std::string, uint32_t> folded_;
   bool foldedBuilt_ = false;
-  std::unordered_set<std::string> retired_;
-  std::unordered_map<std::string, uint32_t> nextNumber_;
+  std::shared_ptr<AliasBook> book_;
+  size_t removed_ = 0;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
 };
 
 // Keeps the maps of recently used directories, keyed by device and inode, and reads a
@@ -101,12 +165,31 @@ class DirCache {
   // ENOTDIR when hostDir is not a directory.
   std::shared_ptr<DirMap> Get(const std::string& hostDir, int& err);
   // Record the layer's own change in hostDir so that the next Get needs no new read.
-  void NoteAdded(const std::string& hostDir, std::string host, std::string dos, uint8_t type);
+  // NoteAdded gives the DOS name the new entry got (empty when the map was not kept and
+  // the next read names it).
+  std::string NoteAdded(const std::string& hostDir, std::string host, const std::string& dos,
+                        uint8_t type);
   void NoteRemoved(const std::string& hostDir, std::string_view host);
   // Forget hostDir's map (the next Get reads it again).
   void Invalidate(const std::string& hostDir);
   // Number of directory reads so far (for tests and benchmarks).
   uint64_t Reads() const { return reads_; }
+  // The map of a directory as the cache holds it, without looking at the directory.
+  DirMap* Peek(dev_t dev, ino_t ino) {
+    auto it = slots_.find({dev, ino});
+    return it == slots_.end() ? nullptr : it->second.map.get();
+  }
+  // The alias book of a directory, null when it has none (for tests and benchmarks).
+  const AliasBook* BookOf(dev_t dev, ino_t ino) const;
+  // Forget every map, as the cache does when it is full; their books keep what the maps
+  // knew.
+  void DropMaps();
+  // Host numbers and held runs of all books (for tests and benchmarks).
+  size_t BooksSize() const {
+    size_t n = 0;
+    for (const auto& [key, book] : books_) n += book->Hosts() + book->RunCount();
+    return n;
+  }
 
  private:
   struct Slot {
@@ -121,6 +204,8 @@ class DirCache {
   // The slot of hostDir after the layer changed it, with the directory's new times.
   Slot* Changed(const std::string& hostDir);
   std::map<Key, Slot> slots_;
+  // Alias books outlive the maps: one per directory that has held an alias this run.
+  std::map<Key, std::shared_ptr<AliasBook>> books_;
   uint64_t reads_ = 0;
 };
 

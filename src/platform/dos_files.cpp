@@ -159,13 +159,13 @@ int Dos::Impl::OpenPrinter(int port, int& handle) {
 // ---------------------------------------------------------------------------------------
 // Open and create
 
-int Dos::Open(std::string_view path, uint8_t mode, int& handle) {
+DosError Dos::Open(std::string_view path, uint8_t mode, int& handle) {
   return Guarded([&] {
     handle = -1;
     int access = mode & 3;
     if (access == 3) return int(ErrAccessDenied);
     Resolved r;
-    int e = impl_->Resolve(path, r);
+    int e = access == OpenRead ? impl_->Resolve(path, r) : impl_->ResolveTarget(path, r);
     if (e != DosOk) return e;
     if (!r.isRoot && !r.exists) {
       if (int port = PrinterPort(r.Last())) {
@@ -194,7 +194,7 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
   Impl& m = *this;
   handle = -1;
   Resolved r;
-  int e = m.Resolve(path, r);
+  int e = m.ResolveTarget(path, r);
   if (e != DosOk) return e;
   if (r.isRoot) return ErrAccessDenied;
   if (HasWildcards(r.Last())) return ErrPathNotFound;
@@ -244,22 +244,22 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
       return DosErrorOf(err);
     }
   }
-  m.cache.NoteAdded(r.hostDir, name, r.Last(), DT_REG);
+  m.NoteMade(r, name, DT_REG);
   return m.AddHandle(fd, -1, handle);
 }
 
-int Dos::Create(std::string_view path, uint8_t attr, int& handle) {
+DosError Dos::Create(std::string_view path, uint8_t attr, int& handle) {
   return Guarded([&] { return impl_->CreateFile(*this, path, attr, false, handle); });
 }
 
-int Dos::CreateNew(std::string_view path, uint8_t attr, int& handle) {
+DosError Dos::CreateNew(std::string_view path, uint8_t attr, int& handle) {
   return Guarded([&] { return impl_->CreateFile(*this, path, attr, true, handle); });
 }
 
 // ---------------------------------------------------------------------------------------
 // Reading and writing
 
-int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
+DosError Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
   done = 0;
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
@@ -269,7 +269,7 @@ int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
     ssize_t n = read(f->fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return DosErrorOf(errno);
+      return ErrorOf(errno);
     }
     if (n == 0) break;
     done += size_t(n);
@@ -277,7 +277,7 @@ int Dos::Read(int handle, void* buffer, size_t count, size_t& done) {
   return DosOk;
 }
 
-int Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
+DosError Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
   done = 0;
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
@@ -285,25 +285,25 @@ int Dos::Write(int handle, const void* buffer, size_t count, size_t& done) {
   if (count == 0 && f->pid < 0) {
     // A write of nothing sets the file's end at the current position, as in DOS.
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(f->fd, pos) != 0) return DosErrorOf(errno);
+    if (pos < 0 || ftruncate(f->fd, pos) != 0) return ErrorOf(errno);
     return DosOk;
   }
   int err = WriteAll(f->fd, static_cast<const char*>(buffer), count, done, f->pid >= 0);
-  return err == 0 ? int(DosOk) : DosErrorOf(err);
+  return err == 0 ? DosOk : ErrorOf(err);
 }
 
-int Dos::Seek(int handle, int64_t offset, SeekFrom from, int64_t& position) {
+DosError Dos::Seek(int handle, int64_t offset, SeekFrom from, int64_t& position) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   if (f->pid >= 0) return ErrAccessDenied;
   int whence = from == SeekStart ? SEEK_SET : from == SeekCurrent ? SEEK_CUR : SEEK_END;
   off_t r = lseek(f->fd, off_t(offset), whence);
-  if (r < 0) return DosErrorOf(errno);
+  if (r < 0) return ErrorOf(errno);
   position = int64_t(r);
   return DosOk;
 }
 
-int Dos::Close(int handle) {
+DosError Dos::Close(int handle) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   // A file written to the side that was never committed is dropped.
@@ -321,24 +321,24 @@ int Dos::Close(int handle) {
     }
   }
   *f = OpenFile{};
-  return err == 0 ? int(DosOk) : DosErrorOf(err);
+  return err == 0 ? DosOk : ErrorOf(err);
 }
 
-int Dos::GetFileTime(int handle, uint32_t& time) {
+DosError Dos::GetFileTime(int handle, uint32_t& time) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) return DosErrorOf(errno);
+  if (fstat(f->fd, &st) != 0) return ErrorOf(errno);
   time = PackHostTime(st.st_mtim.tv_sec);
   return DosOk;
 }
 
-int Dos::SetFileTime(int handle, uint32_t time) {
+DosError Dos::SetFileTime(int handle, uint32_t time) {
   OpenFile* f = impl_->File(handle);
   if (f == nullptr) return ErrInvalidHandle;
   if (f->pid >= 0) return DosOk;
   struct timespec ts[2] = {{0, UTIME_OMIT}, {HostTimeOf(time), 0}};
-  if (futimens(f->fd, ts) != 0) return DosErrorOf(errno);
+  if (futimens(f->fd, ts) != 0) return ErrorOf(errno);
   f->timePending = true;
   f->writtenSince = false;
   f->mtime = ts[1];

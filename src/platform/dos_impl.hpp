@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -63,10 +64,19 @@ struct Resolved {
 
 // What a directory entry looks like in DOS terms.
 struct EntryInfo {
+  dev_t dev = 0;  // of the entry itself (a link's own)
+  ino_t ino = 0;
   uint8_t attr = 0;
   int32_t size = 0;
   uint32_t time = 0;
   bool isLink = false;
+};
+
+// Where a DOS name was last handed out: the host name it stood for and the directory.
+struct TunnelEntry {
+  std::string host;
+  dev_t dev = 0;
+  ino_t ino = 0;
 };
 
 struct Dos::Impl {
@@ -76,7 +86,7 @@ struct Dos::Impl {
   std::string problems;
   DirCache cache;
   std::vector<OpenFile> files;
-  std::unordered_map<std::string, std::string> tunnel;  // DOS name -> host name last seen
+  std::unordered_map<std::string, TunnelEntry> tunnel;  // DOS name -> host name last seen
   int startCwd = -1;  // the host working directory at start, given back at the end
   unsigned moveCounter = 0;  // numbers the temporary names of moves across file systems
 
@@ -92,7 +102,7 @@ struct Dos::Impl {
   // Host name for a new entry called dos in map; empty when every candidate would clash
   // with a host name that differs only in case.
   std::string NewHostName(DirMap& map, const std::string& dos);
-  void Tunnel(const std::string& dos, const std::string& host);
+  void Tunnel(const DirMap& where, const std::string& dos, const std::string& host);
   void SyncHostCwd();
   std::string DosPathOf(std::string_view hostPath);
   // Files.
@@ -101,6 +111,29 @@ struct Dos::Impl {
   int OpenPrinter(int port, int& handle);
   int CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool exclusive, int& handle);
   int MoveAcross(const Resolved& from, const Resolved& to, const std::string& newHost);
+
+  // --- Stable names: targets by host name, identities -------------------------------
+  // Bindings: in a directory (device, inode), a DOS name that stands for a host name other
+  // than the one the name map gives it, decided by a target call or an identity check.
+  // A search of the directory ends them.
+  std::map<std::pair<dev_t, ino_t>, std::unordered_map<std::string, std::string>> bindings;
+  size_t tunnelLimit = 4096;  // the tunnel table is pruned when it grows to this size
+  // Resolve, with the last component taken as the target of a copy or move.
+  int ResolveTarget(std::string_view path, Resolved& r);
+  // Source: the names the path resolves are remembered (tunnelled); Target: the last
+  // component is a copy's or move's target; Query: nothing is remembered.
+  enum class Role { Source, Target, Query };
+  int ResolveAs(std::string_view path, Resolved& r, bool wildLast, Role role);
+  const std::string* BoundHost(const DirMap& map, const std::string& dos) const;
+  void Bind(const DirMap& map, const std::string& dos, const std::string& host);
+  void Unbind(const DirMap& map);
+  // Records a new entry made for r's last component (and binds the name to it when the
+  // directory gave the entry another DOS name).
+  void NoteMade(const Resolved& r, const std::string& host, uint8_t type);
+  // Checks that path's last component can name the file expect describes (present with
+  // that identity, or absent when expect is not Known() and absentOk) and binds the name
+  // to it; ErrFileNotFound (ErrFileExists for an absent one that appeared) otherwise.
+  int Expect(std::string_view path, const FileId& expect, bool absentOk);
 
   // Writing to the side and walks (dos_side.cpp, dir_walk.cpp).
   const MoveProgress* moveProgress = nullptr;  // of the RenameWithProgress running
@@ -126,6 +159,8 @@ std::string JoinHost(const std::string& dir, std::string_view name);
 std::string JoinDos(char drive, const std::vector<std::string>& parts);
 // DOS error for an errno; notFound is the code for ENOENT (file or path not found).
 int DosErrorOf(int err, int notFound = ErrFileNotFound);
+// The same as the error enum, for the calls that return it straight.
+inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err)); }
 // DOS view of a host entry: attributes, size, time. name is the host name (for the
 // dot-file rule); path its full host path.
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
@@ -134,14 +169,17 @@ uint32_t PackHostTime(time_t t);
 // Host seconds of a packed local time stamp.
 time_t HostTimeOf(uint32_t packed);
 bool RenameNoReplace(const std::string& from, const std::string& to, int& err);
+// True when the host directory dir is the directory (topDev, topIno) or lies inside it,
+// walking up by identity (past bind mounts into the directory they show).
+bool HostDirWithin(const std::string& dir, dev_t topDev, ino_t topIno);
 // Printer port (1-3) of a DOS name such as LPT1 or PRN, 0 when it is none.
 int PrinterPort(std::string_view dosName);
 
 // Runs f and turns an allocation failure into DOS error 8, so no call throws.
 template <class F>
-int Guarded(F&& f) noexcept {
+DosError Guarded(F&& f) noexcept {
   try {
-    return f();
+    return static_cast<DosError>(f());
   } catch (const std::bad_alloc&) {
     return ErrInsufficientMemory;
   } catch (...) {

@@ -210,7 +210,7 @@ DosError Dos::CreateSide(std::string_view path, SideOptions options, int& handle
   return DosError(Guarded([&] {
     handle = -1;
     Resolved r;
-    int e = impl_->Resolve(path, r);
+    int e = impl_->ResolveTarget(path, r);
     if (e != DosOk) return e;
     if (r.isRoot) return int(ErrAccessDenied);
     if (HasWildcards(r.Last())) return int(ErrPathNotFound);

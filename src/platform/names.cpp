@@ -85,16 +85,6 @@ void Append8(std::string& out, uint32_t cp) {
   }
 }
 
-bool IsDeviceName(std::string_view namePart) {
-  static constexpr const char* kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",
-                                             "COM2", "COM3", "COM4", "LPT1", "LPT2",
-                                             "LPT3", "CLOCK$"};
-  for (const char* d : kDevices) {
-    if (namePart == d) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 unsigned char DosUpper(unsigned char c) {
@@ -268,6 +258,39 @@ AliasStem MakeAliasStem(std::string_view host) {
   s.base.assign(base, nb);
   s.ext.assign(ext, ne);
   return s;
+}
+
+bool IsDeviceName(std::string_view namePart) {
+  static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  for (std::string_view d : kDevices) {
+    if (namePart == d) return true;
+  }
+  // COM1-COM9 and LPT1-LPT9.
+  return namePart.size() == 4 && (namePart.substr(0, 3) == "COM" || namePart.substr(0, 3) == "LPT") &&
+         namePart[3] >= '1' && namePart[3] <= '9';
+}
+
+bool IsDeviceFileName(std::string_view upperName) {
+  return IsDeviceName(upperName.substr(0, upperName.find('.')));
+}
+
+bool ParseAlias(std::string_view dos, std::string& key, uint32_t& n) {
+  size_t dot = dos.find('.');
+  std::string_view name = dos.substr(0, dot);
+  size_t tilde = name.rfind('~');
+  if (tilde == std::string_view::npos || tilde + 1 >= name.size() || name[tilde + 1] == '0') {
+    return false;
+  }
+  uint32_t v = 0;
+  for (size_t i = tilde + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    v = v * 10 + uint32_t(name[i] - '0');
+  }
+  key.assign(name.substr(0, tilde));
+  key += '.';
+  if (dot != std::string_view::npos) key.append(dos.substr(dot + 1));
+  n = v;
+  return true;
 }
 
 std::string FormatAlias(const AliasStem& stem, uint32_t n) {

@@ -36,6 +36,12 @@ Cp437Text HostToCp437(std::string_view host);
 // the "differs only in case" test. Invalid UTF-8 bytes fold to themselves.
 std::string FoldHostName(std::string_view host);
 
+// DOS device names (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, CLOCK$): namePart is the
+// upper-case name without its extension; IsDeviceFileName takes a whole name, so that
+// AUX.TXT is a device name too. No file of such a name can exist in DOS.
+bool IsDeviceName(std::string_view namePart);
+bool IsDeviceFileName(std::string_view upperName);
+
 // True when upperName (already upper case) is a valid 8.3 name: 1-8 name characters,
 // optionally a dot and 1-3 extension characters, not a device name.
 bool IsValidShortName(std::string_view upperName);
@@ -54,6 +60,11 @@ AliasStem MakeAliasStem(std::string_view host);
 // BASE~N.EXT with the base cut so that the name part stays within 8 characters;
 // empty when n has more than 7 digits.
 std::string FormatAlias(const AliasStem& stem, uint32_t n);
+
+// The parts of a name of the alias form BASE~N.EXT: key is "BASE.EXT" (the dot always
+// there), n the number (no leading zero). FormatAlias of any stem whose base, cut for n's
+// digits, is BASE gives this name back. False for a name of another form.
+bool ParseAlias(std::string_view dos, std::string& key, uint32_t& n);
 
 // DOS wildcard match of an upper-case 8.3 name against an upper-case pattern, the FCB
 // way: "*" fills the rest of its part with "?", "?" also matches the blank padding, so

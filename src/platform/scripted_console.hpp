@@ -55,6 +55,8 @@ class ScriptedConsole : public Console {
   void Beep(Sound s) override { sounds_.push_back(s); }
   // Scripted keys stand for keys typed later, never ahead, so a flush keeps them.
   void FlushInput() override {}
+  ColorSupport Colors() override { return colors_; }
+  void SetColors(ColorSupport c) { colors_ = c; }
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   void ClearSounds() { sounds_.clear(); }
@@ -63,6 +65,7 @@ class ScriptedConsole : public Console {
 
  private:
   std::deque<KeyPress> keys_;
+  ColorSupport colors_ = ColorSupport::Color;
   std::deque<std::pair<size_t, int>> resizes_;  // (keys read when it happens, new rows)
   size_t read_ = 0;
   std::vector<Sound> sounds_;

@@ -1,5 +1,6 @@
 // The real console on the terminal.
 #include "platform/terminal_console.hpp"
+#include "platform/host.hpp"
 
 #include <fcntl.h>
 #include <linux/keyboard.h>
@@ -328,6 +329,15 @@ bool TerminalConsole::TakeResize() {
 void TerminalConsole::Beep(Sound sound) {
   sounds_.push_back(sound);
   if (bell_ && Ok() && !closed_) WriteAll("\a");
+}
+
+ColorSupport ColorSupportOf(std::string_view term, bool noColor) {
+  if (term == "dumb" || term == "vt100" || term == "vt220") return ColorSupport::Monochrome;
+  return noColor ? ColorSupport::BlackAndWhite : ColorSupport::Color;
+}
+
+ColorSupport TerminalConsole::Colors() {
+  return ColorSupportOf(GetEnv("TERM"), !GetEnv("NO_COLOR").empty());
 }
 
 }  // namespace pellmar::platform

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.hpp"
@@ -19,6 +20,10 @@
 #include "platform/terminal_modes.hpp"
 
 namespace pellmar::platform {
+
+// The colours a terminal of type term shows: none for the types that have none, none
+// but black and white when the user turned colour off (NO_COLOR), else all of them.
+ColorSupport ColorSupportOf(std::string_view term, bool noColor);
 
 class TerminalConsole : public Console {
  public:
@@ -35,6 +40,8 @@ class TerminalConsole : public Console {
   bool TakeResize() override;
   bool Closed() override { return closed_; }
   void Beep(Sound sound) override;
+  // From TERM and NO_COLOR.
+  ColorSupport Colors() override;
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }

@@ -10,9 +10,7 @@
 #include <array>
 #include <string>
 
-#include "config/color_sets.hpp"
-#include "core/session.hpp"
-#include "lists/history.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"
@@ -109,7 +107,7 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
       Set(t[4], "Xcopy", "Xcp", !structure);
       Set(t[5], "Ymove", "Ymv", !structure);
       Set(t[6], "Find", "Fnd", c.P);
-      Set(t[7], "Histry", "His", lists::HistoryCount(s) == 0);
+      Set(t[7], "Histry", "His", s.lists.History.empty());
       Set(t[8], "Lines", "Lns");
       Set(t[9], "Tree", "Tre");
       break;
@@ -218,7 +216,7 @@ void DrawBottomFrames(Session& s) {
   for (int n = 1; n <= 2; ++n) {
     const auto& p = s.panel[static_cast<size_t>(n)];
     if (!p.Visible) continue;
-    const ui::ColorSet& set = config::BuiltInColorSet(p.ColorSetIndex);
+    const ui::ColorSet& set = s.hooks.BuiltInColorSet(p.ColorSetIndex);
     uint8_t attr = SlotColor(set, n == s.prog.ActivePanel ? Slot::ActiveFrame : Slot::PanelText);
     PutText(s, frame, s.prog.PanelBottomRow, n == 1 ? 1 : 41, attr);
   }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/session.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 
@@ -168,9 +168,9 @@ bool FileExists(Session& s, std::string_view path) {
 bool DirExists(Session& s, std::string_view path) {
   if (path.empty()) return false;
   std::string saved;
-  s.dos.GetCurDir(0, saved);
+  bool known = s.dos.GetCurDir(0, saved) == platform::DosOk;
   bool ok = s.dos.ChDir(path) == platform::DosOk;
-  s.dos.ChDir(saved);
+  if (known) (void)s.dos.ChDir(saved);  // it was current a moment ago
   return ok;
 }
 

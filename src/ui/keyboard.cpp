@@ -6,10 +6,8 @@
 #include "ui/keyboard.hpp"
 
 
-#include "core/session.hpp"
-#include "lists/screen_saver.hpp"
-#include "platform/host.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
@@ -84,7 +82,7 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
       k = {key::Enter, 0};
       result = Cycle::Key;
     } else {
-      lists::RunScreenSaver(s);
+      s.hooks.RunScreenSaver(s);
       in.SaverRequested = false;
     }
   }
@@ -161,7 +159,7 @@ void FlushKeys(Session& s) {
   s.console.FlushInput();
 }
 
-int32_t TimeOfDayMs(Session&) { return platform::TimeOfDayMs(); }
+int32_t TimeOfDayMs(Session& s) { return s.clock.TimeOfDayMs(); }
 
 bool KeyPressed(Session& s) {
   auto& in = s.input;
@@ -193,7 +191,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
 
 void UpdateClock(Session& s, bool noDisplay) {
   auto& in = s.input;
-  platform::LocalTime t = platform::Now();
+  platform::LocalTime t = s.clock.Local();
   in.DateText = TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + "-" + TwoDigits(t.Year % 100);
   in.TimeText = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
   if (in.FullDosScreen || in.PasswordPromptActive || noDisplay) return;

@@ -7,11 +7,8 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "editor/help_viewer.hpp"
-#include "lists/history.hpp"
-#include "panels/scan.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -122,12 +119,12 @@ struct Field {
   }
 
   void Recall(bool older) {
-    int count = lists::HistoryCount(s);
+    int count = static_cast<int>(s.lists.History.size());
     if (count == 0) return;
     historyIndex += older ? -1 : 1;
     if (historyIndex < 1) historyIndex = count;
     if (historyIndex > count) historyIndex = 1;
-    text = lists::HistoryEntry(s, historyIndex).substr(0, MaxFieldText);
+    text = s.lists.History[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
     entryText = text;  // the recalled line counts as the caller's text
     cursor = 1;
     cursorToEnd = true;
@@ -194,7 +191,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
   f.cursor = std::max(1, startCursor);
   f.insert = !o.overwrite;
   f.StartState();
-  f.historyIndex = lists::HistoryCount(s) + 1;
+  f.historyIndex = static_cast<int>(s.lists.History.size()) + 1;
   SavedCursor entryCursor = SaveCursor(s);
   f.entryText = f.text;
   const bool formOrPrompt = form || prompt || in.FullDosScreen;
@@ -261,13 +258,13 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
                  std::string_view("*+-/=?").find(c) != std::string_view::npos) {
         done = true;
       } else if (cmdLine && f.text.empty() && key == '`') {
-        if (lists::HistoryMenu(s, f.text)) {
+        if (s.hooks.HistoryMenu(s, f.text)) {
           key = key::Enter;
           done = true;
         }
       } else if (cmdLine && f.text.empty() && key == '~') {
         in.LastKey = key;
-        if (lists::CommandsMenu(s, f.text)) {
+        if (s.hooks.CommandsMenu(s, f.text)) {
           key = key::Enter;
         } else if (in.LastKey == key::CtrlY) {
           key = key::CtrlY;  // edit the commands file
@@ -282,7 +279,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
     } else if (key == key::CtrlBackslash) {
       done = !prompt;
     } else if (key == key::F1) {
-      editor::ShowHelp(s, o.help);
+      s.hooks.ShowHelp(s, o.help);
     } else if (key == key::CtrlBackspace) {
       if (f.cursor > 1) {
         f.EraseAt(--f.cursor);
@@ -390,7 +387,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = key::OtherPanelToggle;
       done = true;
     } else if (key == key::AltF8 && cmdLine) {
-      if (lists::HistoryMenu(s, f.text)) {
+      if (s.hooks.HistoryMenu(s, f.text)) {
         key = key::Enter;
         done = true;
       }

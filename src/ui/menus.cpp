@@ -8,9 +8,8 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
-#include "editor/help_viewer.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -239,7 +238,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
     key = pressed = Upper(WaitKey(s, false));
     switch (key) {
       case key::F1:
-        editor::ShowHelp(s, o.help);
+        s.hooks.ShowHelp(s, o.help);
         break;
       case key::F2:
       case key::F3:

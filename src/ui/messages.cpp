@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 
-#include "config/color_sets.hpp"
-#include "core/session.hpp"
-#include "platform/host.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 
@@ -44,14 +42,18 @@ Area SaveArea(int x1, int y1, int x2, int y2, bool shadow) {
 
 }  // namespace
 
-uint8_t StartVideoMode(std::string_view term, bool noColor) {
-  if (term == "dumb" || term == "vt100" || term == "vt220") return 7;
-  return noColor ? 2 : 3;
+uint8_t StartVideoMode(platform::ColorSupport colors) {
+  switch (colors) {
+    case platform::ColorSupport::Monochrome: return 7;
+    case platform::ColorSupport::BlackAndWhite: return 2;
+    case platform::ColorSupport::Color: break;
+  }
+  return 3;
 }
 
 void DetectVideo(Session& s) {
   VideoState& v = s.screen.Video;
-  v.VideoMode = StartVideoMode(platform::GetEnv("TERM"), !platform::GetEnv("NO_COLOR").empty());
+  v.VideoMode = StartVideoMode(s.console.Colors());
   v.ScreenColumns = 80;
   int rows = s.console.Rows();
   if (rows <= 0) rows = 25;
@@ -285,7 +287,7 @@ std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
 }
 
 void SelectAttributeMap(Session& s) {
-  s.screen.Colors = config::BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
+  s.screen.Colors = s.hooks.BuiltInColorSet(std::clamp(s.screen.Video.ColorMode, 0, 2));
   LoadNormalQuartet(s);
 }
 void LoadNormalQuartet(Session& s) { s.screen.MarkAttrs = NormalQuartet(s.screen); }

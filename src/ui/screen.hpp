@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.hpp"
 #include "ui/box_handle.hpp"
 #include "ui/color_slots.hpp"
 #include "ui/screen_state.hpp"
@@ -94,9 +95,8 @@ std::array<uint8_t, 4> NormalQuartet(const ScreenState& st);
 std::array<uint8_t, 4> BarQuartet(const ScreenState& st);
 std::array<uint8_t, 4> HelpQuartet(const ScreenState& st);
 
-// The text mode the terminal stands for: 7 (monochrome) for the terminal types that show
-// no colour, 2 (black-and-white) when colour is turned off (NO_COLOR), else 3.
-uint8_t StartVideoMode(std::string_view term, bool noColor);
+// The text mode the console's colours stand for: 7 (monochrome), 2 (black-and-white) or 3.
+uint8_t StartVideoMode(platform::ColorSupport colors);
 
 // Ends the program: restores the start cursor shape and asks every wait to return; the
 // main loop then ends and the process exits with the code.

@@ -3,7 +3,7 @@
 
 #include "config/color_sets.hpp"
 #include "config/config_file.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::config {

@@ -13,7 +13,7 @@
 
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 
 namespace pellmar::config {
@@ -345,7 +345,7 @@ TEST_F(ConfigFileTest, NetworkSetUpFile) {
     EXPECT_EQ(s->network.NetworkMode, c.network) << c.name;
     EXPECT_EQ(FormUserFileStem(*s), c.stem) << c.name;
     std::string cwd;
-    s->dos.GetCurDir('C', cwd);
+    EXPECT_EQ(s->dos.GetCurDir('C', cwd), platform::DosOk);
     EXPECT_EQ(cwd, "C:\\SHARED") << c.name;
     bool shared = c.text && std::string(c.text).find("SHARED") != std::string::npos;
     EXPECT_EQ(s->network.CurrentLogStamp != 0, shared) << c.name;
@@ -363,6 +363,7 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
     ASSERT_TRUE(SaveSettings(*s, false));  // the installation's file
   }
   std::string installed = ReadHost("PELLMAR.INI");
+  fs::permissions(HostFile("PELLMAR.INI"), fs::perms::owner_write, fs::perm_options::remove);
 
   auto s = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*s));
@@ -370,8 +371,9 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
   EXPECT_EQ(s->prog.UserFileStem, "C:\\USERS\\ANN\\PELLMAR");
   EXPECT_EQ(ReadHost("users/ann/PELLMAR.INI"), installed);
   EXPECT_FALSE(s->settings.ShowClock);
+  EXPECT_FALSE(fs::exists(HostFile("users/ann/PELLMAR.$NI")));
   s->settings.NetworkUserName = "ANN";
-  ASSERT_TRUE(SaveSettings(*s, false));
+  ASSERT_TRUE(SaveSettings(*s, false));  // the copy is the user's own, not read-only
   EXPECT_EQ(ReadHost("PELLMAR.INI"), installed);  // the installation's copy is only read
   auto again = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*again));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/config_file.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/scripted_console.hpp"

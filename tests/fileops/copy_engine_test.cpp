@@ -46,7 +46,7 @@ TEST_F(CopyEngineTest, CopyCarriesBytesTimeAndAttributes) {
     ASSERT_EQ(s->dos.SetPathTime(src, OldStamp), 0);
     ASSERT_EQ(s->dos.SetAttr(src, c.attr), 0);
 
-    ASSERT_TRUE(CopyOneFile(*s, src, dst, true, false));
+    ASSERT_EQ(CopyOneFile(*s, *dialogs, src, dst, true, false), Outcome::Done);
     EXPECT_EQ(ReadHost(H("out/" + name)), data);
     EXPECT_EQ(Time(dst), OldStamp);
     EXPECT_EQ(Attr(dst), c.attr);
@@ -85,83 +85,95 @@ TEST_F(CopyEngineTest, ProgressWindowShowsNameSizeTargetAndBar) {
 
   // A copy draws and takes the window away again.
   WriteHost(H("README.TXT"), Pattern(3 * CopyBufferSize));
-  ASSERT_TRUE(CopyOneFile(*s, "C:\\README.TXT", "C:\\COPY.TXT", true, false));
+  ASSERT_EQ(CopyOneFile(*s, *dialogs, "C:\\README.TXT", "C:\\COPY.TXT", true, false), Outcome::Done);
   EXPECT_TRUE(s->video.Cells == before);
 }
 
 // The overwrite question of a panel copy, answered each way.
 TEST_F(CopyEngineTest, OverwriteQuestionAnswers) {
+  using A = OverwriteAnswer;
   struct Case {
-    uint8_t answer;
-    bool copied, overwriteAll, moveContinue;
+    OverwriteAnswer answer;
+    Outcome outcome;
+    bool overwriteAll;
   } cases[] = {
-      {'O', true, false, true},
-      {'S', false, false, true},
-      {'A', true, true, true},
-      {key::Esc, false, false, false},
+      {A::Overwrite, Outcome::Done, false},
+      {A::Skip, Outcome::Skipped, false},
+      {A::All, Outcome::Done, true},
+      {A::Cancel, Outcome::Stopped, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(c.answer)));
+    SCOPED_TRACE(static_cast<int>(c.answer));
     WriteHost(H("A.TXT"), "new contents");
     WriteHost(H("out/A.TXT"), "old");
     SetPanel("C:\\", {"A.TXT"});
     s->ActiveP().Entries[0].Tagged = true;
     s->fileops.flags = FileOpFlags{};
-    console.ClearSounds();
-    console.screens.clear();
-    console.Push(c.answer);
+    script = {};
+    script.overwrite = {c.answer};
 
-    bool ok = CopyPanelEntry(*s, 1, "C:\\OUT\\A.TXT", true);
-    EXPECT_EQ(ok, c.copied);
-    EXPECT_TRUE(console.Asked("File exists!"));
-    EXPECT_EQ(ReadHost(H("out/A.TXT")), c.copied ? "new contents" : "old");
-    EXPECT_EQ(s->ActiveP().Entries[0].Tagged, !c.copied);
+    EXPECT_EQ(CopyPanelEntry(*s, script, 1, "C:\\OUT\\A.TXT", true), c.outcome);
+    EXPECT_EQ(script.asked, std::vector<std::string>{"overwrite"});
+    bool copied = c.outcome == Outcome::Done;
+    EXPECT_EQ(ReadHost(H("out/A.TXT")), copied ? "new contents" : "old");
+    EXPECT_EQ(s->ActiveP().Entries[0].Tagged, !copied);
     EXPECT_EQ(s->fileops.flags.overwriteAll, c.overwriteAll);
-    EXPECT_EQ(s->fileops.flags.moveContinue, c.moveContinue);
-    EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a skip shows no message";
   }
   // After "All files processed" the next existing target is overwritten without asking.
   s->fileops.flags.overwriteAll = true;
   WriteHost(H("out/A.TXT"), "old");
-  console.screens.clear();
-  EXPECT_TRUE(CopyPanelEntry(*s, 1, "C:\\OUT\\A.TXT", true));
-  EXPECT_TRUE(console.screens.empty());
+  script = {};
+  EXPECT_EQ(CopyPanelEntry(*s, script, 1, "C:\\OUT\\A.TXT", true), Outcome::Done);
+  EXPECT_TRUE(script.asked.empty());
   EXPECT_EQ(ReadHost(H("out/A.TXT")), "new contents");
+
+  // The program's own question, answered on the keyboard.
+  WriteHost(H("out/A.TXT"), "old");
+  s->fileops.flags = FileOpFlags{};
+  console.Push('S');
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\OUT\\A.TXT", true), Outcome::Skipped);
+  EXPECT_TRUE(console.Asked("File exists!"));
+  EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a skip shows no message";
 }
 
 TEST_F(CopyEngineTest, ReadOnlyTarget) {
   struct Case {
     bool expert, silent;
-    uint8_t answer;  // 0: no question expected
-    bool overwritten;
-    bool message;  // error 500
+    int answer;  // -1: no question expected, else 1 yes, 0 no
+    std::vector<std::string> asked;
   } cases[] = {
-      {true, false, 'Y', true, false},
-      {true, false, 'N', false, false},
-      {true, true, 0, true, false},
-      {false, false, 0, false, true},
-      {false, true, 0, false, true},
+      {true, false, 1, {"readonly"}},
+      {true, false, 0, {"readonly"}},
+      {true, true, -1, {}},
+      {false, false, -1, {"notexpert"}},
+      {false, true, -1, {"notexpert"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.expert) + std::to_string(c.silent) + std::to_string(c.answer));
     WriteHost(H("SRC.TXT"), "fresh");
-    s->dos.SetAttr("C:\\DST.TXT", 0x20);
+    (void)s->dos.SetAttr("C:\\DST.TXT", 0x20);  // absent the first time round
     WriteHost(H("DST.TXT"), "kept");
     ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", 0x21), 0);
     s->settings.ExpertMode = c.expert;
-    console.screens.clear();
-    console.ClearSounds();
-    if (c.answer) console.Push(c.answer);
-    if (c.message) console.Push(key::Enter);
+    script = {};
+    if (c.answer >= 0) script.readOnly = {c.answer == 1};
 
-    // Declining counts as done for a copy.
-    EXPECT_TRUE(CopyOneFile(*s, "C:\\SRC.TXT", "C:\\DST.TXT", true, c.silent));
-    EXPECT_EQ(ReadHost(H("DST.TXT")), c.overwritten ? "fresh" : "kept");
-    EXPECT_EQ(console.Asked("Readonly! Continue?"), c.answer != 0);
-    EXPECT_EQ(Sounded(Sound::ErrorBuzz), c.message);
-    EXPECT_EQ(s->fileops.flags.readOnlyDeclined, !c.overwritten);
-    EXPECT_EQ(console.Pending(), 0u);
+    bool overwritten = c.answer == 1 || (c.expert && c.silent);
+    EXPECT_EQ(CopyOneFile(*s, script, "C:\\SRC.TXT", "C:\\DST.TXT", true, c.silent),
+              overwritten ? Outcome::Done : Outcome::Declined);
+    EXPECT_EQ(ReadHost(H("DST.TXT")), overwritten ? "fresh" : "kept");
+    EXPECT_EQ(script.asked, c.asked);
   }
+  // The program's own question and message.
+  s->settings.ExpertMode = false;
+  console.Push(key::Enter);
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Declined);
+  EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
+  s->settings.ExpertMode = true;
+  console.Push('N');
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Declined);
+  EXPECT_TRUE(console.Asked("Readonly! Continue?"));
+  EXPECT_EQ(console.Pending(), 0u);
 }
 
 TEST_F(CopyEngineTest, HiddenOrSystemTargetIsOverwrittenWithoutAQuestion) {
@@ -170,7 +182,7 @@ TEST_F(CopyEngineTest, HiddenOrSystemTargetIsOverwrittenWithoutAQuestion) {
     WriteHost(H("DST.TXT"), "stale");
     ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", attr), 0);
     console.screens.clear();
-    EXPECT_TRUE(CopyOneFile(*s, "C:\\SRC.TXT", "C:\\DST.TXT", true, false));
+    EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Done);
     EXPECT_TRUE(console.screens.empty());
     EXPECT_EQ(ReadHost(H("DST.TXT")), "fresh");
     EXPECT_EQ(Attr("C:\\DST.TXT"), Attr("C:\\SRC.TXT"));
@@ -183,9 +195,10 @@ TEST_F(CopyEngineTest, MoveByCopyKeepsSourceWhenReadOnlyTargetIsDeclined) {
   ASSERT_EQ(s->dos.SetAttr("C:\\OUT\\SRC.TXT", 0x21), 0);
   s->settings.ExpertMode = true;
   SetPanel("C:\\", {"SRC.TXT"});
-  console.Push('O');  // File exists!
-  console.Push('N');  // Readonly! Continue?
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\OUT\\SRC.TXT", false));
+  script.overwrite = {OverwriteAnswer::Overwrite};
+  script.readOnly = {false};
+  EXPECT_EQ(CopyPanelEntry(*s, script, 1, "C:\\OUT\\SRC.TXT", false), Outcome::Declined);
+  EXPECT_EQ(script.asked, (std::vector<std::string>{"overwrite", "readonly"}));
   EXPECT_FALSE(Sounded(Sound::ErrorBuzz));
   EXPECT_EQ(ReadHost(H("SRC.TXT")), "only copy");
   EXPECT_EQ(ReadHost(H("out/SRC.TXT")), "kept");
@@ -224,16 +237,33 @@ TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
   // "No" goes on with the copy; "Yes" stops it.
   console.PushTyped(key::Esc);
   console.Push('N');
-  EXPECT_TRUE(CopyPanelEntry(*s, 1, "C:\\OUT\\BIG.BIN", true));
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\OUT\\BIG.BIN", true), Outcome::Done);
   EXPECT_EQ(ReadHost(H("out/BIG.BIN")), data);
   console.PushTyped(key::Esc);
   console.Push('Y');
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\OUT\\COPY.BIN", true));
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\OUT\\COPY.BIN", true), Outcome::Stopped);
   EXPECT_TRUE(console.Asked("Stop process?"));
-  EXPECT_TRUE(s->input.Cancelled) << "the command's loop ends";
   EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a stop is no failure";
   EXPECT_EQ(Listing(H("out")).size(), 2u) << "no partial copy";
   EXPECT_EQ(ReadHost(H("BIG.BIN")), data);
+}
+
+// A long file is polled for a stop only once the poll interval has passed on the
+// session's clock: here every block takes 40 ms, so every third block is followed by a poll.
+TEST_F(CopyEngineTest, StopPollFollowsTheClock) {
+  platform::ManualClock clock;
+  Session t(console, "C:" + root.string(), clock);
+  WriteHost(H("BIG.BIN"), Pattern(9 * CopyBufferSize + 5));
+  script.onProgress = [&] { clock.Advance(std::chrono::milliseconds(40)); };
+  ASSERT_EQ(CopyOneFile(t, script, "C:\\BIG.BIN", "C:\\COPY.BIN", true, true), Outcome::Done);
+  EXPECT_EQ(script.polls, 3);
+  EXPECT_EQ(ReadHost(H("copy.bin")), ReadHost(H("BIG.BIN")));
+  // The poll that answers "stop" ends the copy, and no part of the target stays.
+  script = {};
+  script.onProgress = [&] { clock.Advance(std::chrono::milliseconds(40)); };
+  script.stopAfterPolls = 1;
+  EXPECT_EQ(CopyOneFile(t, script, "C:\\BIG.BIN", "C:\\STOP.BIN", true, true), Outcome::Stopped);
+  EXPECT_FALSE(fs::exists(H("stop.bin")));
 }
 
 // A slow disk: every poll between two blocks takes a few milliseconds, and each poll
@@ -256,6 +286,7 @@ class SlowDiskConsole : public RecordingConsole {
 TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   SlowDiskConsole slow;
   Session t(slow, "C:" + root.string());
+  DialogUi tdialogs(t);
   slow.video = &t.video;
   t.prog.PanelBottomRow = 20;  // the bar on row 16, columns 16 to 65
   t.fileops.BlockPollInterval = std::chrono::milliseconds(0);
@@ -264,7 +295,7 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   for (size_t i = 0; i < blocks; ++i) slow.PushTyped('x');
 
   auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(CopyOneFile(t, "C:\\BIG.BIN", "C:\\COPY.BIN", true, false));
+  ASSERT_EQ(CopyOneFile(t, tdialogs, "C:\\BIG.BIN", "C:\\COPY.BIN", true, false), Outcome::Done);
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   // One poll after each full block; the screen then shows the bar for that block.
@@ -291,7 +322,7 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < 40; ++i) {
     WriteHost(H("S" + std::to_string(i) + ".TXT"), "small");
-    ASSERT_TRUE(CopyOneFile(t, "C:\\S" + std::to_string(i) + ".TXT", "C:\\COPY.TXT", true, true));
+    ASSERT_EQ(CopyOneFile(t, tdialogs, "C:\\S" + std::to_string(i) + ".TXT", "C:\\COPY.TXT", true, true), Outcome::Done);
   }
   elapsed = std::chrono::steady_clock::now() - start;
   spacedOut(before - 1);
@@ -318,6 +349,7 @@ TEST_F(CopyEngineTest, StopDuringAMoveToAnotherDriveEndsTheMove) {
   fs::create_directories(H("d"));
   LatePollConsole late(1);  // the poll before the first file finds nothing
   s = std::make_unique<Session>(late, "C:" + root.string() + ";D:" + H("d").string());
+  dialogs = std::make_unique<DialogUi>(*s);
   late.video = &s->video;
   s->prog.ActivePanel = 1;
   s->prog.OtherPanel = 2;
@@ -350,17 +382,17 @@ TEST_F(CopyEngineTest, CopyOntoItselfIsRefused) {
   for (std::string target : {alias, std::string("C:\\LINK.TXT"), std::string("C:\\HARD.TXT"),
                              std::string("c:\\.\\") + rec.Name}) {
     SCOPED_TRACE(target);
-    EXPECT_FALSE(CopyOneFile(*s, alias, target, true, false));
+    EXPECT_EQ(CopyOneFile(*s, *dialogs, alias, target, true, false), Outcome::Failed);
     EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
     // A move onto itself changes nothing and loses nothing.
-    EXPECT_TRUE(RenameFile(*s, alias, target, target, false, true, false));
+    EXPECT_EQ(RenameFile(*s, *dialogs, alias, target, target, false, true, false), Outcome::Done);
     EXPECT_EQ(ReadHost(H("LongFileName.txt")), data);
   }
   EXPECT_TRUE(fs::is_symlink(H("LINK.TXT")));
   // Through a panel copy the refusal is reported as a copy error.
   SetPanel("C:\\", {rec.Name});
   console.Push(key::Enter);  // the error box
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\LINK.TXT", true));
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\LINK.TXT", true), Outcome::Failed);
   EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
   EXPECT_FALSE(console.Asked("File exists!")) << "refused before the overwrite question";
   EXPECT_EQ(console.Pending(), 0u);
@@ -386,10 +418,10 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNothingBehind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src + " -> " + c.dst);
-    EXPECT_FALSE(CopyOneFile(*s, c.src, c.dst, true, false));
+    EXPECT_EQ(CopyOneFile(*s, *dialogs, c.src, c.dst, true, false), Outcome::Failed);
   }
   if (geteuid() != 0) {
-    EXPECT_FALSE(CopyOneFile(*s, "C:\\SRC.BIN", "C:\\RO\\T4.BIN", true, false));
+    EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", "C:\\RO\\T4.BIN", true, false), Outcome::Failed);
   }
   EXPECT_EQ(ReadHost(H("SRC.BIN")), data);
   EXPECT_FALSE(fs::exists(H("T1.BIN")));
@@ -399,7 +431,7 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_empty(H("ro")));
   // A path too long to be held is refused, never cut to some other name.
   std::string longTarget = "C:\\" + std::string(8, 'D') + "\\" + std::string(75, 'N');
-  EXPECT_FALSE(CopyOneFile(*s, "C:\\SRC.BIN", longTarget.substr(0, 81), true, false));
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", longTarget.substr(0, 81), true, false), Outcome::Failed);
 }
 
 TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
@@ -409,27 +441,26 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
   WriteHost(H("B.TXT"), "b");
   ASSERT_EQ(s->dos.SetAttr("C:\\A.TXT", 0x21), 0);
   console.Push('O');
-  EXPECT_TRUE(RenameFile(*s, "C:\\A.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false));
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\A.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false), Outcome::Done);
   EXPECT_EQ(ReadHost(H("B.TXT")), "a");
   EXPECT_FALSE(fs::exists(H("A.TXT")));
   EXPECT_EQ(Attr("C:\\B.TXT"), 0x21);
 
   // Esc stops the command; Skip keeps both.
   WriteHost(H("C.TXT"), "c");
-  for (uint8_t answer : {uint8_t('S'), key::Esc}) {
+  for (auto [answer, outcome] : {std::pair{OverwriteAnswer::Skip, Outcome::Skipped},
+                                 std::pair{OverwriteAnswer::Cancel, Outcome::Stopped}}) {
     s->fileops.flags = FileOpFlags{};
-    s->input.Cancelled = false;
-    console.Push(answer);
-    EXPECT_TRUE(RenameFile(*s, "C:\\C.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false));
+    script = {};
+    script.overwrite = {answer};
+    EXPECT_EQ(RenameFile(*s, script, "C:\\C.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false), outcome);
     EXPECT_EQ(ReadHost(H("C.TXT")), "c");
     EXPECT_EQ(ReadHost(H("B.TXT")), "a");
-    EXPECT_EQ(s->fileops.flags.moveContinue, answer != key::Esc);
-    EXPECT_EQ(s->input.Cancelled, answer == key::Esc);
   }
 
   // A failed rename puts the source's attributes back.
   ASSERT_EQ(s->dos.SetAttr("C:\\C.TXT", 0x21), 0);
-  EXPECT_FALSE(RenameFile(*s, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true, true, false));
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true, true, false), Outcome::Failed);
   EXPECT_EQ(Attr("C:\\C.TXT"), 0x21);
 }
 
@@ -442,7 +473,7 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   std::string data = Pattern(3 * CopyBufferSize);
   WriteHost(H("BIG.BIN"), data);
   ASSERT_EQ(s->dos.SetPathTime("C:\\BIG.BIN", OldStamp), 0);
-  ASSERT_TRUE(RenameFile(*s, "C:\\BIG.BIN", "C:\\SHM\\BIG.BIN", "C:\\SHM\\BIG.BIN", true, true, false));
+  ASSERT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SHM\\BIG.BIN", "C:\\SHM\\BIG.BIN", true, true, false), Outcome::Done);
   EXPECT_EQ(ReadHost(shm / "big.bin").size() + ReadHost(shm / "BIG.BIN").size(), data.size());
   EXPECT_FALSE(fs::exists(H("BIG.BIN")));
   EXPECT_EQ(Time("C:\\SHM\\BIG.BIN"), OldStamp);
@@ -451,7 +482,7 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   MakeSession("C:" + root.string() + ";D:" + shm.string());
   WriteHost(H("ONE.TXT"), "one");
   SetPanel("C:\\", {"ONE.TXT"});
-  ASSERT_TRUE(CopyPanelEntry(*s, 1, "D:\\ONE.TXT", false));
+  ASSERT_EQ(CopyPanelEntry(*s, *dialogs, 1, "D:\\ONE.TXT", false), Outcome::Done);
   EXPECT_EQ(ReadHost(H("ONE.TXT")), "one") << "the engine never deletes a source itself";
 }
 
@@ -470,8 +501,8 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
 
   // A copy that fits, then one that does not: the first stays whole, the second leaves
   // nothing.
-  ASSERT_TRUE(CopyOneFile(*s, "D:\\PART.BIN", "C:\\PART.BIN", true, false));
-  EXPECT_FALSE(CopyOneFile(*s, "D:\\BIG.BIN", "C:\\BIG.BIN", true, false));
+  ASSERT_EQ(CopyOneFile(*s, *dialogs, "D:\\PART.BIN", "C:\\PART.BIN", true, false), Outcome::Done);
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "D:\\BIG.BIN", "C:\\BIG.BIN", true, false), Outcome::Failed);
   EXPECT_EQ(ReadHost(disk / "PART.BIN").size() + ReadHost(disk / "part.bin").size(), part.size());
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
@@ -479,7 +510,7 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   // A move by copy of the panel entry: error 7, the source stays.
   SetPanel("D:\\", {"BIG.BIN"});
   console.Push(key::Enter);  // the error box
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\BIG.BIN", false));
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\BIG.BIN", false), Outcome::Failed);
   EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
@@ -488,7 +519,7 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   console.Push('O');
   console.Push(key::Enter);
   SetPanel("D:\\", {"BIG.BIN"});
-  EXPECT_FALSE(CopyPanelEntry(*s, 1, "C:\\PART.BIN", true));
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\PART.BIN", true), Outcome::Failed);
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
   EXPECT_FALSE(fs::exists(disk / "PART.BIN") || fs::exists(disk / "part.bin"));
   EXPECT_TRUE(fs::is_empty(disk));
@@ -497,8 +528,8 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   // fails, nothing is left on the small disk, and the source is whole.
   MakeSession("C:" + root.string());
   fs::create_directory_symlink(disk, H("SMALL"));
-  EXPECT_FALSE(RenameFile(*s, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN", false, true,
-                          false));
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN", false, true,
+                          false), Outcome::Failed);
   EXPECT_TRUE(ReadHost(H("BIG.BIN")) == big);
   EXPECT_TRUE(fs::is_empty(disk));
 }

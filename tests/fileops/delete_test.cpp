@@ -152,8 +152,8 @@ TEST_F(DeleteTest, AReadOnlyFileThatCannotGoKeepsItsReadOnlyBit) {
         bool item = DeleteItem(*s, "C:\\LOCKED\\RO.TXT", false);
         bool file = DeleteFile(*s, "C:\\LOCKED\\RO2.TXT");
         uint8_t a = 0, b = 0;
-        s->dos.GetAttr("C:\\LOCKED\\RO.TXT", a);
-        s->dos.GetAttr("C:\\LOCKED\\RO2.TXT", b);
+        (void)s->dos.GetAttr("C:\\LOCKED\\RO.TXT", a);  // the result line shows what came of it
+        (void)s->dos.GetAttr("C:\\LOCKED\\RO2.TXT", b);  // the result line shows what came of it
         r += "item=" + std::to_string(item) + " attr=" + std::to_string(a);
         r += " file=" + std::to_string(file) + " attr=" + std::to_string(b);
         r += console.Asked("Readonly! Continue?") ? " asked" : " not asked";

@@ -35,8 +35,8 @@ class FileCommandsTest : public testing::PanelFilesTest {
   void Reload() {
     Load(1, s->panel[1].Path.empty() ? "C:\\SRC\\" : s->panel[1].Path);
     Load(2, s->panel[2].Path.empty() ? "D:\\DST\\" : s->panel[2].Path);
-    s->dos.SetCurrentDrive(s->panel[1].Path[0]);
-    s->dos.ChDir(ui::StripBackslash(s->panel[1].Path));
+    EXPECT_EQ(s->dos.SetCurrentDrive(s->panel[1].Path[0]), platform::DosOk);
+    EXPECT_EQ(s->dos.ChDir(ui::StripBackslash(s->panel[1].Path)), platform::DosOk);
     s->loop.ReloadActive = s->loop.ReloadOther = false;
   }
   // Types an answer into a prompt (the first key replaces the offered text) and Enter.
@@ -50,7 +50,7 @@ class FileCommandsTest : public testing::PanelFilesTest {
 
 TEST_F(FileCommandsTest, CopyTaggedFilesToTheOtherPanelAsksBeforeOverwriting) {
   MakeFile("D:\\DST\\B.TXT", "old b");
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -276,7 +276,7 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
         Keys({k::Enter, k::Enter, k::Esc});  // whatever is asked or told on the way
         RenMovCommand(*s);
         uint8_t a = 0;
-        s->dos.GetAttr("C:\\SRC\\A.TXT", a);
+        (void)s->dos.GetAttr("C:\\SRC\\A.TXT", a);  // the result line shows what came of it
         chmod(src.c_str(), 0755);
         return "source=" + std::to_string(Exists("C:\\SRC\\A.TXT")) + " attr=" + std::to_string(a);
       });
@@ -285,7 +285,7 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
 }
 
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   MakeDir("C:\\TO");
   Reload();
   Tag(1, "A.TXT");
@@ -408,7 +408,7 @@ TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
 // ---- Attrib ------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -443,7 +443,7 @@ TEST_F(FileCommandsTest, AttributeTogglesOfOneFile) {
 }
 
 TEST_F(FileCommandsTest, HideAndUnhideADirectory) {
-  s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\SUB", platform::AttrReadOnly), platform::DosOk);
   Reload();
   CursorOn(1, "SUB");
   Keys({'Y'});
@@ -491,7 +491,7 @@ TEST(FileCommandsTouch, ReadingAnswers) {
 
 TEST_F(FileCommandsTest, TouchDateOnATaggedSetKeepsEachTimeOfDay) {
   SetTime("C:\\SRC\\B.TXT", {2000, 1, 2, 22, 33, 44});
-  s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly), platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "platform/scripted_console.hpp"
+#include "fileops/operation_ui.hpp"
+#include "scripted_ui.hpp"
 
 namespace pellmar::fileops_test {
 
@@ -116,6 +118,7 @@ class FileOpsTest : public ::testing::Test {
     MakeSession("C:" + root.string());
   }
   void TearDown() override {
+    dialogs.reset();
     s.reset();
     std::error_code ec;
     // Read-only directories left by a test would stop remove_all.
@@ -126,7 +129,9 @@ class FileOpsTest : public ::testing::Test {
     for (auto& extra : extraDirs) fs::remove_all(extra, ec);
   }
   void MakeSession(const std::string& driveMap) {
+    dialogs.reset();
     s = std::make_unique<Session>(console, driveMap);
+    dialogs = std::make_unique<fileops::DialogUi>(*s);
     console.video = &s->video;
     s->settings.ShowClock = false;
     s->prog.ActivePanel = 1;
@@ -218,6 +223,8 @@ class FileOpsTest : public ::testing::Test {
   std::vector<fs::path> extraDirs;
   RecordingConsole console;
   std::unique_ptr<Session> s;
+  std::unique_ptr<fileops::DialogUi> dialogs;  // the program's own dialogs, on the console
+  ScriptedUi script;                           // answers set up by the test
 };
 
 }  // namespace pellmar::fileops_test

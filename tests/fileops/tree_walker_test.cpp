@@ -10,6 +10,8 @@
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 
+#include <functional>
+
 namespace pellmar::fileops_test {
 namespace {
 
@@ -33,18 +35,34 @@ class TreeWalkerTest : public FileOpsTest {
   }
   void StartWalk() {
     s->fileops.flags = FileOpFlags{};
-    s->fileops.walk.walkOk = true;
-    s->fileops.walk.removeDirs = true;
+    script = {};
+  }
+  Outcome Walk(std::string_view from, std::string_view to, WalkMode mode, WalkOptions o = {}) {
+    return WalkTree(*s, script, from, to, mode, o);
   }
   const uint32_t Stamp = platform::PackTime({2001, 2, 3, 4, 5, 6});
+};
+
+// Hands every directory a walk finds to a function; false from it ends the walk.
+struct DirVisitor : WalkVisitor {
+  std::function<bool(std::string_view, std::string_view)> step;
+  explicit DirVisitor(std::function<bool(std::string_view, std::string_view)> f) : step(std::move(f)) {}
+  bool Directory(std::string_view parent, std::string_view name) override { return step(parent, name); }
+};
+
+struct SizeSum : WalkVisitor {
+  int64_t total = 0;
+  bool File(std::string_view, std::string_view, uint8_t, int64_t size) override {
+    total += size;
+    return true;
+  }
 };
 
 TEST_F(TreeWalkerTest, XcopyCopiesTheWholeStructure) {
   MakeTree();
   auto before = Listing(H("src"));
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Done);
   EXPECT_EQ(Listing(H("dst")), before);
   EXPECT_EQ(Listing(H("src")), before);
   EXPECT_EQ(Time("C:\\DST\\B.TXT"), Stamp);
@@ -57,9 +75,8 @@ TEST_F(TreeWalkerTest, XcopyCopiesTheWholeStructure) {
   fs::permissions(H("src/SUB/RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
   s->settings.ExpertMode = true;
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
-  EXPECT_TRUE(console.screens.empty()) << "structure copies never ask";
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Done);
+  EXPECT_TRUE(script.asked.empty()) << "structure copies never ask";
   EXPECT_EQ(ReadHost(H("dst/SUB/RO.TXT")), "");
 }
 
@@ -74,10 +91,9 @@ TEST_F(TreeWalkerTest, YmoveReplacesExistingTargetsAndRemovesSources) {
     WriteHost(H("dst/SUB/C.TXT"), "old");
     s->settings.ExpertMode = true;
     StartWalk();
-    s->fileops.walk.removeDirs = !keepDirs;
-    ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::MoveTreeByRename));
-    EXPECT_TRUE(s->fileops.walk.walkOk);
-    EXPECT_TRUE(console.screens.empty());
+    ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::MoveTreeByRename, {.removeDirs = !keepDirs}),
+              Outcome::Done);
+    EXPECT_TRUE(script.asked.empty());
     EXPECT_EQ(Listing(H("dst")), before);
     EXPECT_EQ(Time("C:\\DST\\B.TXT"), Stamp);
     EXPECT_EQ(Attr("C:\\DST\\SUB\\RO.TXT"), 0x21);
@@ -98,8 +114,7 @@ TEST_F(TreeWalkerTest, YmoveOfAliasedNamesMovesEachFileOnce) {
   for (size_t i = 0; i < names.size(); ++i) WriteHost(H("src/" + names[i]), names[i]);
   for (WalkMode mode : {WalkMode::MoveTreeByRename, WalkMode::MoveTreeByCopy}) {
     StartWalk();
-    ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", mode));
-    EXPECT_TRUE(s->fileops.walk.walkOk);
+    ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", mode), Outcome::Done);
     EXPECT_FALSE(fs::exists(H("src")));
     std::vector<std::pair<std::string, std::string>> want;
     for (const auto& n : names) want.emplace_back(n, n);
@@ -119,44 +134,40 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   auto outsideBefore = Listing(outside);
 
   // Total: the directory link adds nothing.
-  s->fileops.walk.walkTotal = 0;
-  s->fileops.walk.totalRunning = true;
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::TotalSize));
-  EXPECT_EQ(s->fileops.walk.walkTotal, 1 + 500);
+  SizeSum sum;
+  ASSERT_EQ(Walk("C:\\SRC", {}, WalkMode::TotalSize, {.visitor = &sum}), Outcome::Done);
+  EXPECT_EQ(sum.total, 1 + 500);
 
   // Xcopy recreates both links as links, and never copies what they point to.
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Done);
   EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
   // Again over the copy: the links there are replaced.
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Done);
   EXPECT_EQ(Listing(H("dst")), Listing(H("src")));
   EXPECT_EQ(Listing(outside), outsideBefore);
 
   // The tree scan does not list the link's directories.
   std::vector<std::string> seen;
-  s->fileops.walk.ScanState = 1;
-  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+  DirVisitor scan([&](std::string_view parent, std::string_view name) {
     seen.push_back(std::string(parent) + std::string(name));
-  };
+    return true;
+  });
   fs::create_directories(outside / "INNER");
-  WalkTree(*s, "C:\\SRC", {}, WalkMode::ScanTree);
+  EXPECT_EQ(Walk("C:\\SRC", {}, WalkMode::ScanTree, {.visitor = &scan}), Outcome::Done);
   EXPECT_TRUE(seen.empty());
 
   // A wipe removes the links themselves; what they point to stays.
   fs::remove(outside / "INNER");
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\DST", {}, WalkMode::Wipe));
+  ASSERT_EQ(Walk("C:\\DST", {}, WalkMode::Wipe), Outcome::Done);
   EXPECT_FALSE(fs::exists(fs::symlink_status(H("dst"))));
   EXPECT_EQ(Listing(outside), outsideBefore);
 
   // Ymove inside the drive moves the links themselves.
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\MOVED", WalkMode::MoveTreeByRename));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\MOVED", WalkMode::MoveTreeByRename), Outcome::Done);
   EXPECT_TRUE(fs::is_symlink(H("moved/LINKDIR")));
   EXPECT_TRUE(fs::is_symlink(H("moved/LINKF.TXT")));
   EXPECT_FALSE(fs::exists(H("src")));
@@ -164,14 +175,12 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   fs::rename(H("moved"), H("src"));
 
   // Walking a link itself: a wipe removes just the link, a total counts nothing.
-  s->fileops.walk.totalRunning = true;
-  s->fileops.walk.walkTotal = 0;
-  EXPECT_FALSE(WalkTree(*s, "C:\\SRC\\LINKDIR", {}, WalkMode::TotalSize));
-  EXPECT_EQ(s->fileops.walk.walkTotal, 0);
+  SizeSum none;
+  EXPECT_EQ(Walk("C:\\SRC\\LINKDIR", {}, WalkMode::TotalSize, {.visitor = &none}), Outcome::Skipped);
+  EXPECT_EQ(none.total, 0);
   s->settings.ExpertMode = true;
-  s->fileops.walk.askWipe = true;
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC\\LINKDIR", {}, WalkMode::Wipe));
-  EXPECT_TRUE(console.screens.empty()) << "no wipe question for a link";
+  ASSERT_EQ(Walk("C:\\SRC\\LINKDIR", {}, WalkMode::Wipe, {.askWipe = true}), Outcome::Done);
+  EXPECT_TRUE(script.asked.empty()) << "no wipe question for a link";
   EXPECT_FALSE(fs::exists(fs::symlink_status(H("src/LINKDIR"))));
   EXPECT_EQ(Listing(outside), outsideBefore);
 }
@@ -181,17 +190,15 @@ TEST_F(TreeWalkerTest, DirectoryRemovedDuringTheWalkIsSkipped) {
   WriteHost(H("src/A2/F.TXT"), "f");
   // When the walk meets the first directory, its siblings go away.
   std::vector<std::string> seen;
-  s->fileops.walk = WalkFlags{};
-  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+  DirVisitor scan([&](std::string_view parent, std::string_view name) {
     seen.push_back(std::string(parent) + std::string(name));
     if (seen.size() == 1) {
       for (const char* d : {"src/A1", "src/A2", "src/A3"})
         if (ui::UpperText(fs::path(d).filename().string()) != name) fs::remove_all(H(d));
     }
-  };
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::ScanTree));
-  EXPECT_TRUE(s->fileops.walk.walkOk);
-  EXPECT_EQ(s->fileops.walk.ScanState, 1);
+    return true;
+  });
+  ASSERT_EQ(Walk("C:\\SRC", {}, WalkMode::ScanTree, {.visitor = &scan}), Outcome::Done);
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[1], seen[0] + "\\X") << "the surviving directory is walked";
 }
@@ -201,23 +208,22 @@ TEST_F(TreeWalkerTest, ScanTreeSkipsIgnoredDirectoriesAndStops) {
   fs::create_directories(H("DOS/UTIL"));
   s->settings.IgnoredDirectories[3] = "\\WIN\\SYS";
   std::vector<std::string> seen;
-  s->fileops.walk = WalkFlags{};
-  s->fileops.walk.walkOk = false;  // left over from a structure copy that failed
-  s->fileops.walk.SkipIgnored = true;
-  s->fileops.walk.ScanStep = [&](Session&, std::string_view parent, std::string_view name) {
+  DirVisitor scan([&](std::string_view parent, std::string_view name) {
     seen.push_back(std::string(parent) + std::string(name));
-  };
-  ASSERT_TRUE(WalkTree(*s, "C:\\", {}, WalkMode::ScanTree));
+    return true;
+  });
+  ASSERT_EQ(Walk("C:\\", {}, WalkMode::ScanTree, {.skipIgnored = true, .visitor = &scan}),
+            Outcome::Done);
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"C:\\DOS", "C:\\DOS\\UTIL", "C:\\WIN", "C:\\WIN\\SYS"}));
 
   // A step that ends the scan stops the walk at once.
   seen.clear();
-  s->fileops.walk.ScanStep = [&](Session& ss, std::string_view, std::string_view name) {
+  DirVisitor once([&](std::string_view, std::string_view name) {
     seen.push_back(std::string(name));
-    ss.fileops.walk.ScanState = 0;
-  };
-  WalkTree(*s, "C:\\", {}, WalkMode::ScanTree);
+    return false;
+  });
+  EXPECT_EQ(Walk("C:\\", {}, WalkMode::ScanTree, {.visitor = &once}), Outcome::Stopped);
   EXPECT_EQ(seen.size(), 1u);
 }
 
@@ -229,8 +235,7 @@ TEST_F(TreeWalkerTest, PathsLongerThan80CharactersStopTheWalk) {
     WriteHost(H(rel + "/F.TXT"), "at level " + std::to_string(i));
   }
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_FALSE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Failed);
   EXPECT_EQ(ReadHost(H("dst/level10/F.TXT")), "at level 0");
   // Nothing was cut to a shorter name: every copied file sits at its own level.
   for (const auto& [path, content] : Listing(H("dst"))) {
@@ -238,10 +243,13 @@ TEST_F(TreeWalkerTest, PathsLongerThan80CharactersStopTheWalk) {
     int depth = static_cast<int>(std::count(path.begin(), path.end(), '/'));
     EXPECT_EQ(content, "at level " + std::to_string(depth - 1)) << path;
   }
+  // A total cannot count what lies too deep: it reports the walk as failed.
+  StartWalk();
+  SizeSum sum;
+  EXPECT_EQ(Walk("C:\\SRC", {}, WalkMode::TotalSize, {.visitor = &sum}), Outcome::Failed);
   // A wipe removes what it can reach and reports the rest.
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", {}, WalkMode::Wipe));
-  EXPECT_FALSE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", {}, WalkMode::Wipe), Outcome::Failed);
   EXPECT_FALSE(fs::exists(H("src/F.TXT")));
   EXPECT_FALSE(fs::exists(H("src/level10/F.TXT")));
 }
@@ -251,8 +259,7 @@ TEST_F(TreeWalkerTest, FailureStopsTheStructureCopy) {
   ASSERT_EQ(mkfifo(H("src/PIPE").c_str(), 0600), 0);
   WriteHost(H("src/Z/Z.TXT"), "z");
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::MoveTreeByCopy));
-  EXPECT_FALSE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::MoveTreeByCopy), Outcome::Failed);
   EXPECT_TRUE(fs::exists(H("src/PIPE")));
   // Whatever was moved is whole in the target; nothing is lost.
   for (const char* f : {"A.TXT", "Z/Z.TXT"}) {
@@ -265,13 +272,16 @@ TEST_F(TreeWalkerTest, FailureStopsTheStructureCopy) {
 TEST_F(TreeWalkerTest, StopBetweenFiles) {
   for (int i = 0; i < 5; ++i) WriteHost(H("src/F" + std::to_string(i) + ".TXT"), "x");
   StartWalk();
-  console.PushTyped(key::Esc);
-  console.Push('Y');
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "C:\\DST", WalkMode::CopyTree));
-  EXPECT_TRUE(console.Asked("Stop process?"));
-  EXPECT_FALSE(s->fileops.walk.walkOk);
+  script.stopAfterPolls = 0;
+  ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Stopped);
   EXPECT_TRUE(fs::is_empty(H("dst")));
   EXPECT_EQ(Listing(H("src")).size(), 5u);
+  // The program's own question, asked after Esc.
+  console.PushTyped(key::Esc);
+  console.Push('Y');
+  ASSERT_EQ(WalkTree(*s, *dialogs, "C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Stopped);
+  EXPECT_TRUE(console.Asked("Stop process?"));
+  EXPECT_TRUE(fs::is_empty(H("dst")));
 }
 
 using TreeWalkerDiskFull = TreeWalkerTest;
@@ -287,8 +297,7 @@ TEST_F(TreeWalkerDiskFull, StructureMoveAcrossDrivesKeepsWhatDidNotFit) {
     WriteHost(H("src/F" + std::to_string(i) + ".BIN"), data.back());
   }
   StartWalk();
-  ASSERT_TRUE(WalkTree(*s, "C:\\SRC", "D:\\DST", WalkMode::MoveTreeByCopy));
-  EXPECT_FALSE(s->fileops.walk.walkOk);
+  ASSERT_EQ(Walk("C:\\SRC", "D:\\DST", WalkMode::MoveTreeByCopy), Outcome::Failed);
   int moved = 0;
   for (int i = 0; i < 4; ++i) {
     std::string n = "F" + std::to_string(i) + ".BIN";

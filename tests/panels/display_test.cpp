@@ -334,7 +334,7 @@ TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {
   // A directory under the cursor blinks in browse mode.
   EXPECT_EQ(Attr(3, 2), Slot(ui::Slot::CursorBar) + 0x80);
   std::string cur;
-  s->dos.GetCurDir(0, cur);
+  EXPECT_EQ(s->dos.GetCurDir(0, cur), platform::DosOk);
   EXPECT_EQ(cur, "C:\\");
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
@@ -118,7 +118,7 @@ class PanelFilesTest : public ::testing::Test {
   }
   uint8_t AttrOf(const std::string& dosPath) {
     uint8_t a = 0xFF;
-    s->dos.GetAttr(dosPath, a);
+    EXPECT_EQ(s->dos.GetAttr(dosPath, a), platform::DosOk);
     return a;
   }
   bool Exists(const std::string& dosPath) const { return fs::exists(Host(dosPath)); }
@@ -144,6 +144,7 @@ class PanelFilesTest : public ::testing::Test {
       e.Attr = rec.Attr;
       e.Size = rec.Size;
       e.Time = rec.Time;
+      e.Id = rec.Id;
       if (rec.Attr & platform::AttrDirectory) {
         if (rec.Name == "..") parentSeen = true;
         e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(rec.Name[0]) > '-' ? ' ' : '/') +

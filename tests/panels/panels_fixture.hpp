@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/color_sets.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/scan.hpp"

@@ -205,10 +205,10 @@ TEST_F(PanelsScan, ReloadTakesItsDirectoryFromTheScanMask) {
   EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "X.COM"}));
   EXPECT_EQ(P(1).ScannedDrive, 'C');
   std::string cur;
-  s->dos.GetCurDir(0, cur);
+  EXPECT_EQ(s->dos.GetCurDir(0, cur), platform::DosOk);
   EXPECT_EQ(cur, "C:\\DOS\\UTIL");
   // A drive change takes the drive's current directory.
-  s->dos.ChDir("C:\\DOS");
+  EXPECT_EQ(s->dos.ChDir("C:\\DOS"), platform::DosOk);
   s->loop.FirstLoad = false;
   s->panels.DriveChange = true;
   P(1).ScanMask = "C:*.*";

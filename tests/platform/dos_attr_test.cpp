@@ -127,7 +127,7 @@ TEST(DosAttr, DefaultsPermissionsAndTheStoredAttribute) {
   stat(t.Path("plain.txt").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
   uint8_t a;
-  dos.GetAttr("C:\\PLAIN.TXT", a);
+  EXPECT_EQ(dos.GetAttr("C:\\PLAIN.TXT", a), DosOk);
   EXPECT_EQ(a, AttrReadOnly | AttrArchive);
   EXPECT_EQ(XattrOf(t.Path("plain.txt")), "<none>") << "nothing to store for the defaults";
   ASSERT_EQ(dos.SetAttr("C:\\PLAIN.TXT", AttrArchive), DosOk);
@@ -137,17 +137,17 @@ TEST(DosAttr, DefaultsPermissionsAndTheStoredAttribute) {
   // Hidden and system are stored in the text form Samba reads.
   ASSERT_EQ(dos.SetAttr("C:\\PLAIN.TXT", AttrHidden | AttrSystem), DosOk);
   EXPECT_EQ(XattrOf(t.Path("plain.txt")), std::string("0x6\0", 4));
-  dos.GetAttr("C:\\PLAIN.TXT", a);
+  EXPECT_EQ(dos.GetAttr("C:\\PLAIN.TXT", a), DosOk);
   EXPECT_EQ(a, AttrHidden | AttrSystem);
   ASSERT_EQ(dos.SetAttr("C:\\SAMBA.DOC", AttrArchive), DosOk);
-  dos.GetAttr("C:\\SAMBA.DOC", a);
+  EXPECT_EQ(dos.GetAttr("C:\\SAMBA.DOC", a), DosOk);
   EXPECT_EQ(a, AttrArchive);
   // A dot file can be unhidden, and the directory keeps its bit.
   ASSERT_EQ(dos.SetAttr("C:\\PROFIL~1", AttrArchive), DosOk);
-  dos.GetAttr("C:\\PROFIL~1", a);
+  EXPECT_EQ(dos.GetAttr("C:\\PROFIL~1", a), DosOk);
   EXPECT_EQ(a, AttrArchive);
   ASSERT_EQ(dos.SetAttr("C:\\DIR", AttrDirectory | AttrHidden), DosOk);
-  dos.GetAttr("C:\\DIR", a);
+  EXPECT_EQ(dos.GetAttr("C:\\DIR", a), DosOk);
   EXPECT_EQ(a, AttrDirectory | AttrHidden);
   EXPECT_EQ(dos.SetAttr("C:\\PLAIN.TXT", AttrVolume), ErrAccessDenied);
   EXPECT_EQ(dos.SetAttr("C:\\NONE.TXT", 0), ErrFileNotFound);
@@ -163,7 +163,7 @@ TEST(DosAttr, WhereNoAttributeCanBeStoredOnlyHarmlessChangesSucceed) {
   EXPECT_EQ(dos.SetAttr("C:\\PIPE", AttrHidden), ErrAccessDenied);
   EXPECT_EQ(dos.SetAttr("C:\\PIPE", 0), DosOk) << "a delete clears attributes first";
   EXPECT_EQ(dos.SetAttr("C:\\PIPE", AttrReadOnly), DosOk);
-  dos.GetAttr("C:\\PIPE", a);
+  EXPECT_EQ(dos.GetAttr("C:\\PIPE", a), DosOk);
   EXPECT_EQ(a, AttrSystem | AttrReadOnly);
 }
 
@@ -219,6 +219,6 @@ TEST(DosAttrTime, HostTimesInLocalTimeAndSettingThem) {
   ASSERT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.Open("C:\\NEW.TXT", OpenRead, h), DosOk);
   ASSERT_EQ(dos.GetFileTime(h, got), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   EXPECT_EQ(got, stamp);
 }

@@ -39,15 +39,15 @@ TEST(DosFiles, HandlesReadWriteSeekAndFail) {
   EXPECT_NE(dos.Write(h, "x", 1, done), DosOk) << "opened for reading";
   ASSERT_EQ(dos.Open("C:\\NEW.TXT", OpenRead, h2), DosOk);
   EXPECT_NE(h, h2);
-  dos.Close(h);
-  dos.Close(h2);
+  EXPECT_EQ(dos.Close(h), DosOk);
+  EXPECT_EQ(dos.Close(h2), DosOk);
   ASSERT_EQ(dos.Open("C:\\NEW.TXT", OpenRead, h2), DosOk);
   EXPECT_EQ(h2, h) << "handles are reused";
-  dos.Close(h2);
+  EXPECT_EQ(dos.Close(h2), DosOk);
 
   EXPECT_EQ(dos.CreateNew("C:\\NEW.TXT", 0, h), ErrFileExists);
   ASSERT_EQ(dos.Create("C:\\NEW.TXT", 0, h), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   EXPECT_EQ(t.Read("new.txt"), "") << "Create truncates";
   EXPECT_EQ(dos.Open("C:\\NONE.TXT", OpenRead, h), ErrFileNotFound);
   EXPECT_EQ(dos.Open("C:\\NODIR\\NONE.TXT", OpenRead, h), ErrPathNotFound);
@@ -58,7 +58,7 @@ TEST(DosFiles, HandlesReadWriteSeekAndFail) {
   while ((e = dos.Open("C:\\NEW.TXT", OpenRead, h)) == DosOk && many.size() < 1000) many.push_back(h);
   EXPECT_EQ(e, ErrTooManyOpenFiles);
   EXPECT_EQ(many.size(), 250u);
-  for (int x : many) dos.Close(x);
+  for (int x : many) EXPECT_EQ(dos.Close(x), DosOk);
 
   ASSERT_EQ(dos.SetAttr("C:\\NEW.TXT", AttrReadOnly), DosOk);
   EXPECT_EQ(dos.Open("C:\\NEW.TXT", OpenWrite, h), ErrAccessDenied);
@@ -70,7 +70,7 @@ TEST(DosFiles, HandlesReadWriteSeekAndFail) {
 
   ASSERT_EQ(dos.Create("C:\\HID.DAT", AttrHidden | AttrReadOnly, h), DosOk);
   ASSERT_EQ(dos.Write(h, "ok", 2, done), DosOk) << "the creating handle may write";
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   uint8_t a;
   ASSERT_EQ(dos.GetAttr("C:\\HID.DAT", a), DosOk);
   EXPECT_EQ(a, AttrHidden | AttrReadOnly | AttrArchive);
@@ -84,10 +84,10 @@ TEST(DosFiles, ExclusiveShareLocksOutASecondHolder) {
   ASSERT_EQ(dos.Open("C:\\LOG.TXT", OpenReadWrite | ShareDenyAll, a), DosOk);
   EXPECT_EQ(dos.Open("C:\\LOG.TXT", OpenReadWrite | ShareDenyAll, b), ErrAccessDenied);
   ASSERT_EQ(dos.Open("C:\\LOG.TXT", OpenRead | ShareDenyWrite, r), DosOk) << "plain reads go on";
-  dos.Close(r);
-  dos.Close(a);
+  EXPECT_EQ(dos.Close(r), DosOk);
+  EXPECT_EQ(dos.Close(a), DosOk);
   ASSERT_EQ(dos.Open("C:\\LOG.TXT", OpenReadWrite | ShareDenyAll, b), DosOk);
-  dos.Close(b);
+  EXPECT_EQ(dos.Close(b), DosOk);
 }
 
 TEST(DosFiles, NewHostNamesTunnelOrAreLowerCase) {
@@ -104,11 +104,11 @@ TEST(DosFiles, NewHostNamesTunnelOrAreLowerCase) {
   FindSet(dos, "C:\\A\\*.*", 0x27);  // the most recent search gives the names
   int h;
   ASSERT_EQ(dos.Create("C:\\B\\MAKEFILE", 0, h), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.Create("C:\\B\\LONGNA~2.TXT", 0, h), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.Create("C:\\B\\TYPED.TXT", 0, h), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.MkDir("C:\\B\\NEWDIR"), DosOk);
   EXPECT_EQ(t.List("b"), (Names{"Makefile", "longname1.txt", "longna~2.txt", "typed.txt", "newdir"}));
   EXPECT_EQ(t.Read("b/longname1.txt"), "keep");
@@ -149,7 +149,7 @@ TEST(DosFiles, RenameMoveAndDirectories) {
   // The current directory moves with a renamed parent.
   ASSERT_EQ(dos.Rename("C:\\ONE", "C:\\TWO"), DosOk);
   std::string cur;
-  dos.GetCurDir('C', cur);
+  EXPECT_EQ(dos.GetCurDir('C', cur), DosOk);
   EXPECT_EQ(cur, "C:\\TWO\\DEEP");
   ASSERT_EQ(dos.ChDir(".."), DosOk);
   ASSERT_EQ(dos.RmDir("DEEP"), DosOk);
@@ -193,7 +193,7 @@ TEST(DosFiles, CurrentDirectoriesFollowOnTheHost) {
   // Started outside every drive: the root of C:, and the host follows.
   ASSERT_EQ(chdir("/"), 0);
   Dos outside(c.DriveMap());
-  outside.GetCurDir(0, dir);
+  EXPECT_EQ(outside.GetCurDir(0, dir), DosOk);
   EXPECT_EQ(dir, "C:\\");
   EXPECT_EQ(std::string(getcwd(cwd, sizeof cwd)), c.Root());
 
@@ -253,10 +253,10 @@ TEST(DosFiles, PrinterPortsGoToTheirHostTargets) {
   size_t done;
   ASSERT_EQ(dos.Open("LPT2", OpenWrite, h), DosOk);
   ASSERT_EQ(dos.Write(h, "one\r\n", 5, done), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.Create("C:\\ANYDIR\\..\\LPT2.TXT", 0, h), DosOk) << "device names hold anywhere";
   ASSERT_EQ(dos.Write(h, "two\r\n", 5, done), DosOk);
-  dos.Close(h);
+  EXPECT_EQ(dos.Close(h), DosOk);
   EXPECT_EQ(t.Read("lpt2.out"), "one\r\ntwo\r\n") << "appended";
   ASSERT_EQ(dos.Open("PRN", OpenWrite, h), DosOk);
   ASSERT_EQ(dos.Write(h, "printed", 7, done), DosOk);

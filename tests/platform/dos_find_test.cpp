@@ -109,7 +109,7 @@ TEST(DosFind, SearchGoesOnWhileItsDirectoryIsEmptied) {
   for (int e = dos.FindFirst("C:\\*.*", AttrAnyFile, rec); e == DosOk; e = dos.FindNext(rec)) {
     int h;
     ASSERT_EQ(dos.CreateNew("C:\\COPY" + std::to_string(++made) + ".TXT", 0, h), DosOk);
-    dos.Close(h);
+    EXPECT_EQ(dos.Close(h), DosOk);
     ASSERT_LT(made, 10);
   }
   EXPECT_EQ(made, 1);
@@ -134,8 +134,8 @@ TEST(DosFind, DirectoriesAreReadOnlyWhenTheyChange) {
     size_t n, w;
     ASSERT_EQ(dos.Read(in, buf, sizeof buf, n), DosOk);
     ASSERT_EQ(dos.Write(out, buf, n, w), DosOk);
-    dos.Close(in);
-    dos.Close(out);
+    EXPECT_EQ(dos.Close(in), DosOk);
+    EXPECT_EQ(dos.Close(out), DosOk);
     uint8_t attr;
     ASSERT_EQ(dos.GetAttr("C:\\SRC\\" + name, attr), DosOk);
     ASSERT_EQ(dos.SetAttr("C:\\DST\\" + name, attr), DosOk);

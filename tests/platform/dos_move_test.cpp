@@ -83,7 +83,7 @@ TEST(DosMove, FullDiskGivesError39AndLeavesNothingHalfDone) {
     size_t done = 0;
     if (dos.Create("C:\\SMALL\\FILL.DAT", 0, h) == DosOk) {
       r += " write=" + std::to_string(dos.Write(h, big.data(), big.size(), done));
-      dos.Close(h);
+      EXPECT_EQ(dos.Close(h), DosOk);
     }
     r += done > 0 && done < big.size() ? " partial" : " whole";
     return r;
@@ -102,14 +102,14 @@ TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
         Dos dos("C:" + root);
         int h;
         if (dos.Create("C:\\RAM\\F.TXT", 0, h) != DosOk) return std::string("create failed");
-        dos.Close(h);
+        EXPECT_EQ(dos.Close(h), DosOk);
         const char v[] = "0x22";
         if (setxattr((root + "/ram/f.txt").c_str(), "user.DOSATTRIB", v, sizeof v, 0) == 0) {
           return std::string("skip: this ramfs keeps user attributes");
         }
         uint8_t a = 0;
         std::string r = "hidden=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", AttrHidden));
-        dos.GetAttr("C:\\RAM\\F.TXT", a);
+        EXPECT_EQ(dos.GetAttr("C:\\RAM\\F.TXT", a), DosOk);
         r += " attr=" + std::to_string(a);
         r += " clear=" + std::to_string(dos.SetAttr("C:\\RAM\\F.TXT", 0));
         r += " delete=" + std::to_string(dos.Delete("C:\\RAM\\F.TXT"));

@@ -237,17 +237,17 @@ TEST(DosSide, ReadOnlyAndHiddenWorkForAnOrdinaryUser) {
     Dos dos(c.DriveMap());
     uint8_t a = 0;
     std::string r = "set=" + std::to_string(dos.SetAttr("C:\\RO.TXT", AttrReadOnly | AttrHidden));
-    dos.GetAttr("C:\\RO.TXT", a);
+    (void)dos.GetAttr("C:\\RO.TXT", a);  // the result line shows what came of it
     r += " attr=" + std::to_string(a);
     r += " mode=" + std::to_string(ModeOf(c.Path("ro.txt")) & 0222);
     int h = -1;
     r += " create=" + std::to_string(dos.Create("C:\\NEW.TXT", AttrReadOnly | AttrHidden, h));
-    if (h >= 0) dos.Close(h);
-    dos.GetAttr("C:\\NEW.TXT", a);
+    if (h >= 0) (void)dos.Close(h);  // the result line shows what came of it
+    (void)dos.GetAttr("C:\\NEW.TXT", a);  // the result line shows what came of it
     r += " attr=" + std::to_string(a);
     r += " side=" + std::to_string(dos.CreateSide("C:\\SIDE.TXT", {}, h));
     r += " commit=" + std::to_string(dos.CommitSide(h, AttrReadOnly | AttrSystem | AttrArchive));
-    dos.GetAttr("C:\\SIDE.TXT", a);
+    (void)dos.GetAttr("C:\\SIDE.TXT", a);  // the result line shows what came of it
     r += " attr=" + std::to_string(a);
     return r;
   });

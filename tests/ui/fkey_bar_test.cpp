@@ -31,7 +31,7 @@ class UiFKeyBarTest : public testing::ScreenTest {
     p.Current = 2;
   }
   static panels::FileEntry Entry(const char* key, uint16_t attr) {
-    return {key, attr, 0, 0, false};
+    return {key, attr, 0, 0, false, {}};
   }
 
   // Long style: where label k (1..10) starts and what it shows.

@@ -124,7 +124,7 @@ TEST_F(UiFormatFiles, ExistenceTests) {
   EXPECT_TRUE(DirExists(*s, "C:\\SUB"));
   EXPECT_FALSE(DirExists(*s, "C:\\NONE"));
   std::string cur;
-  s->dos.GetCurDir('C', cur);
+  EXPECT_EQ(s->dos.GetCurDir('C', cur), platform::DosOk);
   EXPECT_EQ(cur, "C:\\");  // the current directory comes back
 }
 
@@ -136,8 +136,8 @@ TEST(UiFormatDrives, DirExistsOnAnotherDriveLeavesThatDriveThere) {
   ASSERT_EQ(s.dos.SetCurrentDrive('C'), 0);
   EXPECT_TRUE(DirExists(s, "D:\\DEEP"));
   std::string dirD, dirC;
-  s.dos.GetCurDir('D', dirD);
-  s.dos.GetCurDir('C', dirC);
+  EXPECT_EQ(s.dos.GetCurDir('D', dirD), platform::DosOk);
+  EXPECT_EQ(s.dos.GetCurDir('C', dirC), platform::DosOk);
   EXPECT_EQ(dirD, "D:\\DEEP");
   EXPECT_EQ(dirC, "C:\\");
 }

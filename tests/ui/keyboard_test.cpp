@@ -149,20 +149,19 @@ TEST_F(UiKeyboardTest, CtrlAltHeldStartsTheSaverAtOnce) {
 TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   LoadNormalQuartet(*s);
   s->settings.ShowClock = true;
+  clock.Advance(std::chrono::minutes(61) + std::chrono::seconds(1));
   UpdateClock(*s, false);
-  const auto& date = s->input.DateText;
   const auto& time = s->input.TimeText;
-  ASSERT_EQ(date.size(), 8u);
-  EXPECT_EQ(date[2], '-');
-  EXPECT_EQ(date[5], '-');
-  ASSERT_EQ(time.size(), 5u);
-  EXPECT_EQ(time[2], ':');
-  EXPECT_EQ(Text(1, 1, 2), time.substr(0, 2));
-  EXPECT_EQ(Text(1, 4, 2), time.substr(3, 2));
+  EXPECT_EQ(s->input.DateText, "06-01-24");
+  EXPECT_EQ(time, "13:01");
+  EXPECT_EQ(Text(1, 1, 5), "13:01");
   EXPECT_EQ(Attr(1, 1), SlotAttr(Slot::MenuItem));
   EXPECT_EQ(Attr(1, 5), SlotAttr(Slot::MenuItem));
-  uint8_t sep = Attr(1, 3);
-  EXPECT_TRUE(sep == SlotAttr(Slot::DialogFrame) || sep == SlotAttr(Slot::MenuItem));
+  EXPECT_EQ(Attr(1, 3), SlotAttr(Slot::MenuItem));  // odd seconds: the separator in the clock's colour
+  clock.Advance(std::chrono::seconds(1));
+  UpdateClock(*s, false);
+  EXPECT_EQ(Attr(1, 3), SlotAttr(Slot::DialogFrame));  // even seconds: in the marked colour
+  EXPECT_EQ(TimeOfDayMs(*s), 13 * 3600000 + 60000 + 2000);
   EXPECT_EQ(s->screen.MarkAttrs[0], SlotAttr(Slot::CursorBar));
 
   // A network log newer than the one last read: a check mark separates hour and minute,

@@ -55,10 +55,10 @@ class UiLineInputTest : public testing::ScreenTest {
     p.Current = current;
   }
   static panels::FileEntry File(const char* key, bool tagged = false) {
-    return {std::string("\xFE") + key, 0x20, 10, 0, tagged};
+    return {std::string("\xFE") + key, 0x20, 10, 0, tagged, {}};
   }
   static panels::FileEntry Dir(const char* key) {
-    return {std::string(" ") + key, 0x10, 0, 0, false};
+    return {std::string(" ") + key, 0x10, 0, 0, false, {}};
   }
 };
 

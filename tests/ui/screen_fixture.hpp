@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
 #include "ui/color_slots.hpp"
 
@@ -54,7 +54,7 @@ class ScreenTest : public ::testing::Test {
   explicit ScreenTest(int rows = 25) : console(rows) {}
 
   void SetUp() override {
-    s = std::make_unique<Session>(console, "C:" + dir.Path().string());
+    s = std::make_unique<Session>(console, "C:" + dir.Path().string(), clock);
     console.video = &s->video;
     for (int i = 0; i < 21; ++i) s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
     s->screen.Video.ScreenRows = s->video.Rows;
@@ -103,6 +103,7 @@ class ScreenTest : public ::testing::Test {
 
   TempDir dir;
   CapturingConsole console;
+  platform::ManualClock clock;  // 06-01-24 12:00:00 until a test moves it
   std::unique_ptr<Session> s;
 };
 

@@ -1,6 +1,8 @@
 // Screen primitives on the video buffer.
 #include "ui/screen.hpp"
 
+#include "platform/terminal_console.hpp"
+
 #include "screen_fixture.hpp"
 
 namespace pellmar::ui {
@@ -243,11 +245,15 @@ TEST_F(UiScreenTest, CursorShapesSaveRestoreAndTerminate) {
 }
 
 TEST_F(UiScreenTest, StartVideoModeFollowsTheTerminal) {
-  EXPECT_EQ(StartVideoMode("xterm-256color", false), 3);
-  EXPECT_EQ(StartVideoMode("xterm", true), 2);
-  EXPECT_EQ(StartVideoMode("vt100", false), 7);
-  EXPECT_EQ(StartVideoMode("vt220", true), 7);
-  EXPECT_EQ(StartVideoMode("dumb", false), 7);
+  using platform::ColorSupportOf;
+  EXPECT_EQ(StartVideoMode(ColorSupportOf("xterm-256color", false)), 3);
+  EXPECT_EQ(StartVideoMode(ColorSupportOf("xterm", true)), 2);
+  EXPECT_EQ(StartVideoMode(ColorSupportOf("vt100", false)), 7);
+  EXPECT_EQ(StartVideoMode(ColorSupportOf("vt220", true)), 7);
+  EXPECT_EQ(StartVideoMode(ColorSupportOf("dumb", false)), 7);
+  console.SetColors(platform::ColorSupport::Monochrome);
+  InitScreen(*s);
+  EXPECT_EQ(s->screen.Video.VideoMode, 7);
 }
 
 TEST(UiScreenVideo, RowsComeFromTheConsole) {

@@ -1,15 +1,19 @@
 // The session: every piece of state of one run, gathered so that a test can make a
 // fresh one. Operations throughout the program take the session as their first argument.
+// It sits below every subsystem: it includes only the platform layer, the subsystems'
+// state records and the hooks, so that any layer may include it.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "config/settings.hpp"
-#include "core/program_state.hpp"
+#include "session/hooks.hpp"
+#include "session/program_state.hpp"
 #include "fileops/fileops_state.hpp"
 #include "lists/lists_state.hpp"
 #include "panels/panel_state.hpp"
+#include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/dos.hpp"
 #include "platform/video.hpp"
@@ -19,10 +23,12 @@
 namespace pellmar {
 
 struct Session {
-  Session(platform::Console& console, std::string_view driveMap)
-      : console(console), dos(driveMap) {}
+  // Defined with the program's top layer, which installs the hooks.
+  Session(platform::Console& console, std::string_view driveMap,
+          platform::Clock& clock = platform::HostClock());
 
   platform::Console& console;
+  platform::Clock& clock;
   platform::Dos dos;
   platform::VideoBuffer video;
   ui::ScreenState screen;
@@ -35,6 +41,7 @@ struct Session {
   lists::ListsState lists;
   core::ProgramState prog;
   core::LoopState loop;
+  Hooks hooks;
 
   panels::PanelState& ActiveP() { return panel[prog.ActivePanel]; }
   panels::PanelState& OtherP() { return panel[prog.OtherPanel]; }
