@@ -21,6 +21,7 @@
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
+#include "panels/find_files.hpp"
 #include "panels/panel_modes.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
@@ -338,6 +339,10 @@ constexpr KeyRow PanelKeys[] = {
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
 
+    // Find files and the last list of found files.
+    {{k::CtrlZ, k::AltF7}, For::Active,
+     [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
+    {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
     // The directory tree.
     {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
     // Viewing, editing, running files, menus, drives, quick directories,
@@ -473,6 +478,7 @@ void PanelRoutine(Session& s, int n) {
       s.loop.FirstLoad = true;
       p.FilterKind.clear();
       p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
+      s.panels.GoToName = s.panels.FoundName;
       ReloadFromMask(s, n);
       return;
     }

@@ -7,6 +7,9 @@
 // as a failure of the walk.
 #include "fileops/tree_walker.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "session/session.hpp"
@@ -86,6 +89,19 @@ struct Run {
   bool removeDirs = true;
   bool failed = false;   // something could not be done; copies stop copying
   bool stopped = false;  // the user or the visitor ended the walk
+  // ScanTree: the identities of the directories the walk is inside now.
+  std::vector<std::pair<uint64_t, uint64_t>> inside;
+};
+
+// Keeps a directory on the scan's list of directories it is inside while it is walked.
+struct Inside {
+  std::vector<std::pair<uint64_t, uint64_t>>& list;
+  Inside(std::vector<std::pair<uint64_t, uint64_t>>& l, std::pair<uint64_t, uint64_t> id) : list(l) {
+    list.push_back(id);
+  }
+  ~Inside() { list.pop_back(); }
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
 };
 
 // Copies or moves one entry of a structure walk. Returns false when the walk must stop
@@ -186,6 +202,17 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
   if (ui::StripBackslash(source).size() > MaxPathLength) {
     run.failed = true;
     return false;
+  }
+  // A scan never enters a pseudo file system (proc, sysfs and the like, also when the
+  // drive is the host root), nor a directory it is already inside (a loop made by a bind
+  // mount); a directory it cannot read is passed over without a word.
+  std::optional<Inside> inside;
+  if (mode == WalkMode::ScanTree) {
+    dos::WalkDir held;
+    if (s.dos.WalkOpen(ui::StripBackslash(source), held) != dos::DosOk || held.PseudoFs) return true;
+    std::pair<uint64_t, uint64_t> id{held.Dev, held.Ino};
+    if (std::find(run.inside.begin(), run.inside.end(), id) != run.inside.end()) return true;
+    inside.emplace(run.inside, id);
   }
   if (s.dos.ChDir(ui::StripBackslash(source)) != dos::DosOk) {
     // Gone since its parent was listed: nothing to do. Anything else is a failure.

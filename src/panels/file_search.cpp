@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "core/session.hpp"
 #include "editor/help_viewer.hpp"
 #include "platform/keys.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"

@@ -1,12 +1,12 @@
 // The drive scan and the tree file.
 #include "tree/tree_scan.hpp"
 
-#include "core/session.hpp"
-#include "fileops/copy_engine.hpp"
+#include "fileops/operation_ui.hpp"
 #include "fileops/progress_window.hpp"
 #include "fileops/tree_walker.hpp"
 #include "platform/dos.hpp"
 #include "platform/host.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
@@ -61,6 +61,34 @@ struct OldTreeFile {
   }
 };
 
+// The per-directory step of the scan: one line per directory found, the counter on the
+// screen, and the end of the walk when the user stops it, the table is full or a
+// directory lies too deep.
+class ScanVisitor : public fileops::WalkVisitor {
+ public:
+  ScanVisitor(Session& s, TreeTable& t) : s_(s), t_(t) {}
+  bool Directory(std::string_view parent, std::string_view name) override {
+    if (fileops::AskStopProcess(s_)) return End(0);
+    AddResult added = AddDirectory(t_, parent, name);
+    if (added == AddResult::TooMany) return End(-1);
+    ShowCount(s_, t_.Count() - HeaderLines);
+    if (added == AddResult::TooDeep) return End(0);
+    return true;
+  }
+  // 1 while the scan ran through, 0 when it was stopped or went too deep, -1 when there
+  // were too many directories.
+  int State() const { return state_; }
+
+ private:
+  bool End(int state) {
+    state_ = state;
+    return false;
+  }
+  Session& s_;
+  TreeTable& t_;
+  int state_ = 1;
+};
+
 }  // namespace
 
 std::string TreeFilePath(Session& s, char drive) {
@@ -96,31 +124,15 @@ bool BuildTree(Session& s, bool skipIgnored) {
   platform::LocalTime now = platform::Now();
   FillHeader(t, now.Month, now.Day, now.Year);
 
-  auto& walk = s.fileops.walk;
-  walk.ScanState = 1;
-  walk.SkipIgnored = skipIgnored;
-  walk.ScanStep = [&t](Session& ss, std::string_view parent, std::string_view name) {
-    auto& w = ss.fileops.walk;
-    if (fileops::AskStopProcess(ss)) {
-      w.ScanState = 0;
-      return;
-    }
-    AddResult added = AddDirectory(t, parent, name);
-    if (added == AddResult::TooMany) {
-      w.ScanState = -1;
-      return;
-    }
-    ShowCount(ss, t.Count() - HeaderLines);
-    if (added == AddResult::TooDeep) w.ScanState = 0;
-  };
+  ScanVisitor visitor(s, t);
+  fileops::DialogUi dialogs(s);
   s.input.ScanInProgress = true;
   ui::FKeyBar(s, ui::BarState::Message, "");
-  (void)fileops::WalkTree(s, std::string(1, drive) + ":\\", "", fileops::WalkMode::ScanTree);
+  (void)fileops::WalkTree(s, dialogs, std::string(1, drive) + ":\\", "",
+                          fileops::WalkMode::ScanTree,
+                          {.skipIgnored = skipIgnored, .visitor = &visitor});
   s.input.ScanInProgress = false;
-  walk.ScanStep = nullptr;
-  const int state = walk.ScanState;
-  walk.ScanState = 1;
-  walk.SkipIgnored = false;
+  const int state = visitor.State();
 
   bool ok = state != 0;
   if (!ok) {

@@ -1,8 +1,8 @@
 // The Tree command and the directory change it ends in.
 #include "tree/tree_window.hpp"
 
-#include "core/session.hpp"
 #include "platform/keys.hpp"
+#include "session/session.hpp"
 #include "tree/tree_list.hpp"
 #include "tree/tree_scan.hpp"
 #include "ui/fkey_bar.hpp"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "platform/dos.hpp"
 
 namespace pellmar::ui {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "config/config_file.hpp"
-#include "core/session.hpp"
+#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "fileops/fileops_fixture.hpp"
 #include "platform/cp437.hpp"
