@@ -479,6 +479,7 @@ void PanelRoutine(Session& s, int n) {
       p.FilterKind.clear();
       p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
       s.panels.GoToName = s.panels.FoundName;
+      p.SavedCurrent = 0;
       ReloadFromMask(s, n);
       return;
     }
