@@ -53,7 +53,7 @@ class FindUi : public fileops::OperationUi {
 // Collects the files that match into the menu lines.
 class FindVisitor : public fileops::WalkVisitor {
  public:
-  FindVisitor(Session& s, std::string pattern, const std::string& text)
+  FindVisitor(Session& s, std::string pattern, std::string_view text)
       : s_(s), pattern_(std::move(pattern)) {
     if (!text.empty()) search_.emplace(text);
   }
@@ -82,6 +82,7 @@ class FindVisitor : public fileops::WalkVisitor {
 
   int Count() const { return count_; }
   bool Interrupted() const { return interrupted_; }
+  bool Cut() const { return cut_; }
 
  private:
   // A key pressed stops the whole search (the key is used up); in the text search of a
@@ -125,6 +126,18 @@ void ChooseFound(Session& s) {
 
 }  // namespace
 
+SearchResult SearchTree(Session& s, std::string_view start, std::string_view pattern,
+                        std::string_view text, bool skipIgnored) {
+  FindVisitor visitor(s, std::string(pattern), text);
+  FindUi findUi(s);
+  s.input.ScanInProgress = true;
+  ui::FKeyBar(s, ui::BarState::Message, ui::StripBackslash(start));
+  (void)fileops::WalkTree(s, findUi, start, "", fileops::WalkMode::ScanTree,
+                          {.skipIgnored = skipIgnored, .visitor = &visitor});
+  s.input.ScanInProgress = false;
+  return {visitor.Count(), visitor.Interrupted(), visitor.Cut()};
+}
+
 void FindFiles(Session& s, bool skipIgnored) {
   auto& p = s.ActiveP();
   if (p.Count < 1 || p.Current < 1 || p.Current > p.Count ||
@@ -155,18 +168,12 @@ void FindFiles(Session& s, bool skipIgnored) {
 
   const std::string start = ui::AddBackslash(s.dos.FullPath(ui::StripBackslash(p.Path)));
   ui::AllocMenuLines(s, MaxFound);
-  FindVisitor visitor(s, platform::DosUpper(pattern), text);
-  FindUi findUi(s);
-  s.input.ScanInProgress = true;
-  ui::FKeyBar(s, ui::BarState::Message, ui::StripBackslash(start));
-  (void)fileops::WalkTree(s, findUi, start, "", fileops::WalkMode::ScanTree,
-                          {.skipIgnored = skipIgnored, .visitor = &visitor});
-  s.input.ScanInProgress = false;
+  SearchResult found = SearchTree(s, start, platform::DosUpper(pattern), text, skipIgnored);
   ui::FKeyBar(s, ui::BarState::Off);
 
-  if (visitor.Interrupted()) {
+  if (found.Interrupted) {
     // Stopped by a key: no list.
-  } else if (visitor.Count() == 0) {
+  } else if (found.Count == 0) {
     std::string where = start + pattern;
     std::string note = text.empty() ? "No " + ui::CutMiddle(where, 70)
                                     : "No \"" + text + "\" found in " + ui::CutMiddle(where, 30);

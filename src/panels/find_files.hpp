@@ -5,11 +5,25 @@
 // pseudo file system; a key pressed during the search stops it.
 #pragma once
 
+#include <string_view>
+
 namespace pellmar {
 struct Session;
 }
 
 namespace pellmar::panels {
+
+struct SearchResult {
+  int Count = 0;             // the files found, in the menu lines
+  bool Interrupted = false;  // a key stopped the search
+  bool Cut = false;          // more files were found than the menu lines hold
+};
+
+// The search itself: every directory below start (a DOS directory), the files whose DOS
+// names match pattern (upper case) and, with a text, hold it; their paths go into the
+// menu lines the caller allocated.
+SearchResult SearchTree(Session& s, std::string_view start, std::string_view pattern,
+                        std::string_view text, bool skipIgnored);
 
 // Ctrl+Z (skipIgnored: the configured ignored directories are not searched) and Alt+F7.
 void FindFiles(Session& s, bool skipIgnored);

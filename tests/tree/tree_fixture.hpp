@@ -11,11 +11,11 @@
 #include <string>
 
 #include "config/config_file.hpp"
-#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "fileops/fileops_fixture.hpp"
 #include "platform/cp437.hpp"
 #include "platform/host.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::tree_test {
 

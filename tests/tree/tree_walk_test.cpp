@@ -1,0 +1,84 @@
+// The walks of the tree scan and of Find files where the host's file systems get in the
+// way: a pseudo file system mounted inside the drive and a directory loop made by a bind
+// mount (each in a private mount name space of a child process), and links.
+#include <sched.h>
+#include <sys/mount.h>
+
+#include "fileops/fileops_fixture.hpp"
+#include "panels/find_files.hpp"
+#include "platform/dos_sandbox.hpp"
+#include "tree/tree_scan.hpp"
+#include "ui/menus.hpp"
+
+namespace pellmar::tree {
+namespace {
+
+using fileops_test::FileOpsTest;
+using fileops_test::ReadHost;
+namespace fs = std::filesystem;
+
+class TreeWalkTest : public FileOpsTest {
+ protected:
+  // The body of the tree file a scan of drive C: writes (without its header).
+  std::string ScanBody() {
+    s->prog.BaseName = "PELLMAR";
+    s->ActiveP().Path = "C:\\";
+    if (!BuildTree(*s, false)) return "scan failed";
+    std::string tree = ReadHost(H("pellmar.tre"));
+    size_t root = tree.find("Root\r\n");
+    return root == std::string::npos ? tree : tree.substr(root + 6);
+  }
+  // Runs body with a private mount name space in which mount(source, target, type) held.
+  template <class Body>
+  std::string WithMount(const std::string& source, const fs::path& target, const char* type,
+                        unsigned long flags, Body body) {
+    return dostest::InChild(
+        [&]() -> std::string {
+          if (unshare(CLONE_NEWNS) != 0)
+            return std::string("no mount name space: ") + strerror(errno);
+          if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no private mounts";
+          if (mount(source.c_str(), target.c_str(), type, flags, nullptr) != 0)
+            return std::string("cannot mount: ") + strerror(errno);
+          return {};
+        },
+        body);
+  }
+};
+
+TEST_F(TreeWalkTest, PseudoFileSystemsAreListedButNeverEntered) {
+  fs::create_directories(H("proc"));
+  fs::create_directories(H("a"));
+  std::string body = WithMount("proc", H("proc"), "proc", 0, [&] { return ScanBody(); });
+  if (body.rfind("skip: ", 0) == 0) GTEST_SKIP() << body;
+  // PROC has its line, and none of the process directories below it.
+  EXPECT_TRUE(body ==
+                  "\xC3PROC\r\n\xC3"
+                  "A\r\n\xC0QX_TREE.END\r\n" ||
+              body ==
+                  "\xC3"
+                  "A\r\n\xC3PROC\r\n\xC0QX_TREE.END\r\n")
+      << body;
+}
+
+TEST_F(TreeWalkTest, BindMountLoopsEndAndLinksAreNotFollowed) {
+  fs::create_directories(H("a/loop"));
+  fileops_test::WriteHost(H("a/one.txt"), "x");
+  fs::create_directory_symlink(H("a"), H("link"));
+  std::string body = WithMount(H("").string(), H("a/loop"), nullptr, MS_BIND, [&] {
+    std::string tree = ScanBody();
+    // Find sees the file once, not once per turn of the loop.
+    s->ActiveP().Path = "C:\\";
+    ui::AllocMenuLines(*s, 1000);
+    panels::SearchResult r = panels::SearchTree(*s, "C:\\", "*.TXT", "", false);
+    ui::FreeMenuLines(*s);
+    return tree + "|" + std::to_string(r.Count);
+  });
+  if (body.rfind("skip: ", 0) == 0) GTEST_SKIP() << body;
+  EXPECT_EQ(body,
+            "\xC3"
+            "A\r\n\xB3\xC0LOOP\r\n\xC0QX_TREE.END\r\n|1");
+}
+
+}  // namespace
+}  // namespace pellmar::tree
