@@ -203,17 +203,6 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
     run.failed = true;
     return false;
   }
-  // A scan never enters a pseudo file system (proc, sysfs and the like, also when the
-  // drive is the host root), nor a directory it is already inside (a loop made by a bind
-  // mount); a directory it cannot read is passed over without a word.
-  std::optional<Inside> inside;
-  if (mode == WalkMode::ScanTree) {
-    dos::WalkDir held;
-    if (s.dos.WalkOpen(ui::StripBackslash(source), held) != dos::DosOk || held.PseudoFs) return true;
-    std::pair<uint64_t, uint64_t> id{held.Dev, held.Ino};
-    if (std::find(run.inside.begin(), run.inside.end(), id) != run.inside.end()) return true;
-    inside.emplace(run.inside, id);
-  }
   if (s.dos.ChDir(ui::StripBackslash(source)) != dos::DosOk) {
     // Gone since its parent was listed: nothing to do. Anything else is a failure.
     if (ui::DirExists(s, source)) run.failed = true;
@@ -299,8 +288,54 @@ void Walk(Run& run, const std::string& source, const std::string& target) {
   (void)Enter(run, source, target);  // a directory that cannot be entered has set failed
 }
 
+// ScanTree changes nothing, so it goes down by held directories (a directory swapped for
+// a link cannot lead it off the drive) and reads no attributes: each directory is listed
+// once from its name map, without a status call per entry. It never enters a pseudo
+// file system (proc, sysfs and the like, also when the drive is the host root), nor a
+// directory it is already inside (a loop made by a bind mount); a directory it cannot
+// open or read is passed over without a word, as DOS would never have shown it. Files
+// reach the visitor with the directory bit as their only attribute and size 0.
+void Scan(Run& run, const dos::WalkDir& dir) {
+  Session& s = run.s;
+  if (run.stopped || dir.PseudoFs) return;
+  std::pair<uint64_t, uint64_t> id{dir.Dev, dir.Ino};
+  if (std::find(run.inside.begin(), run.inside.end(), id) != run.inside.end()) return;
+  Inside inside(run.inside, id);
+  if (run.opt.skipIgnored && IsIgnored(s, dir.Path)) return;
+  const std::string path = ui::AddBackslash(dir.Path);
+  run.opUi.WalkEntered(path);
+  std::vector<dos::WalkEntry> entries;
+  dos::WalkDir held = dir;
+  if (s.dos.WalkList(held, false, entries) != dos::DosOk) return;
+  WalkVisitor* visitor = run.opt.visitor;
+  for (const dos::WalkEntry& e : entries) {
+    if (run.stopped) break;
+    if (e.Name.empty() || e.Name[0] == '.') continue;
+    if (e.IsDir()) {
+      if (visitor && !visitor->Directory(path, e.Name)) {
+        run.stopped = true;
+        break;
+      }
+      dos::WalkDir child;
+      // Gone since the listing, unreadable, or its path too long: passed over.
+      if (s.dos.WalkEnter(held, e, child) == dos::DosOk) Scan(run, child);
+    } else if (!(e.Attr & dos::AttrDirectory)) {  // a link to a directory is neither
+      if (visitor && !visitor->File(path, e.Name, e.Attr, e.Size)) {
+        run.stopped = true;
+        break;
+      }
+    }
+  }
+}
+
 Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) {
   Session& s = run.s;
+  if (run.mode == WalkMode::ScanTree) {
+    dos::WalkDir top;
+    if (s.dos.WalkOpen(ui::StripBackslash(source), top) != dos::DosOk) return Outcome::Failed;
+    Scan(run, top);
+    return run.stopped ? Outcome::Stopped : Outcome::Done;
+  }
   std::string src(source), dst(target);
   run.removeDirs = run.opt.removeDirs;
   if (run.mode == WalkMode::Wipe && run.opt.askWipe) {
