@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "core/startup.hpp"
 #include "panels/find_files.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scripted_console.hpp"
 #include "session/session.hpp"
-#include "core/startup.hpp"
 #include "tree/tree_scan.hpp"
 #include "ui/menus.hpp"
 #include "ui/screen.hpp"
@@ -66,34 +66,37 @@ void MakeDirs(const fs::path& root, int n) {
       fs::path mid = top / ("sub" + std::to_string(b));
       fs::create_directories(mid);
       ++made;
-      for (int c = 0; c < 10 && made < n; ++c, ++made) fs::create_directories(mid / ("leaf" + std::to_string(c)));
+      for (int c = 0; c < 10 && made < n; ++c, ++made)
+        fs::create_directories(mid / ("leaf" + std::to_string(c)));
     }
   }
 }
 
 bool Within(const char* what, double mine, double theirs, double limit) {
   double ratio = mine / theirs;
-  std::printf("    %-28s Pellmar %8.3f s   reference %8.3f s   ratio %.2f (limit %.2f)\n", what, mine, theirs,
-              ratio, limit);
+  std::printf("    %-28s Pellmar %8.3f s   reference %8.3f s   ratio %.2f (limit %.2f)\n", what,
+              mine, theirs, ratio, limit);
   return ratio <= limit;
 }
 
-// Renders every frame; the bytes after the last scripted key count for that key.
+// Renders every frame; counts the bytes sent between reading key number `measured` and
+// reading the key after it.
 class RecordingConsole : public platform::ScriptedConsole {
  public:
   void Present(const platform::VideoBuffer& video) override {
     std::string sink;
     size_t n = renderer.Render(video, sink);
-    if (Closed()) afterLast += n;
+    if (read == measured) bytes += n;
   }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
     if (timeoutMs == 0) return false;  // nothing is typed ahead
     bool got = platform::ScriptedConsole::ReadKey(key, timeoutMs);
-    if (got && Closed()) afterLast = 0;
+    if (got) ++read;
     return got;
   }
   platform::Renderer renderer;
-  size_t afterLast = 0;
+  int read = 0, measured = 0;
+  size_t bytes = 0;
 };
 
 }  // namespace
@@ -123,7 +126,8 @@ int main(int argc, char** argv) {
   for (int d = 0; d < 1000; ++d) {
     fs::path dir = names / ("d" + std::to_string(d / 50)) / ("e" + std::to_string(d));
     fs::create_directories(dir);
-    for (int f = 0; f < 100; ++f) std::ofstream(dir / ("f" + std::to_string(f) + (f == 7 ? ".h" : ".c")));
+    for (int f = 0; f < 100; ++f)
+      std::ofstream(dir / ("f" + std::to_string(f) + (f == 7 ? ".h" : ".c")));
   }
   {
     double find = Shell("find '" + names.string() + "' -name '*.h' > /dev/null");
@@ -169,14 +173,15 @@ int main(int argc, char** argv) {
     fs::path drive = work / "scan3900";
     fs::create_directories(drive);
     RecordingConsole console;
-    console.PushKeys("/<down>");
+    console.PushKeys("/<down><esc>");
+    console.measured = 2;
     auto s = std::make_unique<Session>(console, "C:" + drive.string());
     s->prog.ProgramDirectory = "C:\\";
     s->prog.BaseName = "PELLMAR";
     fs::current_path(drive);
     core::StartUp(*s, {});
-    std::printf("    one Down in the tree window %6zu bytes (limit 200)\n", console.afterLast);
-    ok = console.afterLast <= 200 && ok;
+    std::printf("    one Down in the tree window %6zu bytes (limit 200)\n", console.bytes);
+    ok = console.bytes <= 200 && ok;
   }
 
   fs::current_path("/");

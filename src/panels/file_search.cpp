@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "session/session.hpp"
+#include "platform/byte_search.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
 
@@ -25,28 +26,12 @@ bool BadFindPattern(std::string_view pattern) {
 }
 
 TextSearch::TextSearch(std::string_view text, size_t blockSize)
-    : text_(text), block_(std::max(blockSize, text.size() + 1)) {
-  const size_t m = text_.size();
-  skip_.fill(m);
-  for (size_t i = 0; i + 1 < m; ++i) skip_[static_cast<unsigned char>(text_[i])] = m - 1 - i;
-}
+    : text_(text), block_(std::max(blockSize, text.size() + 1)) {}
 
 TextSearch::~TextSearch() = default;
 
 bool TextSearch::Find(const char* data, size_t size) const {
-  const size_t m = text_.size();
-  if (m == 0) return true;
-  if (size < m) return false;
-  const char* pat = text_.data();
-  const unsigned char lastPat = static_cast<unsigned char>(pat[m - 1]);
-  size_t i = 0;
-  const size_t end = size - m;
-  while (i <= end) {
-    unsigned char last = static_cast<unsigned char>(data[i + m - 1]);
-    if (last == lastPat && std::memcmp(data + i, pat, m - 1) == 0) return true;
-    i += skip_[last];
-  }
-  return false;
+  return platform::FindBytes(data, size, text_.data(), text_.size()) != nullptr;
 }
 
 Contains TextSearch::FileContains(Session& s, std::string_view path,
@@ -75,6 +60,8 @@ Contains TextSearch::FileContains(Session& s, std::string_view path,
       result = Contains::Yes;
       break;
     }
+    // A short read is the end of the file (only regular files are opened).
+    if (done < block_ - have) break;
     // The last m - 1 bytes may begin a match that the next block completes.
     have = std::min(keep, size);
     std::memmove(buffer_.get(), buffer_.get() + size - have, have);

@@ -1,10 +1,10 @@
 // The pieces of Find files that need no walk: the 8.3 form of a find pattern, and the
 // text search in one file. The text search reads a file once, front to back, in large
-// blocks, and compares bytes exactly (letter case matters); a match that straddles two
-// blocks is found, because the end of each block is carried into the next.
+// blocks, and compares bytes exactly (letter case matters) with a search whose speed does
+// not depend on the bytes; a match that straddles two blocks is found, because the end of
+// each block is carried into the next.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +27,7 @@ bool BadFindPattern(std::string_view pattern);
 
 enum class Contains : uint8_t { No, Yes, Interrupted };
 
-// One text search over many files: the skip table and the reading buffer are made once.
+// One text search over many files: the reading buffer is made once.
 class TextSearch {
  public:
   // blockSize: the bytes read at a time (tests use small blocks to put matches on the
@@ -52,7 +52,6 @@ class TextSearch {
  private:
   std::string text_;
   size_t block_;
-  std::array<size_t, 256> skip_{};  // Boyer-Moore-Horspool distances
   std::unique_ptr<char[]> buffer_;
 };
 
