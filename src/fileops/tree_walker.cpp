@@ -320,7 +320,7 @@ void Scan(Run& run, const dos::WalkDir& dir) {
       // Gone since the listing, unreadable, or its path too long: passed over.
       if (s.dos.WalkEnter(held, e, child) == dos::DosOk) Scan(run, child);
     } else if (!(e.Attr & dos::AttrDirectory)) {  // a link to a directory is neither
-      if (visitor && !visitor->File(path, e.Name, e.Attr, e.Size)) {
+      if (visitor && !visitor->HeldFile(held, e, path)) {
         run.stopped = true;
         break;
       }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "session/session.hpp"
 #include "platform/byte_search.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::panels {
@@ -40,6 +40,11 @@ Contains TextSearch::FileContains(Session& s, std::string_view path,
   if (s.dos.Open(path, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), handle) !=
       platform::DosOk)
     return Contains::No;
+  return HandleContains(s, handle, interrupted);
+}
+
+Contains TextSearch::HandleContains(Session& s, int handle,
+                                    const std::function<bool()>& interrupted) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(block_);
   const size_t keep = text_.empty() ? 0 : text_.size() - 1;
   size_t have = 0;  // bytes carried over from the block before

@@ -42,6 +42,8 @@ class TextSearch {
   // `interrupted` is asked whether the user stopped the whole search.
   Contains FileContains(Session& s, std::string_view path,
                         const std::function<bool()>& interrupted = {});
+  // The same on a file the caller opened for reading; the handle is closed.
+  Contains HandleContains(Session& s, int handle, const std::function<bool()>& interrupted = {});
   // The search in memory, for the blocks and for tests.
   bool Find(const char* data, size_t size) const;
 

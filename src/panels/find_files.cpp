@@ -60,11 +60,16 @@ class FindVisitor : public fileops::WalkVisitor {
 
   bool Directory(std::string_view, std::string_view) override { return !KeyStops(false); }
 
-  bool File(std::string_view dir, std::string_view name, uint8_t, int64_t) override {
+  bool HeldFile(platform::WalkDir& dir, const platform::WalkEntry& entry,
+                std::string_view dirPath) override {
+    const std::string& name = entry.Name;
     if (name.empty() || name[0] == '.' || !platform::MatchDosPattern(pattern_, name)) return true;
-    std::string path = std::string(dir) + std::string(name);
+    std::string path = std::string(dirPath) + name;
     if (search_) {
-      Contains c = search_->FileContains(s_, path, [this] { return KeyStops(true); });
+      int handle = 0;
+      // Opened in the held directory: a FIFO, a device or a socket is refused there.
+      if (s_.dos.WalkOpenFile(dir, entry, handle) != platform::DosOk) return true;
+      Contains c = search_->HandleContains(s_, handle, [this] { return KeyStops(true); });
       if (c == Contains::Interrupted) return false;
       if (c == Contains::No) return true;
     }

@@ -1,6 +1,8 @@
 // Find files and the last found list through the whole program on real temporary drives:
 // the pattern's 8.3 form, the search by name and by text, the ignored directories, the
 // notes when nothing is found, the cut at 1,000 files, the pick list and its list file.
+#include <sys/stat.h>
+
 #include "tree/tree_fixture.hpp"
 
 namespace pellmar::tree_test {
@@ -30,6 +32,8 @@ TEST_F(FindTest, TextSearchIsCaseSensitiveAndSpansBlocks) {
   MakeFile("a/lower.c", "abc");
   // The text straddles the first two reading blocks of the search.
   MakeFile("b/seam.h", std::string((1 << 20) - 2, 'z') + "abc" + std::string(100, 'z'));
+  // A FIFO named like a header is never opened (it would block the search).
+  ASSERT_EQ(mkfifo(H("a/pipe.h").c_str(), 0644), 0);
   Keys("<a-f7>*.H<enter>abc<enter><esc>");
   Run();
   EXPECT_TRUE(Asked("C:\\A\\LOWER.H"));
