@@ -4,6 +4,8 @@
 // directories.
 #include "core/main_loop.hpp"
 
+#include <algorithm>
+
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
@@ -19,8 +21,10 @@
 
 namespace pellmar::core {
 
-int ComputePanelBottomRow(bool fullHeight, bool manyLines) {
-  if (fullHeight) return manyLines ? 48 : 23;
+int ComputePanelBottomRow(bool fullHeight, bool manyLines, int screenRows) {
+  // Full-height panels on a tall screen end two rows above its bottom (the command line
+  // and one spare row below them), so 43 to 49 rows hold them as 50 rows do.
+  if (fullHeight) return manyLines ? std::min(48, screenRows - 2) : 23;
   return manyLines ? 30 : 15;
 }
 
@@ -122,28 +126,48 @@ void DosScreen(Session& s) {
 
 namespace {
 
+// A change of the screen's height while the panels are down, so that the screen is the
+// DOS screen: a screen that loses rows below the cursor scrolls up first, as a terminal
+// does, so that the prompt and the output above it stay.
+void TakeScreenHeight(Session& s) {
+  const int rows = ui::DetectedRows(s);
+  if (s.video.CursorRow > rows) {
+    const int lines = s.video.CursorRow - rows;
+    ui::ScrollUp(s, 1, 1, 80, s.video.Rows, lines);
+    s.video.CursorRow -= lines;
+  }
+  ui::DetectVideo(s);
+  s.prog.ManyLines = s.screen.Video.Font8x8;
+}
+
+// The command line is written anew below the panels: a prompt they would now cover is
+// blanked, so that it does not show up again as a second one.
+void BlankCoveredPrompt(Session& s) {
+  if (s.video.CursorRow <= s.prog.PanelBottomRow)
+    ui::FillBox(s, 1, s.video.CursorRow, 80, s.video.CursorRow, 7);
+}
+
 // The Lines command: between the 25-row layout and the terminal's full height (43 to 50
 // rows); the dispatcher has checked that the terminal offers 43 rows.
 void SwitchLines(Session& s) {
   s.screen.Video.RowLimit = s.prog.ManyLines ? 25 : 0;
-  ui::DetectVideo(s);
-  s.prog.ManyLines = s.screen.Video.Font8x8;
+  TakeScreenHeight(s);
   ui::SelectAttributeMap(s);
   ui::FieldCursor(s);
   if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
-    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
+    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  BlankCoveredPrompt(s);
 }
 
 // A terminal resize is a change of text mode: the screen takes the new height (within the
 // row limit of the Lines command) and the panels are laid out again.
 void ApplyResize(Session& s) {
   s.input.ResizePending = false;
-  ui::DetectVideo(s);
-  s.prog.ManyLines = s.screen.Video.Font8x8;
-  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
-  if (s.video.CursorRow > s.video.Rows) s.video.CursorRow = s.video.Rows;
+  s.input.ResizeUnanswered = false;
+  TakeScreenHeight(s);
+  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  BlankCoveredPrompt(s);
 }
 
 void RunPendingCommand(Session& s) {
@@ -264,7 +288,7 @@ void MainLoop(Session& s) {
         if (s.settings.FullHeightPanels)
           ui::PutText(s, std::string(80, ' '), s.video.CursorRow, 1, 7);
         s.prog.PanelBottomRow =
-            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines);
+            ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
         ReshowPanels(s);
         break;
       case ui::key::AltF9:  // Lines

@@ -16,7 +16,8 @@ void ReshowPanels(Session& s);
 void TakeDownPanels(Session& s);
 void SwapPanels(Session& s);
 void DosScreen(Session& s);
-// PanelBottomRow from FullHeightPanels and ManyLines.
-int ComputePanelBottomRow(bool fullHeight, bool manyLines);
+// PanelBottomRow from FullHeightPanels and ManyLines: 15 or 23 on 25 rows, 30 or
+// screenRows - 2 (48 on 50 rows) on 43 rows and more.
+int ComputePanelBottomRow(bool fullHeight, bool manyLines, int screenRows);
 
 }  // namespace pellmar::core

@@ -12,6 +12,7 @@
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
 #include "session/session.hpp"
+#include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -119,6 +120,7 @@ void SwitchPanels(Session& s) {
                     panels::EntryColor(s, old, PanelOf(s, old).Current), false);
   s.loop.Interactive = true;
   std::swap(s.prog.ActivePanel, s.prog.OtherPanel);
+  panels::DrawHeaderRow(s, old);  // a host name shown there belonged to the cursor
   panels::DrawTitle(s, s.prog.OtherPanel, true, true);
   panels::EnterPanelDirectory(s, s.prog.ActivePanel, true);
   s.loop.EndRequest = true;
@@ -270,6 +272,10 @@ void SortSideKey(Session& s, int, uint8_t key) {
     panels::SortDialog(s, target, true);
 }
 
+void ViewEditKey(Session& s, int n, uint8_t key) {
+  if (!editor::OpenEntryInternal(s, n, key)) ui::Click(s);
+}
+
 constexpr KeyRow PanelKeys[] = {
     // Cursor commands.
     {{k::Up}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorUp(PanelOf(s, n)); }},
@@ -338,16 +344,18 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-
+    // The internal viewer and editor.
+    {{k::F3, k::AltF3}, For::Active, ViewEditKey},
+    {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
     // Find files and the last list of found files.
     {{k::CtrlZ, k::AltF7}, For::Active,
      [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
     {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
     // The directory tree.
     {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
-    // Viewing, editing, running files, menus, drives, quick directories,
-    // printing, batch files, setup and the network files come with their own parts of the
-    // program.
+    // The external programs of the view and edit keys, running files, menus, drives,
+    // quick directories, printing, batch files, setup and the network files come with
+    // their own parts of the program.
 };
 
 }  // namespace
@@ -393,13 +401,15 @@ void PanelRoutine(Session& s, int n) {
     if (p.Visible) panels::PlaceWindow(s, n, true, true);
     s.loop.Redraw = true;
     if (!s.loop.QuickSearchText.empty() && p.Visible) {
-      std::string t = s.loop.QuickSearchText;
+      // The name part over the name, the extension over the extension: the column
+      // between them is the entry's tag mark.
+      const std::string& t = s.loop.QuickSearchText;
       size_t dot = t.find('.');
-      std::string shown =
-          dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8) + t.substr(dot + 1);
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
-      ui::PutText(s, shown, row, col, static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80));
+      auto attr = static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80);
+      ui::PutText(s, dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8), row, col, attr);
+      if (dot != std::string::npos) ui::PutText(s, t.substr(dot + 1), row, col + 9, attr);
     }
     if (p.Visible) panels::DrawInfoLine(s, n);
     if (!s.loop.Interactive) break;
@@ -455,6 +465,10 @@ void PanelRoutine(Session& s, int n) {
     }
     s.loop.QuickSearchText.clear();
     if (key == k::Enter) break;
+    if (key == '~') {  // the defined-commands menu it opened has had its say
+      s.loop.CommandCode = 0;
+      continue;
+    }
     DispatchPanelKey(s, n, key);
     // A command that changed what the panels list leaves the rescan to the main loop.
     if (s.loop.ReloadActive || s.loop.ReloadOther) s.loop.EndRequest = true;

@@ -119,7 +119,7 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
   config::LoadSettings(s, config::LoadStartUp);
   if (s.settings.SwapDrive == 0) s.settings.SwapDrive = 'C';
   ui::SelectAttributeMap(s);
-  pr.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, pr.ManyLines);
+  pr.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, pr.ManyLines, s.video.Rows);
   pr.OtherPanel = pr.ActivePanel == 1 ? 2 : 1;
   if (!s.settings.OtherPanelVisible) {
     auto& o = s.OtherP();

@@ -96,6 +96,16 @@ bool ValidDosName(std::string_view name) {
   return true;
 }
 
+std::string CutToShortName(std::string_view name) {
+  std::string upper = ui::UpperText(name);
+  size_t dot = upper.find('.');
+  std::string base = upper.substr(0, std::min<size_t>(dot, 8));
+  if (dot == std::string::npos) return base;
+  std::string ext = upper.substr(dot + 1);
+  // A second dot is kept where it is, so that the name is still refused.
+  return base + "." + (ext.find('.') == std::string::npos ? ext.substr(0, 3) : ext);
+}
+
 void MarkOtherIfShows(Session& s, std::string_view dir) {
   if (dir.empty()) return;
   std::string d = ui::AddBackslash(dir), o = DirOf(s, s.prog.OtherPanel);

@@ -38,6 +38,9 @@ bool EntryStillThere(Session& s, const std::string& path, const panels::FileEntr
 bool IsDirectoryPath(Session& s, std::string_view path);
 // True for a valid 8.3 name (no path, no wildcard, no character DOS forbids).
 bool ValidDosName(std::string_view name);
+// A typed name as DOS takes it: upper case, the name part cut to 8 characters and the
+// extension to 3 ("longdirectory" is LONGDIRE); what else is wrong with it stays.
+std::string CutToShortName(std::string_view name);
 // Marks the other panel for re-reading when it shows directory dir.
 void MarkOtherIfShows(Session& s, std::string_view dir);
 // Puts the active panel's cursor on the entry named name after its next re-read (in

@@ -117,11 +117,12 @@ void MkDirCommand(Session& s) {
   if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
   const std::string dir = DirOf(s, s.prog.ActivePanel);
-  if (!ValidDosName(answer) || s.dos.MkDir(dir + answer) != platform::DosOk) {
+  const std::string name = CutToShortName(answer);
+  if (!ValidDosName(name) || s.dos.MkDir(dir + name) != platform::DosOk) {
     ui::ShowMessage(s, ui::Msg::MakeDirectory);
     return;
   }
-  PlaceCursorOn(s, answer);
+  PlaceCursorOn(s, name);
   s.loop.ReloadActive = true;
   if (SameDirectories(s)) s.loop.ReloadOther = true;
 }

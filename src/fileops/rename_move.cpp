@@ -168,7 +168,7 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
   std::string oldPrefix = ui::UpperText(ui::AddBackslash(from));
   std::string otherDir = DirOf(s, s.prog.OtherPanel);
   if (ui::UpperText(otherDir).rfind(oldPrefix, 0) == 0) {
-    o.Path = ui::AddBackslash(to) + otherDir.substr(oldPrefix.size());
+    o.Path = ui::AddBackslash(s.dos.FullPath(to)) + otherDir.substr(oldPrefix.size());
     o.ScanMask = o.Path + "*.*";
     s.loop.ReloadOther = true;
   }

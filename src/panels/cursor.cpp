@@ -209,6 +209,7 @@ void PlaceWindow(Session& s, int n, bool drawCursor, bool drawList) {
     if (s.loop.Interactive) {
       DrawEntry(s, n, p.Current, p.Row, p.Column, PanelSlot(s, n, ui::Slot::CursorBar), true);
       if (!p.FullMode) DrawHeaderMarks(s, n, p.CurrentAttrText, p.CurrentTimeText);
+      DrawHostNameHeader(s, n);
     } else if (!p.FullMode) {
       DrawHeaderMarks(s, n, "", "");
     }

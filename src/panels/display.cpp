@@ -192,15 +192,48 @@ void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_v
   if (from >= 0) ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, ui::Slot::PanelHighlight));
 }
 
+bool DrawHostNameHeader(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  if (!p.Visible || !IsActivePanel(s, n) || OwnedByOtherMode(s, n)) return false;
+  if (p.Current < 1 || p.Current > p.Count) return false;
+  const FileEntry& e = EntryAt(p, p.Current);
+  if (IsPseudoOrParent(e)) return false;
+  const std::string host = s.dos.AliasedHostName(PanelDirectory(s, p) + PlainName(e));
+  if (host.empty()) return false;
+  const int width = p.RightColumn - p.TextColumn;
+  ui::PutText(s, ui::PadRight(ui::CutMiddle(host, width), width), 2, p.TextColumn,
+              PanelSlot(s, n, ui::Slot::PanelText));
+  return true;
+}
+
+namespace {
+
+void DrawColumnTitles(Session& s, int n) {
+  const PanelState& p = P(s, n);
+  ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
+              PanelSlot(s, n, ui::Slot::PanelText));
+  DrawHeaderMarks(s, n, " Attr", " Time");
+}
+
+}  // namespace
+
+void DrawHeaderRow(Session& s, int n) {
+  PanelState& p = P(s, n);
+  if (!p.Visible || OwnedByOtherMode(s, n) || DrawHostNameHeader(s, n)) return;
+  if (p.FullMode) {
+    DrawColumnTitles(s, n);
+  } else if (p.Current >= 1 && p.Current <= p.Count) {
+    const char mark = EntryAt(p, p.Current).Tagged ? VLine : ' ';
+    ui::PutText(s, FormatEntry(s, n, p.Current, mark), 2, p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
+    DrawHeaderMarks(s, n, p.CurrentAttrText, p.CurrentTimeText);
+  }
+}
+
 void DrawInfoLine(Session& s, int n) {
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
   if (OwnedByOtherMode(s, n)) return;
-  if (p.FullMode) {
-    ui::PutText(s, std::string(HeaderText) + (p.AttrMode ? "Attr" : "Time"), 2, p.TextColumn,
-                PanelSlot(s, n, ui::Slot::PanelText));
-    DrawHeaderMarks(s, n, " Attr", " Time");
-  }
+  if (p.FullMode && !DrawHostNameHeader(s, n)) DrawColumnTitles(s, n);
   if (IsActivePanel(s, n) && s.panels.BrowseMode) {
     // Browse mode lists no files: no counts to show, and none left from before.
     ui::PutText(s, ui::Spaces(p.RightColumn - p.TextColumn), s.prog.PanelBottomRow - 1,

@@ -38,6 +38,14 @@ void DrawList(Session& s, int n);
 void ClearListArea(Session& s, int n);
 void DrawSeparators(Session& s, int n);
 void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_view timeText);
+// While the active panel's cursor stands on an entry shown under an alias, the header
+// row shows the entry's host name instead (cut in the middle to the panel's width), so
+// that the user can always tell which file it is; false, drawing nothing, otherwise.
+bool DrawHostNameHeader(Session& s, int n);
+// The header row as the panel's state asks: the host name above, else the column titles
+// (full mode) or the current entry's line (brief mode). For a panel that has just
+// stopped being the active one.
+void DrawHeaderRow(Session& s, int n);
 void DrawInfoLine(Session& s, int n);
 void DrawTitle(Session& s, int n, bool withPath, bool writeIt);
 // Changes to panel n's directory, remembers it as the directory last changed to and

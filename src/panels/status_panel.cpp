@@ -31,13 +31,16 @@ Figure MemoryFigure(int64_t kb) {
   return {ui::PadLeft(ui::IntText(kb), 5), " KB "};
 }
 
+// A disk figure: KB with "," separators below 1441 KB, otherwise MB with separators,
+// right-aligned in 5 characters as long as it fits there.
 Figure DiskFigure(int64_t bytes) {
   const int64_t kb = bytes / 1024;
   if (kb < 1441) return {ui::PadLeft(ui::IntTextCommas(kb), 5), " KB "};
-  std::string mb = ui::IntTextCommas(kb / 1024);
-  // Disks of our time do not fit in megabytes: beyond six characters count gigabytes.
-  if (mb.size() > 6) return {ui::FitRight(ui::IntTextCommas(kb / (1024 * 1024)), 6), " GB "};
-  return {ui::PadLeft(mb, 5), " MB "};
+  return {ui::PadLeft(ui::IntTextCommas(kb / 1024), 5), " MB "};
+}
+
+Figure GigabyteFigure(int64_t bytes) {
+  return {ui::PadLeft(ui::IntTextCommas(bytes / (int64_t{1024} * 1024 * 1024)), 5), " GB "};
 }
 
 void PutFigure(Session& s, const Figure& f, const char* word, int row, int column,
@@ -62,6 +65,32 @@ std::string MemoryText(int64_t kb) {
 std::string DiskText(int64_t bytes) {
   const Figure f = DiskFigure(bytes);
   return f.Number + f.Unit;
+}
+
+std::string DiskLine(int64_t totalBytes, int64_t freeBytes) {
+  auto marked = [](const Figure& f, const char* word) {
+    return "\x01" + f.Number + "\x01" + f.Unit + word;
+  };
+  Figure total = DiskFigure(totalBytes), avail = DiskFigure(freeBytes);
+  if (total.Number.size() <= 5 && avail.Number.size() <= 5)
+    return " " + marked(total, "total") + "  " + marked(avail, "avail") + " ";
+  // Drives of our time pass the 5-column fields: the two figures then follow the drive
+  // letter one blank apart, and only when they would still reach the frame (a terabyte
+  // and more) do they count gigabytes.
+  constexpr size_t Room = LineWidth - 4;  // B + 5 up to the frame
+  total.Number = ui::Trim(total.Number);
+  avail.Number = ui::Trim(avail.Number);
+  const size_t words = total.Unit.size() + avail.Unit.size() + 11;  // "total", blank, "avail"
+  if (total.Number.size() + avail.Number.size() + words > Room) {
+    total = GigabyteFigure(totalBytes);
+    avail = GigabyteFigure(freeBytes);
+    total.Number = ui::Trim(total.Number);
+    avail.Number = ui::Trim(avail.Number);
+  }
+  std::string line = marked(total, "total") + " " + marked(avail, "avail");
+  const size_t shown = total.Number.size() + avail.Number.size() + words;
+  if (shown < Room) line += ui::Spaces(static_cast<int>(Room - shown));
+  return line;
 }
 
 void DrawStatusPanel(Session& s) {
@@ -104,10 +133,8 @@ void DrawStatusPanel(Session& s) {
   const char drive = dir.empty() ? s.dos.CurrentDrive() : dir[0];
   ui::PutText(s, std::string(1, drive) + ": ", 11, b + 2, text);
   platform::DiskSpace space;
-  if (s.dos.DiskFree(drive, space) == 0) {
-    PutFigure(s, DiskFigure(space.Total), "total", 11, b + 6, figure);
-    PutFigure(s, DiskFigure(space.Free), "avail", 11, b + 22, figure);
-  }
+  if (s.dos.DiskFree(drive, space) == 0)
+    ui::PutMarkedText(s, DiskLine(space.Total, space.Free), 11, b + 5, figure);
 
   const std::string descName =
       s.prog.DescriptionFileName.empty() ? s.prog.BaseName + ".DAT" : s.prog.DescriptionFileName;

@@ -30,6 +30,9 @@ enum : uint8_t {
 struct KeyPress {
   uint8_t Code = 0;
   uint8_t Shift = 0;
+  // The code is a typed character even though it is 128 or more (a code page 437
+  // character typed as UTF-8), not the code of an extended key.
+  bool Char = false;
 };
 
 enum class Sound : uint8_t { Chime, ErrorBuzz, Click };

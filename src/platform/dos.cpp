@@ -544,6 +544,33 @@ std::string Dos::HostPathOf(std::string_view dosPath) {
   }
 }
 
+std::string Dos::AliasedHostName(std::string_view dosPath) {
+  try {
+    // Every alias holds a "~"; other names need no look-up.
+    size_t last = dosPath.find_last_of("\\/");
+    if (dosPath.find('~', last == std::string_view::npos ? 0 : last) == std::string_view::npos) return {};
+    Resolved r;
+    if (impl_->Resolve(dosPath, r) != DosOk || !r.exists || r.isRoot || r.parts.empty()) return {};
+    if (PlainShortName(r.hostName) == r.Last()) return {};
+    std::string shown;
+    std::string_view rest = r.hostName;
+    while (!rest.empty()) {
+      char32_t cp = 0;
+      size_t length = 1;
+      if (DecodeUtf8(rest, cp, length) == Utf8Status::Ok) {
+        shown += static_cast<char>(UnicodeToCp437OrQuestion(cp));
+      } else {
+        shown += '?';
+        length = std::max<size_t>(length, 1);
+      }
+      rest.remove_prefix(std::min(length, rest.size()));
+    }
+    return shown;
+  } catch (...) {
+    return {};
+  }
+}
+
 std::string Dos::EnsureDriveFor(std::string_view hostDir) {
   try {
     std::string dir = NormalizeHostPath(hostDir);
@@ -930,6 +957,18 @@ DosError Dos::Rename(std::string_view from, std::string_view to) {
     }
     return int(DosOk);
   });
+}
+
+int Dos::LinkCount(std::string_view path) {
+  try {
+    Resolved r;
+    if (impl_->Resolve(path, r) != DosOk || !r.exists) return 0;
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return 0;
+    return static_cast<int>(st.st_nlink);
+  } catch (...) {
+    return 0;
+  }
 }
 
 bool Dos::SameFile(std::string_view a, std::string_view b) {

@@ -200,6 +200,9 @@ class Dos {
 
   // True when both DOS paths name the same host file (by device and inode).
   bool SameFile(std::string_view a, std::string_view b);
+  // How many names the file has (its hard links), counted where a link leads; 0 when the
+  // path names no file.
+  [[nodiscard]] int LinkCount(std::string_view path);
 
   // The DOS path of a host path, or empty when no drive holds it (or its DOS path would
   // be longer than DOS allows).
@@ -207,6 +210,10 @@ class Dos {
   // The host path of a DOS path (for the platform layer's own users: the terminal
   // emulator's child, the process runner). Empty when it cannot be resolved.
   std::string HostPathOf(std::string_view dosPath);
+  // For the screen: the host name of an existing entry that is shown under an alias, as
+  // code page 437 text (a character without a CP437 form, or a byte that is not UTF-8,
+  // as "?"); empty when the entry is shown under its own name or cannot be found.
+  std::string AliasedHostName(std::string_view dosPath);
   // Maps hostDir as an extra drive (the highest free letter) unless a drive already
   // holds it; returns its DOS path, or empty when no letter is free.
   std::string EnsureDriveFor(std::string_view hostDir);

@@ -95,6 +95,13 @@ uint8_t NavCode(Nav key, int mods) {
   return plain[i];
 }
 
+// A typed character; from 128 on it is marked so that it is not taken for an extended key.
+Decoded MakeChar(uint8_t code, int mods, size_t length) {
+  Decoded d = MakeKey(code, mods, length);
+  d.Key.Char = code >= 128;
+  return d;
+}
+
 Decoded NavKey(Nav key, int mods, size_t length) { return MakeKey(NavCode(key, mods), mods, length); }
 
 // The Alt form of a character key, 0 when the key has none.
@@ -174,7 +181,7 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
   }
   uint8_t c;
   if (!UnicodeToCp437(ch, c) || c < 32) return MakeSkip(length);
-  return MakeKey(c, mods, length);
+  return MakeChar(c, mods, length);
 }
 
 // A single byte below 0x20 or 0x7F, as the terminal sends it for a key.
@@ -486,7 +493,7 @@ Decoded DecodeText(std::string_view bytes, bool timedOut, int mods, const Decode
         uint8_t c;
         if (!UnicodeToCp437(cp, c)) return MakeSkip(offset + len);
         if (HasAlt(mods)) return CodepointKey(cp, 0, 0, mods, offset + len);
-        return MakeKey(c, mods, offset + len);
+        return MakeChar(c, mods, offset + len);
       }
       case Utf8Status::Incomplete:
         if (!timedOut) return {};

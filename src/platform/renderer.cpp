@@ -31,16 +31,43 @@ int ForegroundParam(uint8_t attr) {
 
 int BackgroundParam(uint8_t attr) { return 40 + Ansi((attr >> 4) & 7); }
 
+// The same colour on both sides (grey on grey too) shows nothing on a monochrome
+// screen; such cells go out as blanks, since not every terminal knows concealed text.
+// Bright white on grey is readable and stays.
+bool MonochromeInvisible(uint8_t attr) {
+  const int fg = attr & 7, bg = (attr >> 4) & 7;
+  return fg == bg && !(bg == 7 && (attr & 0x08));
+}
+
 std::string MonochromeSgr(uint8_t attr) {
   // As a monochrome adapter shows them: bright foreground is bold, foreground 1 on
-  // black is underlined, light background with dark foreground is reverse video, the
-  // same colour on both sides is invisible.
+  // black is underlined, light background with dark foreground is reverse video.
   std::string params = "0";
+  if (MonochromeInvisible(attr)) return params;
   int fg = attr & 7, bg = (attr >> 4) & 7;
   if (attr & 0x08) AppendParam(params, 1);
   if (fg == 1 && bg == 0) AppendParam(params, 4);
   if (bg == 7 && fg != 7) AppendParam(params, 7);
-  if (fg == bg && bg != 7) AppendParam(params, 8);
+  if (attr & 0x80) AppendParam(params, 5);
+  return params;
+}
+
+// The black-and-white mode (colour switched off): every colour is shown as the grey of
+// its brightness (black, dark grey, grey, white), as a monitor without colour shows
+// it. Two different colours that come out as one grey are told apart again, so that no
+// text vanishes that was readable in colour; one colour on both sides stays invisible.
+std::string GreySgr(uint8_t attr) {
+  static constexpr int FgLevel[16] = {0, 1, 2, 2, 1, 1, 2, 2, 1, 2, 3, 3, 2, 3, 3, 3};
+  static constexpr int BgLevel[8] = {0, 1, 2, 2, 1, 1, 2, 2};
+  static constexpr int FgParam[4] = {30, 90, 37, 97};
+  static constexpr int BgParam[4] = {40, 100, 47, 107};
+  const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+  int f = FgLevel[fg];
+  const int b = BgLevel[bg];
+  if (f == b && fg != bg) f = b <= 1 ? 3 : 0;
+  std::string params = "0";
+  AppendParam(params, FgParam[f]);
+  AppendParam(params, BgParam[b]);
   if (attr & 0x80) AppendParam(params, 5);
   return params;
 }
@@ -73,6 +100,13 @@ void Renderer::SetMonochrome(bool on) {
   if (monochrome_ != on) valid_ = false;
   monochrome_ = on;
 }
+
+void Renderer::SetGreys(bool on) {
+  if (greys_ != on) valid_ = false;
+  greys_ = on;
+}
+
+std::string Renderer::GreyAttributeSgr(uint8_t attr) { return GreySgr(attr); }
 
 std::string Renderer::AttributeSgr(uint8_t attr, bool monochrome) {
   if (monochrome) return MonochromeSgr(attr);
@@ -108,6 +142,55 @@ size_t Renderer::BytesFor(const VideoBuffer& video) const {
   return probe.Render(video, sink);
 }
 
+// A band of whole rows that moved up or down by one row since the last frame (a text
+// scrolled by one line) is moved on the terminal too: a scroll region over the band, one
+// index or reverse index, and the region reset. Only the row scrolled in is then written.
+void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force) {
+  const int rows = rows_, columns = columns_;
+  auto shownRow = [&](int row) { return shown_.begin() + static_cast<long>(row - 1) * columns; };
+  auto same = [&](int videoRow, int shownAt) {
+    auto v = video.Cells.begin() + static_cast<long>(videoRow - 1) * columns;
+    return std::equal(v, v + columns, shownRow(shownAt));
+  };
+  // The longest run of rows that each show what the row below (up) or above (down)
+  // showed, with at least two of them changed.
+  int bestFirst = 0, bestLast = -1, bestDir = 0;
+  for (int dir : {1, -1}) {
+    int first = 0, changed = 0;
+    for (int r = 1; r <= rows + 1; ++r) {
+      int from = r + dir;
+      bool shifted = r <= rows && from >= 1 && from <= rows && same(r, from);
+      if (shifted) {
+        if (first == 0) first = r, changed = 0;
+        if (!same(r, r)) ++changed;
+        continue;
+      }
+      if (first != 0 && changed >= 2 && r - first > bestLast - bestFirst + 1) {
+        bestFirst = first;
+        bestLast = r - 1;
+        bestDir = dir;
+      }
+      first = 0;
+    }
+  }
+  if (bestDir == 0) return;
+  // The band: the run and the row that scrolls in below (up) or above (down) it.
+  int a = bestDir > 0 ? bestFirst : bestFirst - 1;
+  int b = bestDir > 0 ? bestLast + 1 : bestLast;
+  out += "\x1b[" + std::to_string(a) + ";" + std::to_string(b) + "r";
+  if (bestDir > 0) {
+    out += "\x1b[" + std::to_string(b) + ";1H\x1b" "D";
+    std::copy(shownRow(a + 1), shownRow(b + 1), shownRow(a));
+    force[static_cast<size_t>(b - 1)] = 1;
+  } else {
+    out += "\x1b[" + std::to_string(a) + ";1H\x1bM";
+    std::copy_backward(shownRow(a), shownRow(b), shownRow(b + 1));
+    force[static_cast<size_t>(a - 1)] = 1;
+  }
+  out += "\x1b[r";  // the region reset homes the cursor
+  cursorRow_ = cursorColumn_ = 1;
+}
+
 size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   const size_t start = sink.size();
   std::string& out = sink;
@@ -128,7 +211,9 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   auto setAttr = [&](uint8_t attr) {
     if (sgr_ == attr) return;
     out += "\x1b[";
-    if (sgr_ < 0 || monochrome_) {
+    if (greys_ && !monochrome_) {
+      out += GreySgr(attr);
+    } else if (sgr_ < 0 || monochrome_) {
       out += AttributeSgr(attr, monochrome_);
     } else {
       std::string params;
@@ -143,12 +228,16 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   };
 
   const size_t cellCount = std::min(shown_.size(), video.Cells.size());
+  // Rows the terminal scrolled in: written whole whatever was remembered for them.
+  std::vector<char> force(static_cast<size_t>(std::max(rows, 0)), 0);
+  if (!full && cellCount == static_cast<size_t>(rows) * columns) ScrollIfShifted(video, out, force);
   for (int row = 1; row <= rows; ++row) {
     int column = 1;
     while (column <= columns) {
       size_t index = static_cast<size_t>(row - 1) * columns + (column - 1);
       if (index >= cellCount) break;
-      if (!full && shown_[index] == video.Cells[index]) {
+      const bool forced = force[static_cast<size_t>(row - 1)] != 0;
+      if (!full && !forced && shown_[index] == video.Cells[index]) {
         ++column;
         continue;
       }
@@ -157,10 +246,11 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
       }
       // The run of changed cells from here.
       while (column <= columns && index < cellCount &&
-             (full || !(shown_[index] == video.Cells[index]))) {
+             (full || forced || !(shown_[index] == video.Cells[index]))) {
         const Cell& cell = video.Cells[index];
         setAttr(cell.Attr);
-        out += Cp437GlyphUtf8(cell.Ch);
+        out += monochrome_ && MonochromeInvisible(cell.Attr) ? std::string_view(" ")
+                                                             : Cp437GlyphUtf8(cell.Ch);
         shown_[index] = cell;
         ++column;
         ++index;

@@ -3,7 +3,8 @@
 // an SGR change only where the attribute changes, all inside synchronized-output
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
-// their CP437 glyph. The cursor shape goes out as DECSCUSR (line = steady underline,
+// their CP437 glyph. A band of rows that moved by one row (a text scrolled by one
+// line) is scrolled on the terminal, so that only the new row is written. The cursor shape goes out as DECSCUSR (line = steady underline,
 // block and half = steady block, hidden = cursor off; the Linux console has its own).
 //
 // Output is appended to a byte sink, so that tests see every byte and the console can
@@ -25,6 +26,8 @@ class Renderer {
   void Invalidate();
   // Monochrome terminals: attributes become bold, underline, reverse and blink.
   void SetMonochrome(bool on);
+  // Colour switched off (the black-and-white mode): every attribute is shown in greys.
+  void SetGreys(bool on);
   // The Linux console ignores DECSCUSR: its cursor size is set with CSI ? n c instead
   // (and there the half cursor is a real half-cell cursor).
   void SetLinuxCursor(bool on) { linuxCursor_ = on; }
@@ -37,14 +40,19 @@ class Renderer {
 
   // SGR parameters that set a DOS attribute from nothing (tests and the restore path).
   static std::string AttributeSgr(uint8_t attr, bool monochrome = false);
+  // The same in greys (SetGreys).
+  static std::string GreyAttributeSgr(uint8_t attr);
   // The DECSCUSR number for a shape (0 for hidden, which switches the cursor off instead).
   static int ShapeCode(CursorShape shape);
   // The bytes that set a visible cursor shape on this terminal.
   std::string ShapeSequence(CursorShape shape) const;
 
  private:
+  void ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force);
+
   bool valid_ = false;
   bool monochrome_ = false;
+  bool greys_ = false;
   bool linuxCursor_ = false;
   int rows_ = 0, columns_ = 0;
   std::vector<Cell> shown_;

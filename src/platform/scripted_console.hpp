@@ -18,6 +18,8 @@ class ScriptedConsole : public Console {
  public:
   explicit ScriptedConsole(int rows = 25) : rows_(rows) {}
   void Push(uint8_t code, uint8_t shift = 0) { keys_.push_back({code, shift}); }
+  // A typed character of 128 or more (as the terminal's UTF-8 gives it), not an extended key.
+  void PushChar(uint8_t code) { keys_.push_back({code, 0, code >= 128}); }
   void PushText(std::string_view text) {
     for (char c : text) Push(static_cast<uint8_t>(c));
   }
@@ -32,7 +34,10 @@ class ScriptedConsole : public Console {
   void HoldShift(uint8_t flags) { held_ = flags; }
   void SetRows(int rows) { rows_ = rows; resized_ = true; }
   // The terminal changes to `rows` rows once the keys pushed so far have been read.
-  void PushResize(int rows) { keys_.push_back({0, 0}); resizes_.push_back({keys_.size(), rows}); }
+  void PushResize(int rows) {
+    keys_.push_back({0, 0});
+    resizes_.push_back({read_ + keys_.size(), rows});
+  }
 
   void Present(const VideoBuffer&) override { ++presents_; }
   bool ReadKey(KeyPress& key, int) override {

@@ -94,6 +94,7 @@ TerminalConsole::TerminalConsole() {
   if (term.rfind("rxvt", 0) == 0) decoder_.Flavor = KeyFlavor::Rxvt;
   else if (term == "linux") decoder_.Flavor = KeyFlavor::Linux;
   renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
+  renderer_.SetGreys(!Env("NO_COLOR").empty());  // the black-and-white mode
   uint8_t flags;
   linuxConsole_ = LinuxShiftState(in_, flags);
   if (linuxConsole_ || term == "linux") {

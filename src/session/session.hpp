@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/settings.hpp"
+#include "editor/editor_state.hpp"
 #include "session/hooks.hpp"
 #include "session/program_state.hpp"
 #include "fileops/fileops_state.hpp"
@@ -39,6 +40,7 @@ struct Session {
   panels::PanelShared panels;
   fileops::FileOpsState fileops;
   lists::ListsState lists;
+  editor::EditorState editor;
   core::ProgramState prog;
   core::LoopState loop;
   Hooks hooks;

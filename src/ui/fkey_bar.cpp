@@ -77,9 +77,10 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
     case BarState::Plain:
       Set(t[0], "Help", "Hlp");
       Set(t[1], "Panels", "Pns");
-      Set(t[2], "View", "Vue", c.D);
-      Set(t[3], "Edit", "Edt", c.D);
-      Set(t[4], "Copy", "Cpy", c.D && !c.T);
+      // The placeholder of an empty list is no file: nothing to view, edit or copy.
+      Set(t[2], "View", "Vue", c.D || c.P);
+      Set(t[3], "Edit", "Edt", c.D || c.P);
+      Set(t[4], "Copy", "Cpy", (c.D || c.P) && !c.T);
       if (c.T) {
         Set(t[5], "Move", "Mov");
       } else if (c.D) {
@@ -102,8 +103,8 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
       bool structure = c.D && !c.N && !c.P && s.settings.ExpertMode && !c.B;
       t[0] = {"Drive" + left, "Dr" + left, !(c.B && c.A != 1)};
       t[1] = {"Drive" + right, "Dr" + right, !(c.B && c.A != 2)};
-      Set(t[2], "View2", "Vu2", c.D);
-      Set(t[3], "Edit", "Edt", c.D);
+      Set(t[2], "View2", "Vu2", c.D || c.P);
+      Set(t[3], "Edit", "Edt", c.D || c.P);
       Set(t[4], "Xcopy", "Xcp", !structure);
       Set(t[5], "Ymove", "Ymv", !structure);
       Set(t[6], "Find", "Fnd", c.P);
@@ -115,7 +116,7 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
     case BarState::Shift:
       t[0] = {"Sort" + left, "Sr" + left, !(c.B && c.A != 1)};
       t[1] = {"Sort" + right, "Sr" + right, !(c.B && c.A != 2)};
-      Set(t[2], "View1", "Vu1", c.D);
+      Set(t[2], "View1", "Vu1", c.D || c.P);
       Set(t[3], "Edit?", "Ed?");
       Set(t[4], "Attrib", "Att", c.N || c.P);
       Set(t[5], "Touch", "Tch", (c.D || c.P) && !c.T);

@@ -12,6 +12,10 @@ enum class Help : uint8_t {
   MainSecond = 2,
   Setup = MainSecond,  // the setup pages' own F1
   Tree = 4,
+  MenuSelect = 6,
+  MenuEdit = 7,
+  Viewer = 9,
+  FullEditor = 10,
   SkipIgnored = 5,
   SetupMenu = 21,
   SetupDriveColors = 22,
@@ -26,6 +30,7 @@ enum class Help : uint8_t {
   SetupOverall = 31,
   SetupSwapping = 32,
   Attrib = 38,
+  WindowEditor = 45,
   Touch = 39,
   CopyTarget = 41,
   DeleteOne = 42,
@@ -34,6 +39,7 @@ enum class Help : uint8_t {
   HideDirectory = 50,
   MkDir = 51,
   NetworkLogUpdate = 52,
+  NetworkLog = 53,
   ReadOnly = 56,
   RenameTarget = 57,
   StopProcess = 59,
@@ -43,6 +49,7 @@ enum class Help : uint8_t {
   Ymove = 64,
   DefinedCommands = 65,
   DirectoryExists = 66,
+  TodoFile = 68,
   SetupQuickDirectories = 69,
 };
 

@@ -17,12 +17,14 @@ namespace pellmar::ui {
 struct InputState {
   std::deque<platform::KeyPress> Stuffed;  // at most 15, read before the console
   uint8_t LastShift = 0;                   // shift flags of the last key read
+  bool LastKeyChar = false;                // the last key read is a character of 128 or more
   bool HavePeeked = false;                 // a console key read ahead by KeyPressed
   platform::KeyPress Peeked;
   bool InputClosed =
       false;  // the last wait returned because the console closed or the program ends
   bool ResizePending = false;  // the terminal changed size; the main loop handles it
   bool EndOnResize = false;  // WaitKey returns the code 182 on a resize (the panels' command line)
+  bool ResizeUnanswered = false;  // no wait has returned 182 for the last resize yet
 
   // Idle state.
   int32_t LastActivity = 0;

@@ -62,7 +62,13 @@ Cycle IdleCycle(Session& s, bool followBar, bool passwordShortcut, platform::Key
   Cycle result = Cycle::Nothing;
   if (s.console.TakeResize()) {
     in.ResizePending = true;
-    if (in.EndOnResize) return Cycle::Resized;
+    in.ResizeUnanswered = true;
+  }
+  // A resize that came while a dialog had the keyboard counts as soon as the panels'
+  // command line waits again.
+  if (in.ResizeUnanswered && in.EndOnResize) {
+    in.ResizeUnanswered = false;
+    return Cycle::Resized;
   }
   if (TakeWaitingKey(s, k)) {
     result = Cycle::Key;
@@ -102,6 +108,7 @@ uint8_t GetKey(Session& s) {
     }
   }
   s.input.LastShift = k.Shift;
+  s.input.LastKeyChar = k.Char;
   return k.Code;
 }
 
@@ -186,6 +193,7 @@ uint8_t WaitKey(Session& s, bool updateBar) {
     return key::Resized;
   }
   in.LastShift = k.Shift;
+  in.LastKeyChar = k.Char;
   return k.Code;
 }
 
@@ -242,7 +250,8 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
     } while (c == Cycle::Nothing || c == Cycle::Resized);
     uint8_t code = c == Cycle::Closed ? ClosedKey(s) : k.Code;
     if (c != Cycle::Closed) in.LastShift = k.Shift;
-    keyWord = code >= 128 ? static_cast<uint16_t>((code - 128) << 8) : code;
+    in.LastKeyChar = c != Cycle::Closed && k.Char;
+    keyWord = code >= 128 && !in.LastKeyChar ? static_cast<uint16_t>((code - 128) << 8) : code;
 
     if (first != 0) {
       for (const CommandRow& row : table)
@@ -250,6 +259,8 @@ uint8_t ReadCommand(Session& s, std::span<const CommandRow> table, uint16_t& key
           return row.Command;
       return 0;
     }
+    // A typed character of 128 or more is never one of the table's extended keys.
+    if (in.LastKeyChar) return 1;
     bool prefix = false;
     for (const CommandRow& row : table) {
       if (row.Keys[0] != code) continue;

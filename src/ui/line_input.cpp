@@ -232,13 +232,16 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
 
     if (f.firstKeyReplaces && key != key::F1) {
       f.firstKeyReplaces = false;
-      if (InRange(key, 32, 125) || key == key::Del) {
+      if (InRange(key, 32, 125) || in.LastKeyChar || key == key::Del) {
         f.text.clear();
         f.cursor = 1;
       }
     }
 
-    if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
+    if (in.LastKeyChar && !(f.panelCmd && o.quickSearch)) {
+      // A character of 128 or more is typed, never taken for the extended key of its code.
+      f.TypeChar(static_cast<char>(key));
+    } else if ((key == key::F3 || key == key::F4) && o.viewEditKeysEnd) {
       done = true;
     } else if (f.panelCmd && AltCodeChar(key) != 0) {
       key = static_cast<uint8_t>(AltCodeChar(key));
@@ -249,7 +252,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;
       }
-    } else if (InRange(key, 32, 126) ||
+    } else if (InRange(key, 32, 126) || in.LastKeyChar ||
                (o.anyKeyTyped && key != key::Enter && key != key::Backspace && key != key::F1)) {
       char c = static_cast<char>(key);
       if (f.panelCmd && o.quickSearch) {

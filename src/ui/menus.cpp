@@ -301,13 +301,15 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
         done = true;
         break;
       default:
-        if (key >= 'A' && key <= 'Z') {
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
           int found = 0;
           for (int r = 1; r <= m.visible && !found; ++r)
             if (Upper(m.RowLetter(r)) == key) found = r;
           if (found) {
             m.row = found;
-            st.ChosenItem = st.RememberedItem = key - 64 + m.offset;
+            // Items whose hot key is a digit ("LPT?" 1, 2, 3) count by their row.
+            int item = key >= 'A' ? key - 64 : found;
+            st.ChosenItem = st.RememberedItem = item + m.offset;
             done = true;
             break;
           }

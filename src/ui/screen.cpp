@@ -51,14 +51,19 @@ uint8_t StartVideoMode(platform::ColorSupport colors) {
   return 3;
 }
 
+int DetectedRows(Session& s) {
+  int rows = s.console.Rows();
+  if (rows <= 0) rows = 25;
+  rows = std::clamp(rows, 24, 50);  // 24 rows still hold the full-height layout
+  if (s.screen.Video.RowLimit > 0) rows = std::min(rows, s.screen.Video.RowLimit);
+  return rows;
+}
+
 void DetectVideo(Session& s) {
   VideoState& v = s.screen.Video;
   v.VideoMode = StartVideoMode(s.console.Colors());
   v.ScreenColumns = 80;
-  int rows = s.console.Rows();
-  if (rows <= 0) rows = 25;
-  rows = std::clamp(rows, 24, 50);  // 24 rows still hold the full-height layout
-  if (v.RowLimit > 0) rows = std::min(rows, v.RowLimit);
+  const int rows = DetectedRows(s);
   v.ScreenRows = rows;
   v.Font8x8 = rows >= 43;
   v.AdapterKind = 4;

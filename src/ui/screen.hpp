@@ -21,6 +21,9 @@ namespace pellmar::ui {
 
 void InitScreen(Session& s);
 void DetectVideo(Session& s);
+// The row count DetectVideo gives the screen: the terminal's height within 24 .. 50 and
+// the row limit of the Lines command.
+int DetectedRows(Session& s);
 
 void PutText(Session& s, std::string_view text, int row, int column, uint8_t attr);
 void PaintAttr(Session& s, int count, int row, int column, uint8_t attr);

@@ -105,6 +105,15 @@ TEST_F(CoreTest, QuickSearchFollowsTypedPrefix) {
   EXPECT_EQ(s->loop.QuickSearchText, "RE");
 }
 
+TEST_F(CoreTest, QuickSearchTextLinesUpWithTheName) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeFile("VERYLONG.TXT");
+  Keys("<a-v>erylong t");  // a blank stands for the dot
+  Run();
+  EXPECT_EQ(s->loop.QuickSearchText, "VERYLONG.T");
+  EXPECT_THAT(Screen(), HasSubstr("VERYLONG T"));
+}
+
 TEST_F(CoreTest, WithTheLeftPanelOffTheClockStaysOffTheDosScreen) {
   WriteConfig([](config::Settings& st) {
     st.StatusPanelShown = false;
@@ -134,6 +143,45 @@ TEST_F(CoreTest, QuickSearchWithoutMatchBeepsAndClears) {
   Run();
   EXPECT_TRUE(Clicked());
   EXPECT_EQ(s->loop.QuickSearchText, "");
+}
+
+// "~" on an empty command line opens the defined commands; leaving them gives no
+// second beep for the "~" itself.
+TEST_F(CoreTest, TildeOpensTheDefinedCommandsOnce) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Keys("~");
+  Run();
+  EXPECT_LE(console.Sounds().size(), 1u);
+  EXPECT_EQ(s->loop.CommandLine, "");
+}
+
+// While the cursor stands on an entry shown under an alias, the header row names the
+// host file (cut in the middle to the panel's width); elsewhere it is the usual header,
+// and a panel the cursor has left gets its usual header back.
+TEST_F(CoreTest, TheHeaderRowNamesTheHostFileBehindAnAlias) {
+  const std::string longName = "A very long host name for one file that is longer than the panel.txt";
+  const std::string shown = "A v..that is longer than the panel.txt";
+  auto right = [&] { return Row(2).substr(Row(2).rfind("\u2551\u2551") + 6); };
+  struct Case {
+    std::string keys, header;
+  };
+  const Case cases[] = {
+      {"", shown},                           // brief mode, on the alias
+      {"<down>", "pellmar  ini"},            // on a plain name: the entry's line
+      {"<c-w>", shown},                      // full mode, on the alias
+      {"<c-w><down>", "Filename Ext"},       // full mode elsewhere: the column titles
+      {"<c-w><tab>", "Filename Ext"},        // the cursor went to the other panel
+      {"<tab><down><tab>", shown},           // and came back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+    MakeFile(longName);
+    MakeFile("PLAIN.TXT");
+    Keys(c.keys);
+    Run();
+    EXPECT_EQ(right().substr(0, c.header.size()), c.header);
+  }
 }
 
 TEST_F(CoreTest, TabSwitchesPanelsWhenBothListFiles) {
@@ -211,6 +259,32 @@ TEST_F(CoreTest, A24RowTerminalHoldsTheFullHeightLayout) {
   EXPECT_EQ(s->video.CursorRow, 24);
 }
 
+// Full-height panels on a tall terminal keep the bar and the command line on the screen,
+// whatever its height from 43 rows up, at start and after a resize.
+TEST_F(CoreTest, FullHeightPanelsFitEveryTallTerminal) {
+  for (int rows : {43, 46, 49, 50}) {
+    SCOPED_TRACE(rows);
+    console.SetRows(rows);
+    WriteConfig([](config::Settings& st) {
+      st.FullHeightPanels = true;
+      st.StatusPanelShown = false;
+    });
+    Key(k::Down);
+    Run();
+    EXPECT_EQ(s->prog.PanelBottomRow, rows - 2);
+    EXPECT_THAT(Row(rows - 2), HasSubstr("F1Help"));
+    EXPECT_THAT(Row(rows - 3), HasSubstr("Bytes"));  // the information line
+    EXPECT_GT(s->video.CursorRow, rows - 2);         // the prompt below them
+    EXPECT_THAT(Row(s->video.CursorRow), HasSubstr("C:\\\u25BA"));
+  }
+  console.SetRows(50);
+  console.PushResize(44);
+  Key(k::Down);
+  Run();
+  EXPECT_EQ(s->prog.PanelBottomRow, 42);
+  EXPECT_THAT(Row(42), HasSubstr("F1Help"));
+}
+
 TEST_F(CoreTest, LinesBeepsOnATerminalUnder43Rows) {
   WriteConfig();
   Key(k::AltF9);
@@ -282,6 +356,50 @@ TEST_F(CoreTest, TerminalResizeLaysThePanelsOutAgain) {
   EXPECT_TRUE(s->prog.ManyLines);
   EXPECT_EQ(s->prog.PanelBottomRow, 30);
   EXPECT_THAT(Row(30), HasSubstr("F1Help"));
+}
+
+// A terminal that grows and shrinks again leaves one prompt on the screen, below the
+// panels, with the output above it.
+TEST_F(CoreTest, AResizeLeavesOnePrompt) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  console.PushResize(50);
+  Key(k::Down);
+  console.PushResize(25);
+  Key(k::Down);
+  Run();
+  ASSERT_EQ(s->video.Rows, 25);
+  int prompts = 0;
+  for (int r = 1; r <= 25; ++r)
+    if (Row(r).find("C:\\\u25BA") != std::string::npos) ++prompts;
+  EXPECT_EQ(prompts, 1) << Screen();
+  EXPECT_THAT(Row(s->video.CursorRow), HasSubstr("C:\\\u25BA"));
+  EXPECT_GT(s->video.CursorRow, 15);
+}
+
+// A resize while a dialog is open lays the panels out again once it has closed.
+TEST_F(CoreTest, AResizeDuringADialogTakesEffectAfterIt) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Key(k::F7);  // the MkDir prompt
+  console.PushResize(43);
+  Keys("<esc><down>");
+  Run();
+  EXPECT_EQ(s->video.Rows, 43);
+  EXPECT_EQ(s->prog.PanelBottomRow, 30);
+  EXPECT_THAT(Row(30), HasSubstr("F1Help"));
+}
+
+// The same for the Lines command, down to 25 rows and back: the DOS screen shows one
+// prompt.
+TEST_F(CoreTest, LinesThereAndBackLeavesOnePrompt) {
+  console.SetRows(50);
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  Keys("<a-f9><a-f9><f2>");
+  Run();
+  ASSERT_EQ(s->video.Rows, 50);
+  int prompts = 0;
+  for (int r = 1; r <= 50; ++r)
+    if (Row(r).find("C:\\\u25BA") != std::string::npos) ++prompts;
+  EXPECT_EQ(prompts, 1) << Screen();
 }
 
 // The left and right variants of Width and Data work on their own panel, whichever is

@@ -12,6 +12,7 @@
 //   expected.txt  the screen text at the end; a row reading "<any>" is not compared.
 //   attrs.txt     optional lines "row column hex-attribute" that must match.
 //   files.txt     optional: every file of drive C: afterwards, "path size", sorted.
+//   after/        optional: files whose bytes drive C: must hold afterwards, byte for byte.
 // GENERATE=1 rewrites expected.txt (and files.txt where present) from the run.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,13 @@ TEST_P(E2eCase, Screen) {
       std::ofstream(dir / "files.txt", std::ios::binary) << FileList(c);
     else
       EXPECT_EQ(FileList(c), ReadAll(dir / "files.txt"));
+  }
+  if (fs::exists(dir / "after")) {
+    for (auto& e : fs::recursive_directory_iterator(dir / "after")) {
+      if (!e.is_regular_file()) continue;
+      fs::path rel = fs::relative(e.path(), dir / "after");
+      EXPECT_EQ(ReadAll(c / rel), ReadAll(e.path())) << "bytes of " << rel.string();
+    }
   }
 }
 

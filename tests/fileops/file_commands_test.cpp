@@ -357,7 +357,7 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(Saw("Unable to rename item"));
   EXPECT_TRUE(Exists("C:\\SRC\\SUB\\IN.TXT"));
 
-  Answer("NEWSUB");
+  Answer("newsub");  // typed in lower case: DOS names are upper case everywhere
   RenMovCommand(*s);
   EXPECT_EQ(Bytes("C:\\SRC\\NEWSUB\\IN.TXT"), "in");
   EXPECT_EQ(s->panels.GoToName, "NEWSUB");
@@ -377,7 +377,7 @@ TEST_F(FileCommandsTest, RenMovOnParentClicks) {
 // ---- MkDir -------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
-  for (std::string bad : {"A*B", "TOOLONGNAME1", "A.B.C", "X.ABCD", "SUB", "A\\B", "..", "A B"}) {
+  for (std::string bad : {"A*B", "A.B.C", "SUB", "A\\B", "..", "A B", ".X"}) {
     console.shots.clear();
     Answer(bad);
     Keys({k::Enter});
@@ -392,6 +392,22 @@ TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
   EXPECT_TRUE(s->loop.ReloadActive);
   EXPECT_FALSE(s->loop.ReloadOther);
   EXPECT_EQ(s->fileops.LastMkDirName, "NEW.DIR");
+}
+
+// A name longer than 8.3 is cut as DOS cuts it, and the directory is made.
+TEST_F(FileCommandsTest, MakeDirectoryCutsALongNameTheDosWay) {
+  struct Case {
+    std::string typed, made;
+  };
+  for (const Case& c : {Case{"LONGDIRECTOR", "LONGDIRE"}, Case{"notes.backup", "NOTES.BAC"},
+                        Case{"verylongname", "VERYLONG"}}) {
+    Answer(c.typed);
+    MkDirCommand(*s);
+    EXPECT_TRUE(std::filesystem::is_directory(Host("C:\\SRC\\" + c.made))) << c.typed;
+    EXPECT_EQ(s->panels.GoToName, c.made);
+    EXPECT_EQ(s->fileops.LastMkDirName, c.typed);
+  }
+  EXPECT_FALSE(Saw("Unable to make directory"));
 }
 
 TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {

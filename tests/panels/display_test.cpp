@@ -259,7 +259,31 @@ TEST_F(PanelsDisplay, FigureFormats) {
   EXPECT_EQ(panels::DiskText(1440 * 1024), "1,440 KB ");
   EXPECT_EQ(panels::DiskText(1441 * 1024), "    1 MB ");
   EXPECT_EQ(panels::DiskText(int64_t(40000) * 1024 * 1024), "40,000 MB ");
-  EXPECT_EQ(panels::DiskText(int64_t(2000) * 1024 * 1024 * 1024), " 2,000 GB ");
+  EXPECT_EQ(panels::DiskText(int64_t(2000) * 1024 * 1024 * 1024), "2,048,000 MB ");
+}
+
+// The drive's row of the status panel stays within the frame: small figures in their
+// fields, today's drives in MB one after the other, drives of terabytes in GB.
+TEST_F(PanelsDisplay, DiskFiguresFitTheStatusPanel) {
+  constexpr int64_t MB = 1024 * 1024;
+  struct Case {
+    int64_t total, free;
+    std::string line;
+  };
+  const Case cases[] = {
+      {1440 * 1024, 512 * 1024, " 1,440 KB total    512 KB avail "},
+      {4000 * MB, 1234 * MB, " 4,000 MB total  1,234 MB avail "},
+      {40000 * MB, 1234 * MB, "40,000 MB total 1,234 MB avail  "},
+      {257024 * MB, 78041 * MB, "257,024 MB total 78,041 MB avail"},
+      {257024 * MB, 257000 * MB, "251 GB total 250 GB avail       "},
+      {int64_t(1907729) * MB, 12345 * MB, "1,863 GB total 12 GB avail      "},
+  };
+  for (const Case& c : cases) {
+    std::string line = panels::DiskLine(c.total, c.free);
+    std::erase(line, '\x01');
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.size(), 32u);  // B + 5 up to the frame
+  }
 }
 
 TEST_F(PanelsDisplay, QuickViewOfATextFile) {

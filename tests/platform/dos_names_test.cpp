@@ -62,6 +62,32 @@ TEST(DosNames, OddHostNamesGetTheExpectedNames) {
   for (const Case& c : cases) EXPECT_EQ(names[c.host], c.dos) << "host name " << c.host;
 }
 
+// The host name behind an alias, for the screen: in CP437, "?" for what has no form there.
+TEST(DosNames, AliasedHostNameShowsWhatTheAliasStandsFor) {
+  struct Case {
+    const char* host;
+    const char* dos;
+    const char* shown;  // empty: shown under its own name
+  };
+  const Case cases[] = {
+      {"LongFileName.txt", "LONGFI~1.TXT", "LongFileName.txt"},
+      {"Name~1.txt", "NAME~1.TXT", ""},  // a plain name with a tilde
+      {"DATA.TXT", "DATA.TXT", ""},
+      {"Data.txt", "DATA~1.TXT", "Data.txt"},
+      {"bad\xff\xfe.txt", "BAD~1.TXT", "bad??.txt"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "_~1.TXT", "??.txt"},
+      {"caf\xc3\xa9 au lait.txt", "CAF\x90" "AU~1.TXT", "caf\x82 au lait.txt"},
+  };
+  TempTree t;
+  for (const Case& c : cases) t.Write(c.host, c.host);
+  Dos dos(t.DriveMap());
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos.AliasedHostName(std::string("C:\\") + c.dos), c.shown) << c.host;
+  }
+  EXPECT_EQ(dos.AliasedHostName("C:\\NOSUCH~1.TXT"), "");
+  EXPECT_EQ(dos.AliasedHostName("C:\\"), "");
+}
+
 TEST(DosNames, AliasesDependOnNamesNotOnCreationOrder) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 12; ++i) hosts.push_back("LongFileName" + std::to_string(i) + ".text");

@@ -87,6 +87,29 @@ TEST(KeyDecoder, CharactersAndControlKeys) {
   ExpectKeys({{"\x08", "<backspace>", 0}, {"\x7f", "<c-backspace>", C}}, eraseH);
 }
 
+TEST(KeyDecoder, TypedCharactersFromCode128AreMarkedAsCharacters) {
+  struct Case {
+    std::string bytes;
+    uint8_t code;
+    bool isChar;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9", 0x82, true},       // é types code 130, which is also the code of Alt+-
+      {"\xe2\x96\x91", 0xB0, true},  // ░
+      {"\x1b[1;3P", 232, false},     // Alt+F1
+      {"\x1b[5;5~", 132, false},     // Ctrl+PgUp
+      {"\x1b[233u", 0x82, true},     // é in the CSI u form
+      {"a", 'a', false},
+  };
+  for (const auto& c : cases) {
+    Decoded d = DecodeKey(c.bytes, true, {});
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    ASSERT_EQ(d.Kind, DecodeKind::Key);
+    EXPECT_EQ(d.Key.Code, c.code);
+    EXPECT_EQ(d.Key.Char, c.isChar);
+  }
+}
+
 TEST(KeyDecoder, AltAsEscPrefixAndAsMeta) {
   ExpectKeys({
       {"\x1bq", "<a-q>", A},    {"\x1bp", "<a-p>", A},   {"\x1b" "a", "<a-a>", A}, {"\x1bl", "<a-l>", A},

@@ -76,6 +76,47 @@ TEST(RendererColours, DosColoursMapToAnsi) {
   EXPECT_EQ(Renderer::AttributeSgr(0x0F, true), "0;1");  // bright
 }
 
+// On a monochrome terminal a cell of the same colour on both sides (the dimmed labels
+// of the key bar are grey on grey there) shows nothing, also where concealed text is
+// unknown: it goes out as a blank.
+TEST_F(RendererTest, MonochromeSameColourCellsAreInvisible) {
+  renderer.SetMonochrome(true);
+  Next();
+  video.At(1, 1) = {'V', 0x77};
+  video.At(1, 2) = {'w', 0x00};
+  video.At(1, 3) = {'x', 0x70};
+  video.At(1, 4) = {'y', 0x7F};  // bright white on grey is readable
+  EXPECT_EQ(Next(), Frame("\x1b[H\x1b[0m \x1b[0m \x1b[0;7mx\x1b[0;1my"));
+}
+
+// With colour switched off every attribute is shown in greys: no hue reaches the
+// terminal, what was readable stays readable, one colour on both sides stays invisible.
+TEST(RendererColours, BlackAndWhiteModeShowsOnlyGreys) {
+  struct Case {
+    uint8_t attr;
+    const char* sgr;
+  };
+  for (const Case& c : {Case{0x07, "0;37;40"}, Case{0x0F, "0;97;40"}, Case{0x70, "0;30;47"},
+                        Case{0x03, "0;37;40"}, Case{0x4C, "0;37;100"}, Case{0x1E, "0;97;100"},
+                        Case{0x78, "0;90;47"}, Case{0x31, "0;90;47"}, Case{0x32, "0;30;47"},
+                        Case{0x14, "0;97;100"}, Case{0x77, "0;37;47"}, Case{0x9F, "0;97;100;5"}}) {
+    EXPECT_EQ(Renderer::GreyAttributeSgr(c.attr), c.sgr) << std::hex << int(c.attr);
+  }
+  for (int a = 0; a < 256; ++a) {
+    const std::string sgr = Renderer::GreyAttributeSgr(static_cast<uint8_t>(a));
+    for (const char* hue : {";31", ";32", ";33", ";34", ";35", ";36", ";41", ";42", ";43",
+                            ";44", ";45", ";46", ";91", ";92", ";93", ";94", ";95", ";96"})
+      EXPECT_EQ(sgr.find(hue), std::string::npos) << a;
+  }
+  VideoBuffer video;
+  Renderer greys;
+  greys.SetGreys(true);
+  video.At(1, 1) = {'x', 0x1B};
+  std::string out;
+  greys.Render(video, out);
+  EXPECT_NE(out.find("\x1b[0;97;100mx"), std::string::npos);
+}
+
 TEST_F(RendererTest, CharactersGoOutAsUtf8Glyphs) {
   const uint8_t chars[] = {0xC9, 0xCD, 0x01, 0x00, 0xFF, 0x7F, 0x84, 'A'};
   for (int i = 0; i < 8; ++i) video.At(2, 1 + i).Ch = chars[i];
@@ -150,6 +191,38 @@ TEST(RendererBudget, FullRedrawAndOneCursorStepStayLean) {
   sink.clear();
   r.Render(v, sink);
   EXPECT_NE(sink.find("\x1b[2J"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pellmar::platform
+
+namespace pellmar::platform {
+namespace {
+
+// A text scrolled by one line in a window of whole rows: the terminal scrolls the band and
+// only the row scrolled in is written (plus the changed status cells), and the screen the
+// terminal then shows is the video buffer.
+TEST(RendererScroll, OneLineScrollWritesOneRow) {
+  for (int dir : {1, -1}) {
+    VideoBuffer v;
+    auto fill = [&](int first) {
+      for (int r = 2; r <= 24; ++r)
+        for (int c = 1; c <= 80; ++c) v.At(r, c).Ch = static_cast<uint8_t>('A' + (first + r) % 26);
+      v.At(1, 50).Ch = static_cast<uint8_t>('0' + first);  // the status line's row number
+    };
+    fill(0);
+    Renderer rd;
+    std::string sink;
+    rd.Render(v, sink);
+    fill(dir);
+    sink.clear();
+    size_t n = rd.Render(v, sink);
+    EXPECT_LT(n, 80u + 60u) << dir;
+    EXPECT_NE(sink.find("\x1b[2;24r"), std::string::npos);
+    // Whatever was remembered afterwards is the buffer: nothing more to send.
+    sink.clear();
+    EXPECT_EQ(rd.Render(v, sink), 0u);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,29 @@ TEST_F(UiFKeyBarTest, PlainLabelsOnADirectory) {
   EXPECT_TRUE(Dimmed(6) && Dimmed(8));
 }
 
+// The placeholder of an empty root is no file: the keys that act on the file under the
+// cursor are dimmed on it, in every layer of the bar.
+TEST_F(UiFKeyBarTest, ThePlaceholderOfAnEmptyListIsNoFile) {
+  auto& p = s->panel[2];
+  p.Entries = {{std::string(13, ' '), 0x10, 0, panels::PlaceholderTime, false}};
+  p.Count = 1;
+  p.Current = 1;
+  struct Case {
+    BarState state;
+    std::vector<int> dimmed;
+  };
+  for (const Case& c : {Case{BarState::Plain, {3, 4, 5, 6, 8}}, Case{BarState::Alt, {3, 4, 5, 6, 7}},
+                        Case{BarState::Shift, {3, 5, 6, 7, 8}}}) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    FKeyBar(*s, c.state);
+    std::vector<int> dimmed;
+    for (int k = 1; k <= 10; ++k)
+      if (Dimmed(k)) dimmed.push_back(k);
+    if (c.state == BarState::Alt) std::erase(dimmed, 8);  // Histry: the history is empty here
+    EXPECT_EQ(dimmed, c.dimmed);
+  }
+}
+
 TEST_F(UiFKeyBarTest, TaggedFilesChangeTheLabels) {
   s->panel[2].Entries[2].Tagged = true;
   FKeyBar(*s, BarState::Plain);

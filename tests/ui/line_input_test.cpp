@@ -396,3 +396,21 @@ TEST_F(UiLineInputTest, CommandLineEndings) {
 
 }  // namespace
 }  // namespace pellmar::ui
+
+namespace pellmar::ui {
+namespace {
+
+// A CP437 character typed as UTF-8 arrives as a character of 128 or more: it is typed, in
+// a prompt and on the command line alike, where an extended key of that code would not be.
+TEST_F(UiLineInputTest, TypedCharactersFrom128AreTyped) {
+  console.PushChar(0x82);  // é; the same code as Alt+-
+  console.PushChar(0x81);  // ü; the same code as Alt+0
+  console.Push(key::Enter);
+  EXPECT_EQ(Run(Prompt, ""), "\x82\x81");
+  console.PushChar(0x82);
+  console.Push(key::Enter);
+  EXPECT_EQ(Run(PanelCommand, ""), "\x82");
+}
+
+}  // namespace
+}  // namespace pellmar::ui

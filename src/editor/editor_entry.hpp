@@ -1,0 +1,18 @@
+// The panel keys that open the internal editor or viewer on a file: F4, Alt+F4 and
+// Shift+F4 edit, Alt+F3 (and F3) view, each when its setting names "{Internal}".
+#pragma once
+
+#include <cstdint>
+
+namespace pellmar {
+struct Session;
+}
+
+namespace pellmar::editor {
+
+// Handles the key on the entry under panel n's cursor when it goes to the internal editor
+// or viewer; false when the key is not such a request (an external program's, or not a
+// view or edit key at all), so that the caller handles it.
+bool OpenEntryInternal(Session& s, int n, uint8_t key);
+
+}  // namespace pellmar::editor
