@@ -1,9 +1,11 @@
 // The Tree command and the directory change it ends in.
 #include "tree/tree_window.hpp"
 
+#include <algorithm>
+
+#include "editor/editor.hpp"
 #include "platform/keys.hpp"
 #include "session/session.hpp"
-#include "tree/tree_list.hpp"
 #include "tree/tree_scan.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
@@ -35,10 +37,28 @@ bool LoadTree(Session& s, TreeTable& t, bool rebuild) {
   return false;
 }
 
-// The window over the active panel: the chosen line, -1 for a new scan, 0 for none.
+// The top line of the window for the cursor line: the number of directory lines at its
+// left and the cursor line's full path in its middle, on a row of lines.
+std::string TopLine(const TreeTable& t, char drive, int line, int width) {
+  std::string out(static_cast<size_t>(std::max(width, 0)), '\xC4');
+  std::string count = ui::IntText(std::max(0, t.Count() - 9));
+  out.replace(0, std::min(out.size(), count.size()), count.substr(0, out.size()));
+  std::string path = LineToPath(t, line);
+  path = std::string(1, drive) + ":" + (path.empty() ? "\\" : path);
+  path = " " + ui::CutRight(path, width + 2 - 6) + " ";
+  int at = std::max(static_cast<int>(count.size()), (width - static_cast<int>(path.size())) / 2);
+  if (at + static_cast<int>(path.size()) <= width)
+    out.replace(static_cast<size_t>(at), path.size(), path);
+  return out;
+}
+
+// The window over the active panel, the editor in its tree list kind on the tree file:
+// the chosen line, -1 for a new scan, 0 for none.
 int ShowWindow(Session& s, const TreeTable& t, int start) {
   const auto& p = s.ActiveP();
   ui::Rect frame{p.LeftColumn + 6, 3, p.LeftColumn + 35, 19};
+  // The bar first: where the window reaches below the panels it lies over the bar.
+  ui::FKeyBar(s, ui::BarState::Viewer);
   ui::BoxHandle box;
   ui::OpenBox(s, box, frame,
               {.title = "",
@@ -46,18 +66,22 @@ int ShowWindow(Session& s, const TreeTable& t, int start) {
                .frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame),
                .framed = true,
                .shadow = false});
-  ui::FKeyBar(s, ui::BarState::Viewer);
-  std::optional<ui::EditorKind> oldWindow = s.input.EditorWindow;
-  s.input.EditorWindow = ui::EditorKind::TreeList;
   const char drive = PanelDrive(s);
-  int result =
-      RunTreeList(s, t, {.Frame = frame, .StartLine = start, .PathOf = [&](int line) {
-                           std::string path = LineToPath(t, line);
-                           return std::string(1, drive) + ":" + (path.empty() ? "\\" : path);
-                         }});
-  s.input.EditorWindow = oldWindow;
+  editor::EditResult r = editor::EditFile(
+      s, {.FileName = TreeFilePath(s, drive),
+          .Kind = ui::EditorKind::TreeList,
+          .Top = frame.Y1,
+          .Left = frame.X1,
+          .Bottom = frame.Y2,
+          .Right = frame.X2,
+          .InitialLine = start,
+          .TreeTitle = [&](int line, int width) { return TopLine(t, drive, line, width); }});
   ui::CloseBox(s, box);
-  return result;
+  if (r.Error != ui::Msg{}) {
+    ui::ShowMessage(s, r.Error);
+    return 0;
+  }
+  return r.Value;
 }
 
 }  // namespace
