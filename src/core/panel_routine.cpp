@@ -495,6 +495,16 @@ void PanelRoutine(Session& s, int n) {
       s.panels.GoToName = s.panels.FoundName;
       p.SavedCurrent = 0;
       ReloadFromMask(s, n);
+      // F3, F4, Alt+F3 or Alt+F4 in the list: the file is viewed or edited where it now
+      // stands under the cursor, and the list comes back afterwards.
+      uint8_t view = s.panels.FoundViewKey;
+      s.panels.FoundViewKey = 0;
+      if (view != 0 && p.Current >= 1 && p.Current <= p.Count &&
+          panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]) == s.panels.FoundName) {
+        s.loop.CommandCode = view;
+        if (!editor::OpenEntryInternal(s, n, view)) ui::Click(s);  // external programs come later
+        ui::StuffKeys(s, {'?'});
+      }
       return;
     }
     if (c == k::Enter && p.Current >= 1 && p.Current <= p.Count) {
