@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(t.Count() <= tree::MaxTreeLines);
   for (int n = 1; n <= t.Count(); ++n) {
     const tree::TreeLine& l = t.Line(n);
-    Check(l.Graphics.size() <= 12 && l.Name.size() <= 12 && l.Level >= -1 && l.Level < tree::MaxReadLine);
+    Check(l.Graphics.size() <= 12 && l.Name.size() <= 12 && l.Level >= -1 &&
+          l.Level < tree::MaxReadLine);
     std::string path = tree::LineToPath(t, n);
     Check(path.size() <= static_cast<size_t>(n) * 13);
     if (!path.empty()) {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "session/session.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::ui {
 

@@ -7,6 +7,7 @@
 #include "fileops/fileops_fixture.hpp"
 #include "panels/find_files.hpp"
 #include "platform/dos_sandbox.hpp"
+#include "platform/keys.hpp"
 #include "tree/tree_scan.hpp"
 #include "ui/menus.hpp"
 
@@ -78,6 +79,21 @@ TEST_F(TreeWalkTest, BindMountLoopsEndAndLinksAreNotFollowed) {
   EXPECT_EQ(body,
             "\xC3"
             "A\r\n\xB3\xC0LOOP\r\n\xC0QX_TREE.END\r\n|1");
+}
+
+TEST_F(TreeWalkTest, RootThatCannotBeWrittenGivesError20AndNoScan) {
+  fs::create_directories(H("a"));
+  fs::permissions(H(""), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  std::string body = dostest::AsOrdinaryUser([&] {
+    console.screens.clear();
+    console.Push(key::Enter);  // dismisses the message
+    std::string r = ScanBody();
+    bool told = console.Asked("Unable to do; no write rights?");
+    return r + (told ? "|told" : "|silent") + (fs::exists(H("pellmar.tre")) ? "|file" : "|none");
+  });
+  if (body.rfind("skip: ", 0) == 0) GTEST_SKIP() << body;
+  EXPECT_EQ(body, "scan failed|told|none");
 }
 
 }  // namespace
