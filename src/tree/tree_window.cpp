@@ -57,6 +57,8 @@ std::string TopLine(const TreeTable& t, char drive, int line, int width) {
 int ShowWindow(Session& s, const TreeTable& t, int start) {
   const auto& p = s.ActiveP();
   ui::Rect frame{p.LeftColumn + 6, 3, p.LeftColumn + 35, 19};
+  // The DOS screen's cursor stays where the prompt is.
+  ui::SavedCursor cursor = ui::SaveCursor(s);
   // The bar first: where the window reaches below the panels it lies over the bar.
   ui::FKeyBar(s, ui::BarState::Viewer);
   ui::BoxHandle box;
@@ -77,6 +79,7 @@ int ShowWindow(Session& s, const TreeTable& t, int start) {
           .InitialLine = start,
           .TreeTitle = [&](int line, int width) { return TopLine(t, drive, line, width); }});
   ui::CloseBox(s, box);
+  ui::RestoreCursor(s, cursor);
   if (r.Error != ui::Msg{}) {
     ui::ShowMessage(s, r.Error);
     return 0;
