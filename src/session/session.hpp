@@ -9,6 +9,7 @@
 
 #include "config/settings.hpp"
 #include "editor/editor_state.hpp"
+#include "exec/exec_state.hpp"
 #include "session/hooks.hpp"
 #include "session/program_state.hpp"
 #include "fileops/fileops_state.hpp"
@@ -41,6 +42,7 @@ struct Session {
   fileops::FileOpsState fileops;
   lists::ListsState lists;
   editor::EditorState editor;
+  exec::ExecState exec;
   core::ProgramState prog;
   core::LoopState loop;
   Hooks hooks;

@@ -19,7 +19,7 @@ namespace pellmar::panels {
 namespace {
 
 using fileops_test::FileOpsTest;
-using fileops_test::WriteHost;
+using testing::WriteHost;
 namespace fs = std::filesystem;
 
 TEST(FindPattern, ShortenedToEightDotThree) {

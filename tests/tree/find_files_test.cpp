@@ -62,7 +62,7 @@ TEST_F(FindTest, IgnoredDirectoriesOnlyWithCtrlZ) {
   Run();
   EXPECT_TRUE(Asked("C:\\KEEP\\SHOWN.DAT"));
   EXPECT_FALSE(Asked("HIDDEN.DAT"));
-  console.screens.clear();
+  console.shots.clear();
   Keys("<a-f7>*.DAT<enter><enter><esc>");
   Run();
   EXPECT_TRUE(Asked("C:\\TMP\\INNER\\HIDDEN.DAT"));

@@ -12,41 +12,30 @@
 
 #include "config/config_file.hpp"
 #include "core/startup.hpp"
-#include "fileops/fileops_fixture.hpp"
 #include "platform/cp437.hpp"
 #include "platform/host.hpp"
+#include "platform/scripted_console.hpp"
 #include "session/session.hpp"
+#include "support/temp_drive.hpp"
 
 namespace pellmar::tree_test {
 
 namespace fs = std::filesystem;
-using fileops_test::ReadHost;
-using fileops_test::WriteHost;
+using testing::ReadHost;
+using testing::WriteHost;
 
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() {
-    root_ = fileops_test::MakeTempDir(fs::temp_directory_path().string(), "tree");
+    console.typeAhead = false;  // a poll during a walk finds no key the script holds
     std::error_code ec;
-    previousDir_ = fs::current_path(ec);
-    if (ec) previousDir_ = fs::temp_directory_path();
-    fs::current_path(root_);
+    fs::current_path(drive.Root(), ec);
     WriteConfig([](config::Settings&) {});
   }
-  ~ProgramTest() override {
-    s.reset();
-    std::error_code ec;
-    fs::current_path(previousDir_, ec);
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_symlink())
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root_, ec);
-  }
+  ~ProgramTest() override { s.reset(); }
 
-  fs::path H(const std::string& rel) const { return root_ / rel; }
-  void MakeDir(const std::string& rel) { fs::create_directories(H(rel)); }
+  fs::path H(const std::string& rel) const { return drive.Host(rel); }
+  void MakeDir(const std::string& rel) { drive.MkDir(rel); }
   void MakeFile(const std::string& rel, const std::string& bytes = "x") {
     WriteHost(H(rel), bytes);
   }
@@ -64,22 +53,27 @@ class ProgramTest : public ::testing::Test {
   void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
   // Runs the program until the keys are used up; returns the exit code.
   int Run() {
-    s = std::make_unique<Session>(console, "C:" + root_.string());
+    s = std::make_unique<Session>(console, drive.Map());
     console.video = &s->video;
     s->prog.ProgramDirectory = "C:\\";
     s->prog.BaseName = "PELLMAR";
     return core::StartUp(*s, {});
   }
+  // The screen as it stood when key number i (from 0) was taken, as UTF-8.
+  std::string ScreenAt(size_t i) const {
+    std::string all;
+    for (int r = 1; r <= console.shots.at(i).Rows; ++r)
+      all += platform::Cp437ToUtf8(console.RowAtKey(i + 1, r)) + "\n";
+    return all;
+  }
+  std::string LastScreen() const {
+    return console.shots.empty() ? "" : ScreenAt(console.shots.size() - 1);
+  }
   // True when a key was taken while the screen showed text (UTF-8).
   bool Asked(const std::string& text) const {
-    for (const auto& sc : console.screens)
-      if (platform::Cp437ToUtf8(sc).find(text) != std::string::npos) return true;
+    for (size_t i = 0; i < console.shots.size(); ++i)
+      if (ScreenAt(i).find(text) != std::string::npos) return true;
     return false;
-  }
-  // The screen as it stood when key number i (from 0) was taken, as UTF-8.
-  std::string ScreenAt(size_t i) const { return platform::Cp437ToUtf8(console.screens.at(i)); }
-  std::string LastScreen() const {
-    return console.screens.empty() ? "" : ScreenAt(console.screens.size() - 1);
   }
   std::string PanelPath() const { return s->ActiveP().Path; }
 
@@ -92,11 +86,9 @@ class ProgramTest : public ::testing::Test {
            ")\r\n\r\n\r\n\r\n\r\n\r\nRoot\r\n";
   }
 
-  fileops_test::RecordingConsole console;
+  testing::TempDrive drive{"tree"};
+  platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
-
- private:
-  fs::path root_, previousDir_;
 };
 
 }  // namespace pellmar::tree_test

@@ -15,7 +15,7 @@ namespace pellmar::tree {
 namespace {
 
 using fileops_test::FileOpsTest;
-using fileops_test::ReadHost;
+using testing::ReadHost;
 namespace fs = std::filesystem;
 
 class TreeWalkTest : public FileOpsTest {
@@ -64,7 +64,7 @@ TEST_F(TreeWalkTest, PseudoFileSystemsAreListedButNeverEntered) {
 
 TEST_F(TreeWalkTest, BindMountLoopsEndAndLinksAreNotFollowed) {
   fs::create_directories(H("a/loop"));
-  fileops_test::WriteHost(H("a/one.txt"), "x");
+  testing::WriteHost(H("a/one.txt"), "x");
   fs::create_directory_symlink(H("a"), H("link"));
   std::string body = WithMount(H("").string(), H("a/loop"), nullptr, MS_BIND, [&] {
     std::string tree = ScanBody();
@@ -86,7 +86,7 @@ TEST_F(TreeWalkTest, RootThatCannotBeWrittenGivesError20AndNoScan) {
   fs::permissions(H(""), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
   std::string body = dostest::AsOrdinaryUser([&] {
-    console.screens.clear();
+    console.shots.clear();
     console.Push(key::Enter);  // dismisses the message
     std::string r = ScanBody();
     bool told = console.Asked("Unable to do; no write rights?");
