@@ -155,8 +155,17 @@ bool ReadTree(Session& s, TreeTable& t) {
   auto& p = s.ActiveP();
   const char drive = p.Path.empty() ? s.dos.CurrentDrive() : p.Path[0];
   ui::TextLines lines = ui::ReadTextLines(s, TreeFilePath(s, drive), MaxTreeLines, MaxReadLine);
-  if (lines.Error != platform::DosOk || lines.Cut || lines.Lines.size() < HeaderLines + 1)
-    return false;
+  if (lines.Error != platform::DosOk || lines.Cut) return false;
+  // The window shows the text up to an end-of-text byte, as the editor reads it: the
+  // table ends there too, so that its lines are the window's.
+  for (size_t i = 0; i < lines.Lines.size(); ++i) {
+    size_t eot = lines.Lines[i].find('\x1A');
+    if (eot == std::string::npos) continue;
+    lines.Lines[i].resize(eot);
+    lines.Lines.resize(lines.Lines[i].empty() ? i : i + 1);
+    break;
+  }
+  if (lines.Lines.size() < HeaderLines + 1) return false;
   t = TableOfLines(lines.Lines);
   return true;
 }
