@@ -111,7 +111,7 @@ class FindVisitor : public fileops::WalkVisitor {
 // Shows the menu lines as the found-files list and, when a file was chosen, sets up the
 // jump to it that the panel routine carries out.
 void ChooseFound(Session& s) {
-  FoundChoice choice = FoundFilesMenu(s, ui::Help::None);
+  FoundChoice choice = FoundFilesMenu(s, ui::Help::FoundFiles);
   if (choice.item < 1) return;
   const std::string& line = s.screen.MenuLines[static_cast<size_t>(choice.item - 1)];
   std::string path = line.size() > 2 ? line.substr(2) : std::string();
@@ -154,7 +154,11 @@ void FindFiles(Session& s, bool skipIgnored) {
   const ui::Placement over = ui::OverPanel(s.prog.ActivePanel);
   std::string pattern = s.panels.FindPattern;
   if (ui::PromptBox(s, " Find files ", pattern,
-                    {.width = 12, .maxLength = 12, .upperCase = true, .placement = over})
+                    {.width = 12,
+                     .maxLength = 12,
+                     .upperCase = true,
+                     .placement = over,
+                     .help = ui::Help::FindFiles})
           .cancelled)
     return;
   if (BadFindPattern(pattern)) {
@@ -162,7 +166,8 @@ void FindFiles(Session& s, bool skipIgnored) {
     return;
   }
   std::string text = s.panels.FindText;
-  if (ui::PromptBox(s, " Find text? ", text, {.width = 26, .maxLength = 26, .placement = over})
+  if (ui::PromptBox(s, " Find text? ", text,
+                    {.width = 26, .maxLength = 26, .placement = over, .help = ui::Help::FindFiles})
           .cancelled)
     return;
   s.panels.FindText = text;
