@@ -4,7 +4,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <algorithm>
+
 #include "fileops/fileops_fixture.hpp"
+#include "fileops/tree_walker.hpp"
 #include "panels/find_files.hpp"
 #include "platform/dos_sandbox.hpp"
 #include "platform/keys.hpp"
@@ -79,6 +82,27 @@ TEST_F(TreeWalkTest, BindMountLoopsEndAndLinksAreNotFollowed) {
   EXPECT_EQ(body,
             "\xC3"
             "A\r\n\xB3\xC0LOOP\r\n\xC0QX_TREE.END\r\n|1");
+}
+
+TEST_F(TreeWalkTest, DirectoryRemovedWhileScannedIsPassedOver) {
+  for (const char* d : {"a/x", "b/y", "c/z"}) fs::create_directories(H(d));
+  // Each directory goes just before the walk would enter it; the scan goes on.
+  struct Remover : fileops::WalkVisitor {
+    fs::path root;
+    std::vector<std::string> seen;
+    bool Directory(std::string_view parent, std::string_view name) override {
+      seen.push_back(std::string(parent) + std::string(name));
+      if (name == "B") fs::remove_all(root / "b");
+      return true;
+    }
+  } remover;
+  remover.root = H("");
+  fileops::Outcome r = fileops::WalkTree(*s, *dialogs, "C:\\", "", fileops::WalkMode::ScanTree,
+                                         {.visitor = &remover});
+  EXPECT_EQ(r, fileops::Outcome::Done);
+  std::sort(remover.seen.begin(), remover.seen.end());
+  EXPECT_EQ(remover.seen,
+            (std::vector<std::string>{"C:\\A", "C:\\A\\X", "C:\\B", "C:\\C", "C:\\C\\Z"}));
 }
 
 TEST_F(TreeWalkTest, RootThatCannotBeWrittenGivesError20AndNoScan) {
