@@ -12,7 +12,6 @@
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
 #include "session/session.hpp"
-#include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
@@ -24,12 +23,14 @@
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
+#include "panels/find_files.hpp"
 #include "panels/launch.hpp"
 #include "panels/panel_modes.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
 #include "platform/names.hpp"
+#include "tree/tree_window.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -366,6 +367,12 @@ constexpr KeyRow PanelKeys[] = {
     // The network log and the to-do file.
     {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
     {{k::CtrlT}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
+    // Find files and the last list of found files.
+    {{k::CtrlZ, k::AltF7}, For::Active,
+     [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
+    {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
+    // The directory tree.
+    {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
 };
 
 }  // namespace
@@ -488,6 +495,14 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
+  if (c == k::TreeChosen) {
+    p.Path = s.panels.TreeChosenDirectory;
+    p.ScanMask = p.Path + "*.*";
+    p.SavedCurrent = 0;
+    ReloadFromMask(s, n);
+    s.loop.CommandCode = 0;
+    return;
+  }
   if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {
@@ -495,7 +510,19 @@ void PanelRoutine(Session& s, int n) {
       s.loop.FirstLoad = true;
       p.FilterKind.clear();
       p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
+      s.panels.GoToName = s.panels.FoundName;
+      p.SavedCurrent = 0;
       ReloadFromMask(s, n);
+      // F3, F4, Alt+F3 or Alt+F4 in the list: the file is viewed or edited where it now
+      // stands under the cursor, and the list comes back afterwards.
+      uint8_t view = s.panels.FoundViewKey;
+      s.panels.FoundViewKey = 0;
+      if (view != 0 && p.Current >= 1 && p.Current <= p.Count &&
+          panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]) == s.panels.FoundName) {
+        s.loop.CommandCode = view;
+        panels::OpenEntry(s, n, view, false);
+        ui::StuffKeys(s, {'?'});
+      }
       return;
     }
     if (c == k::Enter && p.Current >= 1 && p.Current <= p.Count) {
