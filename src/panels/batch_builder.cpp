@@ -129,6 +129,7 @@ void BuildBatchList(Session& s) {
   std::string before = sh.BatchTextBefore, after = sh.BatchTextAfter;
   char format = sh.BatchNameFormat;
   bool save = false;
+  ui::SavedCursor cursor = ui::SaveCursor(s);
   {
     ui::FKeyBar(s, ui::BarState::Off);
     ui::Box box(s, {Left, top, Left + Width - 1, top + 6},
@@ -218,6 +219,7 @@ void BuildBatchList(Session& s) {
       }
     }
   }
+  ui::RestoreCursor(s, cursor);
   ui::FKeyBar(s, ui::BarState::Plain);
   if (!save) return;
   sh.BatchTextBefore = ui::Trim(before);

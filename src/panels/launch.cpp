@@ -340,6 +340,9 @@ void OpenEntry(Session& s, int n, uint8_t key, bool fromKey) {
 
 void UserMenu(Session& s, int which) {
   const std::string file = MenuFile(s, which);
+  // The menu window moves the cursor; the DOS screen's cursor is where a command's echo
+  // and output go.
+  ui::SavedCursor cursor = ui::SaveCursor(s);
   s.editor.LocalMenu = which == 2;
   ui::FKeyBar(s, ui::BarState::Message,
               "Choose with the letter of a line, or Enter; F4 edits the menu, Esc leaves");
@@ -387,6 +390,7 @@ void UserMenu(Session& s, int which) {
     }
   }
   s.editor.LocalMenu = false;
+  ui::RestoreCursor(s, cursor);
   ui::FKeyBar(s, ui::BarState::Plain);
   size_t tilde = chosen.find('~');
   if (tilde != std::string::npos) RunMenuCommand(s, ui::Trim(chosen.substr(tilde + 1)));

@@ -139,7 +139,14 @@ TEST_F(Launch, MenuEntryAndHotkey) {
   Start([](config::Settings& st) { st.HotkeyCommands[0] = {"Hi", "echo hotkey-$((3*3))", true}; });
   Expect("=", "User Main Menu");
   Expect("A", "1 report.txt");
+  // The output stays on the DOS screen below the panels once they are back.
+  ASSERT_TRUE(run_->WaitFor("F1Help"));
+  run_->WaitIdle(300);
+  EXPECT_TRUE(run_->ScreenContains("1 report.txt")) << run_->ScreenText();
   Expect("<f11>", "hotkey-9");
+  ASSERT_TRUE(run_->WaitFor("F1Help"));
+  run_->WaitIdle(300);
+  EXPECT_TRUE(run_->ScreenContains("hotkey-9")) << run_->ScreenText();
 }
 
 TEST_F(Launch, BatchBuilderRunsTheTemporaryFileAndWritesAListFile) {
