@@ -186,6 +186,13 @@ void BuildBatchList(Session& s) {
         keyEnded = c;
       } else {
         std::string* text = current == 0 ? &name : current == 1 ? &before : &after;
+        // The sample line follows every key typed into a text.
+        auto sample = [&](std::string_view now) {
+          if (current == 0) return;
+          std::string b = current == 1 ? ui::Trim(now) : before;
+          std::string a = current == 3 ? ui::Trim(now) : after;
+          ui::PutText(s, Sample(s, b, format, a), top + 5, FieldColumn, fill);
+        };
         ui::LineInputResult r = ui::LineInput(s, top + 1 + current, FieldColumn, *text,
                                               {.mode = ui::FieldMode::Form,
                                                .width = current == 0 ? 12 : 56,
@@ -193,7 +200,8 @@ void BuildBatchList(Session& s) {
                                                .attr = field,
                                                .upperCase = current == 0,
                                                .keepSpaces = false,
-                                               .help = ui::Help::BatchBuilder});
+                                               .help = ui::Help::BatchBuilder,
+                                               .onChange = sample});
         keyEnded = r.cancelled ? k::Esc : r.endKey;
       }
       switch (keyEnded) {

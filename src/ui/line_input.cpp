@@ -433,6 +433,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
     } else if (!EndsPanelCommandLine(key)) {
       Click(s);
     }
+    if (o.onChange && !done) o.onChange(f.text);
   }
 
   // End of input.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ui/help_topics.hpp"
 
@@ -38,6 +40,9 @@ struct LineInputOptions {
   bool anyKeyTyped = false;    // every key but Enter, Backspace and F1 is typed as a character
   int startCursor = 1;         // 1-based cursor position at the start
   Help help = Help::None;
+  // Called with the text after every key that does not end the input (a form that shows
+  // what the field makes of it).
+  std::function<void(std::string_view text)> onChange;
 };
 
 struct LineInputResult {

@@ -229,6 +229,17 @@ TEST_F(LaunchTest, BatchBuilderRunsTheDefaultFileAndOnlyWritesOthers) {
   // File name, text before, format, text after; F2 saves.
   console.PushKeys("<tab>COPY<tab>f<tab>A:<f2>");
   panels::BuildBatchList(*s);
+  // The sample line follows the keys: the F2 was read with the last one typed shown.
+  auto shown = [&](const std::string& text) {
+    for (const auto& v : console.shots) {
+      std::string row;
+      for (int c = 1; c <= v.Columns; ++c) row += static_cast<char>(v.At(16, c).Ch);
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(shown("Batch line :  COPY C:\\FILENAME.EXT"));
+  EXPECT_TRUE(shown("Batch line :  COPY FILENAME.EXT A:"));
   EXPECT_EQ(Bytes("C:\\~PELLMAR.BAT"), "@echo off\nCOPY a.txt        A:\nCOPY b.txt        A:\n");
   EXPECT_EQ(Generated(), "C:\\~PELLMAR.BAT");
   EXPECT_TRUE(s->loop.DeleteBatchAfterRun);
