@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 bottom_headers=(
   config/settings.hpp
   editor/editor_state.hpp
+  editor/help_state.hpp
+  exec/exec_state.hpp
   fileops/fileops_state.hpp
   lists/lists_state.hpp
   panels/panel_state.hpp

@@ -96,6 +96,10 @@ void SwapPanels(Session& s) {
   o.SavedCurrent = o.Current;
 }
 
+namespace {
+void ApplyResize(Session& s);
+}  // namespace
+
 void DosScreen(Session& s) {
   s.input.FullDosScreen = true;
   s.ActiveP().SavedCurrent = s.ActiveP().Current;
@@ -111,7 +115,9 @@ void DosScreen(Session& s) {
       s.loop.CommandLine.clear();
       if (!line.empty()) {
         lists::AddToHistory(s, line);
+        s.exec.BlankLinePending = true;
         exec::RunCommand(s, line, true, false);
+        if (s.input.ResizePending) ApplyResize(s);
       }
     }
     if (k == ui::key::F2 || k == ui::key::CtrlF1 || k == ui::key::CtrlF2) break;
@@ -172,14 +178,24 @@ void ApplyResize(Session& s) {
 
 void RunPendingCommand(Session& s) {
   s.loop.CommandReady = false;
+  std::string command = s.loop.CommandLine;
+  s.loop.CommandLine.clear();
+  const bool generated = s.loop.GeneratedCommand;
+  // A generated command for one of the program's own tools may run over the panels.
+  if (generated && s.loop.TakeDownForCommand) {
+    exec::CheckCompanion(s, exec::SplitCommand(s, command).Program);
+    s.loop.TakeDownForCommand = s.exec.ClearScreen;
+  }
   if (s.loop.TakeDownForCommand)
     TakeDownPanels(s);
   else
     ui::FKeyBar(s, ui::BarState::Off);
-  std::string command = s.loop.CommandLine;
-  s.loop.CommandLine.clear();
-  exec::RunCommand(s, command, !s.loop.GeneratedCommand, false);
+  s.exec.BlankLinePending = !generated;
+  exec::RunCommand(s, command, true, generated);
+  s.exec.ClearScreen = true;
+  s.exec.StuffRefresh = false;
   s.loop.GeneratedCommand = false;
+  if (s.input.ResizePending) ApplyResize(s);
   if (s.loop.DeleteBatchAfterRun) {
     s.loop.DeleteBatchAfterRun = false;
     (void)s.dos.Delete(s.prog.CommandBatchPath);  // the command may have removed it

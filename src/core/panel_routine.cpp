@@ -19,6 +19,7 @@
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
+#include "lists/network_log.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
@@ -373,6 +374,10 @@ constexpr KeyRow PanelKeys[] = {
      [](Session& s, int, uint8_t) {
        if (config::SetupMenu(s).colorsChanged) ExitWith(s, k::ColorsChanged);
      }},
+
+    // The network log and the to-do file.
+    {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
+    {{k::CtrlT}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
 };
 
 }  // namespace
@@ -437,6 +442,7 @@ void PanelRoutine(Session& s, int n) {
     // always names the current directory.
     if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;
     exec::BuildPrompt(s);
+    if (s.network.NetworkMode) s.network.CurrentLogStamp = lists::LogFileStamp(s);
 
     // In browse mode the other panel follows the cursor: it is brought up to date once
     // after every command, before the next key is read.

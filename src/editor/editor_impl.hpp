@@ -42,6 +42,10 @@ struct Editor {
   bool savedOnce = false;
   std::string treePrefix;
   EditResult result;
+  // The network log as it was on disk when loaded or last saved (logOnDisk false: there
+  // was no file), to tell whether someone changed it meanwhile.
+  std::string logBase;
+  bool logOnDisk = false;
 
   int Height() const { return lastRow - firstRow + 1; }
   int Width() const { return lastCol - firstCol + 1; }

@@ -4,9 +4,12 @@
 // word in the other.
 #include "panels/status_panel.hpp"
 
+#include "exec/exec_state.hpp"
+
 #include <array>
 #include <vector>
 
+#include "exec/run_command.hpp"
 #include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
@@ -108,7 +111,7 @@ void DrawStatusPanel(Session& s) {
 
   ui::FillBox(s, o.TextColumn, 2, o.RightColumn - 1, bottom - 1, normal);
   ui::PutText(s, "Pellmar 4.0 file manager status", 2, b + 1, strong);
-  ui::PutText(s, "Last swap was (swap not tried yet)", 4, b + 1, swap);
+  ui::PutText(s, exec::LastSwapText(s.exec, s.settings.SwapDrive), 4, b + 1, swap);
   ui::PutText(s, line, 5, b, strong);
 
   const platform::MemoryFigures mem = platform::ReadMemoryFigures();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/video.hpp"
@@ -37,6 +38,15 @@ struct KeyPress {
 
 enum class Sound : uint8_t { Chime, ErrorBuzz, Click };
 
+// The terminal while a child program has it (child_process.hpp): the runner reads the
+// user's bytes itself and hands them on undecoded.
+struct RawTerminal {
+  int InputFd = -1;         // readable when the user typed something
+  int WakeFd = -1;          // readable after a size change (then TakeResize and Rows)
+  std::string TypedAhead;   // bytes the console had read but not yet decoded
+  uint8_t Erase = 0;        // the byte the terminal sends for Backspace (0: unknown)
+  bool Closed = false;      // set by the runner when the terminal went away
+};
 // What the console can show: colours, colours the user turned off, or none at all.
 enum class ColorSupport : uint8_t { Color, BlackAndWhite, Monochrome };
 
@@ -56,6 +66,13 @@ class Console {
   // True when no key will ever come again (hang-up, end of a key script).
   virtual bool Closed() = 0;
   virtual void Beep(Sound sound) = 0;
+  // Hands the terminal to a child program: the key protocols the console switched on are
+  // off until EndRaw, so keys arrive as a plain terminal sends them. False when there is
+  // no terminal to hand over (screen tests).
+  virtual bool BeginRaw(RawTerminal&) { return false; }
+  // Bytes straight to the terminal while a child has it (modes the child asked for).
+  virtual void WriteRaw(std::string_view) {}
+  virtual void EndRaw(const RawTerminal&) {}
   virtual ColorSupport Colors() { return ColorSupport::Color; }
   // Drops the keys typed ahead (FlushKeys).
   virtual void FlushInput() {

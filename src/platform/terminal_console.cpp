@@ -341,4 +341,25 @@ ColorSupport TerminalConsole::Colors() {
   return ColorSupportOf(GetEnv("TERM"), !GetEnv("NO_COLOR").empty());
 }
 
+bool TerminalConsole::BeginRaw(RawTerminal& raw) {
+  if (!Ok() || closed_) return false;
+  modes_->SuspendKeyModes();
+  raw.InputFd = in_;
+  raw.WakeFd = modes_->WakeFd();
+  raw.TypedAhead = std::move(pending_);
+  raw.Erase = modes_->EraseChar();
+  pending_.clear();
+  raw.Closed = false;
+  return true;
+}
+
+void TerminalConsole::WriteRaw(std::string_view bytes) {
+  if (Ok() && !closed_) WriteAll(std::string(bytes));
+}
+
+void TerminalConsole::EndRaw(const RawTerminal& raw) {
+  if (raw.Closed) closed_ = true;
+  if (Ok()) modes_->ResumeKeyModes();
+}
+
 }  // namespace pellmar::platform

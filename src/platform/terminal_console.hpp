@@ -40,6 +40,9 @@ class TerminalConsole : public Console {
   bool TakeResize() override;
   bool Closed() override { return closed_; }
   void Beep(Sound sound) override;
+  bool BeginRaw(RawTerminal& raw) override;
+  void WriteRaw(std::string_view bytes) override;
+  void EndRaw(const RawTerminal& raw) override;
   // From TERM and NO_COLOR.
   ColorSupport Colors() override;
 

@@ -42,6 +42,13 @@ constexpr const char kRestore[] =
     "\x1b[?25h"     // cursor shown
     "\x1b[?1049l";  // back to the normal screen and its cursor
 
+constexpr const char kChildModesOff[] =
+    "\x1b[?1l\x1b>"                                   // cursor keys and keypad: normal
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"  // mouse reports off
+    "\x1b[?1004l\x1b[?2004l";                         // focus events, bracketed paste
+constexpr const char kKeyModesOff[] = "\x1b[>4m";
+constexpr const char kKeyModesOn[] = "\x1b[>4;2m";
+
 // The first four are requests to end: the exit print follows the restore. The others are
 // faults: the terminal is restored and nothing printed.
 constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -58,6 +65,8 @@ struct TerminalState {
   volatile sig_atomic_t linuxCursor = 0;  // the Linux console's cursor size was changed
   volatile sig_atomic_t stopped = 0;    // given back for a stop (SIGTSTP)
   volatile sig_atomic_t winch = 0;
+  volatile sig_atomic_t childGroup = 0;  // a child program runs in this process group
+  volatile sig_atomic_t keysSuspended = 0;
   int wake[2] = {-1, -1};
   struct sigaction old[kSignalCount]{};
   bool atexitDone = false;
@@ -81,6 +90,7 @@ void WriteRaw(const char* bytes, size_t length) {
 // Gives the terminal back, with the exit print on the normal screen when told;
 // async-signal-safe.
 void GiveBack(bool print) {
+  if (g.childGroup > 0) WriteRaw(kChildModesOff, sizeof kChildModesOff - 1);
   if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
   WriteRaw(kRestore, sizeof kRestore - 1);
   if (g.linuxCursor) WriteRaw(kLinuxCursor, sizeof kLinuxCursor - 1);
@@ -95,6 +105,7 @@ void GiveBack(bool print) {
 void TakeAgain() {
   tcsetattr(g.fd, TCSANOW, &g.raw);
   WriteRaw(kResume, sizeof kResume - 1);
+  if (g.keysSuspended) WriteRaw(kKeyModesOff, sizeof kKeyModesOff - 1);
   if (g.kitty) WriteRaw(kKittyPush, sizeof kKittyPush - 1);
 }
 
@@ -105,7 +116,13 @@ void Wake() {
   }
 }
 
+// A child program still running is hung up as its terminal would be; async-signal-safe.
+void HangUpChild() {
+  if (g.childGroup > 0) kill(-static_cast<pid_t>(g.childGroup), SIGHUP);
+}
+
 void OnExitSignal(int sig) {
+  HangUpChild();
   RemoveTemporaries();  // files half written to the side
   if (g.active) {
     g.active = 0;
@@ -166,6 +183,7 @@ void OnContinue(int) {
 }
 
 void AtExit() {
+  HangUpChild();
   RemoveTemporaries();
   if (g.active) {
     g.active = 0;
@@ -276,6 +294,28 @@ bool TerminalModes::TakeWinch() {
   g.winch = 0;
   return true;
 }
+
+void TerminalModes::SuspendKeyModes() {
+  if (!active_ || g.keysSuspended) return;
+  if (g.kitty) WriteRaw(kKittyPop, sizeof kKittyPop - 1);
+  WriteRaw(kKeyModesOff, sizeof kKeyModesOff - 1);
+  g.kitty = 0;
+  g.keysSuspended = 1;
+}
+
+void TerminalModes::ResumeKeyModes() {
+  if (!active_ || !g.keysSuspended) return;
+  g.keysSuspended = 0;
+  WriteRaw(kKeyModesOn, sizeof kKeyModesOn - 1);
+  if (kitty_) {
+    WriteRaw(kKittyPush, sizeof kKittyPush - 1);
+    g.kitty = 1;
+  }
+}
+
+void TerminalModes::SetChildGroup(int pgid) { g.childGroup = pgid; }
+
+std::string TerminalModes::ChildModesOff() { return kChildModesOff; }
 
 std::string TerminalModes::SetupBytes() { return kSetup; }
 

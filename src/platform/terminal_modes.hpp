@@ -39,6 +39,15 @@ class TerminalModes {
   void RestoreLinuxCursor();
   // The terminal's erase character (VERASE) as it was before raw mode.
   uint8_t EraseChar() const;
+  // While a child program has the terminal: the key protocols off (kitty popped,
+  // modifyOtherKeys back to the default), and on again afterwards.
+  void SuspendKeyModes();
+  void ResumeKeyModes();
+  // The process group of a child program running now (0: none). A signal that ends the
+  // program hangs it up first, and the restore also switches off the terminal modes a
+  // child may have asked for (cursor keys, keypad, mouse, bracketed paste).
+  static void SetChildGroup(int pgid);
+  static std::string ChildModesOff();
   // Gives the terminal back now, with the exit print; later calls do nothing.
   void Restore();
   // The text printed on the normal screen on the way out (lines ending in CR LF), cut to

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/names.hpp"
+#include "platform/shell_quote.hpp"
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -130,15 +131,27 @@ struct Field {
     cursorToEnd = true;
   }
 
+  // The name of an entry as it goes into the field: on the command line the host name
+  // (or path) quoted for the shell, elsewhere the DOS name.
+  std::string EntryWord(const panels::FileEntry& e, bool withPaths) {
+    const auto& p = s.ActiveP();
+    if (cmdLine) {
+      std::string word =
+          platform::ShellWord(s.dos, AddBackslash(p.Path) + panels::PlainName(e), withPaths);
+      if (!word.empty()) return word;
+    }
+    std::string name = (withPaths ? AddBackslash(p.Path) : std::string()) + panels::PlainName(e);
+    return panels::IsDirectory(e) && !e.Tagged ? name : LowerText(name);
+  }
+
   // The active panel's tagged names (or the current entry's) at the cursor.
   void InsertNames(bool withPaths) {
     const auto& p = s.ActiveP();
-    std::string dir = withPaths ? AddBackslash(p.Path) : std::string();
     int n = std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
     std::string names;
     for (int i = 0; i < n; ++i) {
       const auto& e = p.Entries[static_cast<size_t>(i)];
-      if (e.Tagged) names += LowerText(dir + panels::PlainName(e)) + " ";
+      if (e.Tagged) names += EntryWord(e, withPaths) + " ";
     }
     if (names.empty()) {
       if (p.Current < 1 || p.Current > n) {
@@ -150,8 +163,7 @@ struct Field {
         Click(s);
         return;
       }
-      names = dir + panels::PlainName(e) + " ";
-      if (!panels::IsDirectory(e)) names = LowerText(names);
+      names = EntryWord(e, withPaths) + " ";
     }
     if (cursor > 1 && cursor - 1 <= Len() && At(cursor - 1) != ' ') names = " " + names;
     if (Len() + static_cast<int>(names.size()) + 1 > maxLen) {

@@ -15,6 +15,7 @@
 #include "config/network_setup.hpp"
 #include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "support/temp_drive.hpp"
 
 namespace pellmar::config {
 namespace {
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  ConfigFileTest() {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("pellmar-config-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-  }
-  ~ConfigFileTest() override {
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
-
   std::unique_ptr<Session> NewSession() {
     auto s = std::make_unique<Session>(console_, "C:" + root_.string());
     s->prog.BaseName = "PELLMAR";
@@ -79,8 +69,9 @@ class ConfigFileTest : public ::testing::Test {
     return st;
   }
 
+  testing::TempDrive drive_{"config"};
+  const fs::path root_ = drive_.Root();
   platform::ScriptedConsole console_;
-  fs::path root_;
 };
 
 TEST_F(ConfigFileTest, MissingFileLeavesTheDefaults) {

@@ -16,6 +16,7 @@
 #include "core/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/scripted_console.hpp"
+#include "support/temp_drive.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::testing {
@@ -24,22 +25,8 @@ namespace fs = std::filesystem;
 
 class CoreTest : public ::testing::Test {
  protected:
-  CoreTest() {
-    std::random_device rd;
-    root_ =
-        fs::temp_directory_path() / ("pellmar-core-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-    std::error_code ec;
-    previousDir_ = fs::current_path(ec);  // a test before may have removed it
-    if (ec) previousDir_ = fs::temp_directory_path();
-    fs::current_path(root_);
-  }
-  ~CoreTest() override {
-    s.reset();
-    std::error_code ec;
-    fs::current_path(previousDir_, ec);
-    fs::remove_all(root_, ec);
-  }
+  CoreTest() { fs::current_path(root_); }
+  ~CoreTest() override { s.reset(); }
 
   fs::path Host(const std::string& rel) const { return root_ / rel; }
   void MakeDir(const std::string& rel) { fs::create_directories(Host(rel)); }
@@ -91,11 +78,10 @@ class CoreTest : public ::testing::Test {
     return false;
   }
 
+  TempDrive drive_{"core"};
+  const fs::path root_ = drive_.Root();
   platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
-
- private:
-  fs::path root_, previousDir_;
 };
 
 }  // namespace pellmar::testing

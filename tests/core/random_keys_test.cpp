@@ -17,6 +17,8 @@ namespace {
 class RandomKeysTest : public CoreTest {};
 
 TEST_F(RandomKeysTest, AnyKeysEndWithTheScript) {
+  // Random keys must not become shell commands: the interpreter does nothing here.
+  setenv("COMSPEC", "/bin/true", 1);
   const char* seedsEnv = std::getenv("PELLMAR_SOAK_SEEDS");
   unsigned seeds = seedsEnv ? static_cast<unsigned>(std::atoi(seedsEnv)) : 20;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
@@ -44,6 +46,7 @@ TEST_F(RandomKeysTest, AnyKeysEndWithTheScript) {
     EXPECT_EQ(code, 0) << log;
     s.reset();
   }
+  unsetenv("COMSPEC");
 }
 
 }  // namespace

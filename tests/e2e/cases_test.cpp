@@ -8,7 +8,10 @@
 //                 date so that listings compare from day to day.
 //   config.ini    the configuration file (optional; by default the built-in settings with
 //                 the clock and the status panel off, so that screens compare stably).
+//   settings      optional changes to those default settings, one "Name=0|1" a line
+//                 ("ExpertMode=1"), for a case that needs only a switch or two.
 //   args          command-line arguments, one per line (optional).
+//   no-help-file  when present, the program runs without its help file beside it.
 //   expected.txt  the screen text at the end; a row reading "<any>" is not compared.
 //   attrs.txt     optional lines "row column hex-attribute" that must match.
 //   files.txt     optional: every file of drive C: afterwards, "path size", sorted.
@@ -40,6 +43,33 @@ std::vector<std::string> Lines(const fs::path& file) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The "settings" file of a case: "Name=0|1" switches over the default settings. False
+// for a line it cannot read.
+bool ApplySettings(config::Settings& st, const std::vector<std::string>& lines) {
+  struct Switch {
+    const char* name;
+    bool config::Settings::*flag;
+  } switches[] = {
+      {"ExpertMode", &config::Settings::ExpertMode},
+      {"FullHeightPanels", &config::Settings::FullHeightPanels},
+      {"StatusPanelShown", &config::Settings::StatusPanelShown},
+      {"ShowClock", &config::Settings::ShowClock},
+      {"ShowFileColors", &config::Settings::ShowFileColors},
+      {"LowerCaseNames", &config::Settings::LowerCaseNames},
+      {"ShowFunctionKeys", &config::Settings::ShowFunctionKeys},
+  };
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    std::string name = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    auto it = std::find_if(std::begin(switches), std::end(switches),
+                           [&](const Switch& sw) { return name == sw.name; });
+    if (it == std::end(switches) || (value != "0" && value != "1")) return false;
+    st.*(it->flag) = value == "1";
+  }
+  return true;
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -93,6 +123,9 @@ TEST_P(E2eCase, Screen) {
   TempDir programDir;
   fs::path prog = programDir.Path;
   fs::copy_file(PELLMAR_BINARY, prog / "pellmar");
+  // The help file lies beside the program, as the build places it.
+  if (fs::exists(PELLMAR_HELP_FILE) && !fs::exists(dir / "no-help-file"))
+    fs::copy_file(PELLMAR_HELP_FILE, prog / "PELLMAR.HLP");
   if (fs::exists(dir / "config.ini")) {
     fs::copy_file(dir / "config.ini", prog / "PELLMAR.INI");
   } else {
@@ -100,6 +133,7 @@ TEST_P(E2eCase, Screen) {
     config::SetDefaultSettings(st, "PELLMAR", 2);
     st.ShowClock = false;
     st.StatusPanelShown = false;
+    if (fs::exists(dir / "settings")) ASSERT_TRUE(ApplySettings(st, Lines(dir / "settings"))) << GetParam();
     std::ofstream(prog / "PELLMAR.INI", std::ios::binary) << config::FormatConfigText(st, true);
   }
 

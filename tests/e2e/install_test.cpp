@@ -46,6 +46,8 @@ TEST(Installed, ASettingChangedInSetupSurvivesARestart) {
   const fs::path programDir = fs::path(prefix.Path) / "lib" / "pellmar";
   ASSERT_TRUE(fs::exists(bin));
   ASSERT_TRUE(fs::exists(programDir / "pellmar"));
+  // The help file the build made lies beside the installed program.
+  if (fs::exists(build / "PELLMAR.HLP")) EXPECT_TRUE(fs::exists(programDir / "PELLMAR.HLP"));
   // The installation is read-only for its users; the user's own home is theirs.
   chmod(prefix.Path.c_str(), 0755);
   chmod(programDir.c_str(), 0555);
@@ -89,6 +91,13 @@ TEST(Installed, ASettingChangedInSetupSurvivesARestart) {
     // The names are shown in upper case from the start.
     ASSERT_TRUE(run->WaitFor("README")) << run->ScreenText();
     EXPECT_FALSE(run->ScreenContains("readme")) << run->ScreenText();
+    // F1 finds the installed help file.
+    run->Type("<f1>");
+    run->WaitIdle();
+    if (fs::exists(build / "PELLMAR.HLP"))
+      EXPECT_FALSE(run->ScreenContains("Internal Quick Help")) << run->ScreenText();
+    run->Type("<esc>");
+    run->WaitIdle();
     run->Type("<s-f10>o");
     ASSERT_TRUE(run->WaitFor("(Y, N) N =Show panel file names in lower case")) << run->ScreenText();
     run->Type("<esc>");

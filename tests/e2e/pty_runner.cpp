@@ -33,16 +33,6 @@ long NowMs() {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "pellmar-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data())) Path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-}
-
 PtyRunner::PtyRunner(const std::string& program, const Options& options) {
   Spawn(
       [&] {
@@ -199,6 +189,16 @@ bool PtyRunner::WaitFor(std::string_view text, int timeoutMs) {
     long left = deadline - NowMs();
     if (left <= 0) return false;
     if (!Pump(static_cast<int>(std::min(left, 100L))) && closed_) return ScreenContains(text);
+  }
+  return true;
+}
+
+bool PtyRunner::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const long deadline = NowMs() + timeoutMs;
+  while (!done()) {
+    long left = deadline - NowMs();
+    if (left <= 0) return false;
+    if (!Pump(static_cast<int>(std::min(left, 100L))) && closed_) return done();
   }
   return true;
 }

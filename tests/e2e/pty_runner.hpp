@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/key_names.hpp"
+#include "support/temp_drive.hpp"
 
 struct VTerm;
 struct VTermScreen;
@@ -22,12 +23,9 @@ namespace pellmar::e2e {
 
 using platform::KeyBytes;
 
-// A temporary directory, removed with everything in it at the end of the scope.
-struct TempDir {
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// A temporary drive for one run, with its root as a string for building arguments.
+struct TempDir : testing::TempDrive {
+  TempDir() : TempDrive("e2e"), Path(Root().string()) {}
   std::string Path;
 };
 
@@ -61,6 +59,8 @@ class PtyRunner {
   bool WaitIdle(int quietMs = 150, int timeoutMs = 10000);
   // Waits until the screen shows text somewhere.
   bool WaitFor(std::string_view text, int timeoutMs = 10000);
+  // Waits until done() holds (checked after every read of output).
+  bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
   // Waits for the program to end; false when it still runs after timeoutMs.
   bool WaitExit(int timeoutMs = 10000);
   bool Exited() const { return reaped_; }

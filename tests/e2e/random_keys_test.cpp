@@ -51,7 +51,8 @@ void Soak(unsigned seed, int keys) {
   TempDir drive;
   MakeTree(drive.Path);
   PtyRunner::Options options;
-  options.Env = {"PELLMAR_DRIVES=C:" + drive.Path};
+  // Random bytes must not become shell commands: the interpreter does nothing here.
+  options.Env = {"PELLMAR_DRIVES=C:" + drive.Path, "COMSPEC=/bin/true"};
   options.WorkDir = drive.Path;
   std::mt19937 rng(seed);
   std::string log;

@@ -181,9 +181,9 @@ TEST_F(CopyEngineTest, HiddenOrSystemTargetIsOverwrittenWithoutAQuestion) {
     WriteHost(H("SRC.TXT"), "fresh");
     WriteHost(H("DST.TXT"), "stale");
     ASSERT_EQ(s->dos.SetAttr("C:\\DST.TXT", attr), 0);
-    console.screens.clear();
+    console.shots.clear();
     EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Done);
-    EXPECT_TRUE(console.screens.empty());
+    EXPECT_TRUE(console.shots.empty());
     EXPECT_EQ(ReadHost(H("DST.TXT")), "fresh");
     EXPECT_EQ(Attr("C:\\DST.TXT"), Attr("C:\\SRC.TXT"));
   }
@@ -218,7 +218,7 @@ TEST_F(CopyEngineTest, StopQuestionOnlyAfterEsc) {
     bool stop;
   } cases[] = {{'Y', true}, {'N', false}, {key::Esc, false}, {key::Enter, true}};
   for (const auto& c : cases) {
-    console.screens.clear();
+    console.shots.clear();
     console.PushTyped(key::Esc);
     console.Push(c.answer);
     EXPECT_EQ(AskStopProcess(*s), c.stop);
@@ -269,15 +269,16 @@ TEST_F(CopyEngineTest, StopPollFollowsTheClock) {
 // A slow disk: every poll between two blocks takes a few milliseconds, and each poll
 // finds a key typed ahead (thrown away with a click), at which the screen is recorded.
 // The terminal updates are timed.
-class SlowDiskConsole : public RecordingConsole {
+class SlowDiskConsole : public platform::ScriptedConsole {
  public:
+  SlowDiskConsole() { typeAhead = false; }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
-    bool got = RecordingConsole::ReadKey(key, timeoutMs);
+    bool got = ScriptedConsole::ReadKey(key, timeoutMs);
     if (got) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return got;
   }
   void Present(const platform::VideoBuffer& v) override {
-    RecordingConsole::Present(v);
+    ScriptedConsole::Present(v);
     presentTimes.push_back(std::chrono::steady_clock::now());
   }
   std::vector<std::chrono::steady_clock::time_point> presentTimes;
@@ -299,9 +300,9 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   auto elapsed = std::chrono::steady_clock::now() - start;
 
   // One poll after each full block; the screen then shows the bar for that block.
-  ASSERT_EQ(slow.screens.size(), blocks);
+  ASSERT_EQ(slow.shots.size(), blocks);
   for (size_t i = 0; i < blocks; ++i) {
-    std::string bar = slow.screens[i].substr(15 * 81 + 15, 50);
+    std::string bar = slow.RowAtKey(i + 1, 16).substr(15, 50);
     size_t full = (i + 1) * CopyBufferSize * 100 / size / 2;
     EXPECT_EQ(bar, std::string(full, '\xDB') + std::string(50 - full, '\xB0')) << "block " << i + 1;
   }
@@ -330,15 +331,15 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
 }
 
 // Keys typed ahead are seen only from the given poll on (the polls before find none).
-class LatePollConsole : public RecordingConsole {
+class LatePollConsole : public platform::ScriptedConsole {
  public:
-  explicit LatePollConsole(int skip) : skip_(skip) {}
+  explicit LatePollConsole(int skip) : skip_(skip) { typeAhead = false; }
   bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
     if (timeoutMs == 0 && skip_ > 0) {
       --skip_;
       return false;
     }
-    return RecordingConsole::ReadKey(key, timeoutMs);
+    return ScriptedConsole::ReadKey(key, timeoutMs);
   }
 
  private:
@@ -466,8 +467,7 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
 
 TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm on this host";
-  fs::path shm = MakeTempDir("/dev/shm", "fileops");
-  extraDirs.push_back(shm);
+  fs::path shm = ExtraDir("fileops", "/dev/shm");
   // A link inside drive C: reaches the other file system.
   fs::create_directory_symlink(shm, H("SHM"));
   std::string data = Pattern(3 * CopyBufferSize);

@@ -64,7 +64,7 @@ TEST_F(DeleteTest, LinkToAReadOnlyFileIsRemovedAndItsTargetLeftAlone) {
     s->settings.ExpertMode = expert;
     fs::create_symlink(H("REAL.TXT"), H("LINK.TXT"));
     SetPanel("C:\\", {"LINK.TXT"});
-    console.screens.clear();
+    console.shots.clear();
     console.Push('Y');
     DeleteCommand(*s);
     EXPECT_FALSE(fs::is_symlink(H("LINK.TXT")));
@@ -86,10 +86,10 @@ TEST_F(DeleteTest, AnswersOfTheDeleteQuestion) {
   }
   // Nothing actionable: the ".." entry.
   SetPanel("C:\\SUB", {"..\\"});
-  console.screens.clear();
+  console.shots.clear();
   DeleteCommand(*s);
   EXPECT_TRUE(Sounded(Sound::Click));
-  EXPECT_TRUE(console.screens.empty());
+  EXPECT_TRUE(console.shots.empty());
 }
 
 TEST_F(DeleteTest, ReadOnlyFileInATaggedDelete) {
@@ -108,7 +108,7 @@ TEST_F(DeleteTest, ReadOnlyFileInATaggedDelete) {
     SetPanel("C:\\", {"RO.TXT", "RW.TXT"});
     for (auto& e : s->ActiveP().Entries) e.Tagged = true;
     console.ClearSounds();
-    console.screens.clear();
+    console.shots.clear();
     console.Push('Y');
     if (c.readOnlyAnswer) console.Push(c.readOnlyAnswer);
     if (c.message) console.Push(key::Enter);
@@ -200,7 +200,7 @@ TEST_F(DeleteTest, WipeQuestion) {
     s->settings.ExpertMode = c.expert;
     SetPanel("C:\\", {"TREE\\"});
     console.ClearSounds();
-    console.screens.clear();
+    console.shots.clear();
     console.Push('Y');  // Delete directory?
     if (c.answer) console.Push(c.answer);
     if (c.message) console.Push(key::Enter);
@@ -221,8 +221,7 @@ TEST_F(DeleteTest, WipeQuestion) {
 }
 
 TEST_F(DeleteTest, DirectoryLinkIsRemovedItself) {
-  fs::path outside = MakeTempDir(fs::temp_directory_path().string(), "outside");
-  extraDirs.push_back(outside);
+  fs::path outside = ExtraDir("outside");
   WriteHost(outside / "KEEP.TXT", "keep");
   fs::create_directory_symlink(outside, H("LINK"));
   s->settings.ExpertMode = true;

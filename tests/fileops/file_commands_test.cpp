@@ -128,14 +128,26 @@ TEST_F(FileCommandsTest, CopyOfThreeFilesToANewNameMeetsFileExists) {
   EXPECT_EQ(Tagged(1), V{"B.TXT"});
 }
 
-TEST_F(FileCommandsTest, CopyOnDirectoryOrParentOnlyClicks) {
-  for (const char* name : {"..", "SUB"}) {
-    CursorOn(1, name);
+// A command on an entry it cannot work on gives the click and asks nothing.
+TEST_F(FileCommandsTest, CommandsOnEntriesTheyDoNotTakeOnlyClick) {
+  struct Case {
+    const char* command;
+    void (*run)(Session&);
+    const char* entry;
+    const char* question;  // the prompt the command would otherwise open
+  } cases[] = {
+      {"Copy", CopyCommand, "..", "to where"},       {"Copy", CopyCommand, "SUB", "to where"},
+      {"RenMov", RenMovCommand, "..", "to where"},   {"Attrib", AttribCommand, "..", "Attribute"},
+      {"Touch", TouchCommand, "SUB", "Change file"},
+  };
+  for (const auto& c : cases) {
+    CursorOn(1, c.entry);
     console.ClearSounds();
-    CopyCommand(*s);
-    EXPECT_TRUE(Beeped(platform::Sound::Click)) << name;
+    console.shots.clear();
+    c.run(*s);
+    EXPECT_TRUE(Beeped(platform::Sound::Click)) << c.command << " on " << c.entry;
+    EXPECT_FALSE(Saw(c.question)) << c.command << " on " << c.entry;
   }
-  EXPECT_FALSE(Saw("to where"));
 }
 
 TEST_F(FileCommandsTest, CopyOntoItselfIsRefusedAndLosesNothing) {
@@ -367,13 +379,6 @@ TEST_F(FileCommandsTest, RenameDirectory) {
   EXPECT_TRUE(s->loop.ReloadOther);
 }
 
-TEST_F(FileCommandsTest, RenMovOnParentClicks) {
-  CursorOn(1, "..");
-  RenMovCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("to where"));
-}
-
 // ---- MkDir -------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, MakeDirectoryRefusesBadNames) {
@@ -477,13 +482,6 @@ TEST_F(FileCommandsTest, HideAndUnhideADirectory) {
   EXPECT_EQ(AttrOf("C:\\SRC\\SUB") & 0x07, 0);
 }
 
-TEST_F(FileCommandsTest, AttribOnParentClicks) {
-  CursorOn(1, "..");
-  AttribCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("Attribute"));
-}
-
 // ---- Touch -------------------------------------------------------------------------
 
 TEST(FileCommandsTouch, ReadingAnswers) {
@@ -550,13 +548,6 @@ TEST_F(FileCommandsTest, TouchRefusesAnInvalidDateOrTimeAndChangesNothing) {
     EXPECT_EQ(TimeOf("C:\\SRC\\C.DOC"), PackTime(Old)) << c.answer;
     EXPECT_FALSE(s->loop.ReloadActive);
   }
-}
-
-TEST_F(FileCommandsTest, TouchOnADirectoryClicks) {
-  CursorOn(1, "SUB");
-  TouchCommand(*s);
-  EXPECT_TRUE(Beeped(platform::Sound::Click));
-  EXPECT_FALSE(Saw("Change file"));
 }
 
 // ---- Xcopy and Ymove ---------------------------------------------------------------

@@ -24,80 +24,15 @@
 #include "platform/scripted_console.hpp"
 #include "fileops/operation_ui.hpp"
 #include "scripted_ui.hpp"
+#include "support/temp_drive.hpp"
 
 namespace pellmar::fileops_test {
 
 namespace fs = std::filesystem;
 
-// Keys pushed with Push are typed when the program waits for one; keys pushed with
-// PushTyped were typed ahead, during a long operation, and are seen by its polls too.
-class RecordingConsole : public platform::ScriptedConsole {
- public:
-  void Push(uint8_t code) { keys_.push_back({{code, 0}, false}); }
-  void PushTyped(uint8_t code) { keys_.push_back({{code, 0}, true}); }
-  bool PushKeys(std::string_view script) {
-    auto codes = platform::KeyCodes(script);
-    if (codes)
-      for (char c : *codes) Push(static_cast<uint8_t>(c));
-    return codes.has_value();
-  }
-  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
-    if (keys_.empty() || (timeoutMs == 0 && !keys_.front().typedAhead)) return false;
-    key = keys_.front().key;
-    keys_.pop_front();
-    if (video) {
-      std::string text;
-      for (int r = 1; r <= video->Rows; ++r) {
-        for (int c = 1; c <= video->Columns; ++c) text += static_cast<char>(video->At(r, c).Ch);
-        text += '\n';
-      }
-      screens.push_back(text);
-    }
-    return true;
-  }
-  bool Closed() override { return keys_.empty(); }
-  size_t Pending() const { return keys_.size(); }
-  // True when some key was taken while text was on the screen.
-  bool Asked(const std::string& text) const {
-    for (const auto& sc : screens)
-      if (sc.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int TimesAsked(const std::string& text) const {
-    int n = 0;
-    for (const auto& sc : screens)
-      if (sc.find(text) != std::string::npos) ++n;
-    return n;
-  }
-  const platform::VideoBuffer* video = nullptr;
-  std::vector<std::string> screens;
-
- private:
-  struct Scripted {
-    platform::KeyPress key;
-    bool typedAhead;
-  };
-  std::deque<Scripted> keys_;
-};
-
-inline fs::path MakeTempDir(const std::string& under, const std::string& tag) {
-  std::random_device rd;
-  fs::path p = fs::path(under) / ("pellmar-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(p);
-  return p;
-}
-
-inline void WriteHost(const fs::path& p, const std::string& content) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-inline std::string ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadHost;
+using testing::TempDrive;
+using testing::WriteHost;
 
 // Bytes that differ from block to block, so that a block written twice or out of place
 // shows.
@@ -114,25 +49,18 @@ inline std::string Pattern(size_t n, unsigned seed = 1) {
 class FileOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = MakeTempDir(fs::temp_directory_path().string(), "fileops");
-    MakeSession("C:" + root.string());
+    MakeSession(drive.Map());
   }
   void TearDown() override {
     dialogs.reset();
     s.reset();
-    std::error_code ec;
-    // Read-only directories left by a test would stop remove_all.
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root, ec);
-    for (auto& extra : extraDirs) fs::remove_all(extra, ec);
   }
   void MakeSession(const std::string& driveMap) {
     dialogs.reset();
     s = std::make_unique<Session>(console, driveMap);
     dialogs = std::make_unique<fileops::DialogUi>(*s);
     console.video = &s->video;
+    console.typeAhead = false;  // keys pushed with PushTyped were typed ahead
     s->settings.ShowClock = false;
     s->prog.ActivePanel = 1;
     s->prog.OtherPanel = 2;
@@ -152,8 +80,7 @@ class FileOpsTest : public ::testing::Test {
       disk = inside;
       return;
     }
-    fs::path mountPoint = MakeTempDir(fs::temp_directory_path().string(), "tmpfs");
-    extraDirs.push_back(mountPoint);
+    fs::path mountPoint = ExtraDir("tmpfs");
     fs::path log = root / "child.log";
     // Written once the tmpfs is mounted: without it the set-up failed, whatever the exit
     // code says (no unshare, user namespaces refused, no mount allowed).
@@ -219,9 +146,15 @@ class FileOpsTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root;
-  std::vector<fs::path> extraDirs;
-  RecordingConsole console;
+  TempDrive drive{"fileops"};
+  const fs::path root = drive.Root();
+  // Another temporary directory for the test (on another file system with `under`),
+  // removed with the test's drive.
+  fs::path ExtraDir(std::string_view tag, const fs::path& under = {}) {
+    return extras.emplace_back(std::make_unique<TempDrive>(tag, under))->Root();
+  }
+  std::vector<std::unique_ptr<TempDrive>> extras;
+  platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
   std::unique_ptr<fileops::DialogUi> dialogs;  // the program's own dialogs, on the console
   ScriptedUi script;                           // answers set up by the test

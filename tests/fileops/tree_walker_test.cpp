@@ -125,8 +125,7 @@ TEST_F(TreeWalkerTest, YmoveOfAliasedNamesMovesEachFileOnce) {
 }
 
 TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
-  fs::path outside = MakeTempDir(fs::temp_directory_path().string(), "outside");
-  extraDirs.push_back(outside);
+  fs::path outside = ExtraDir("outside");
   WriteHost(outside / "KEEP.TXT", Pattern(500));
   WriteHost(H("src/F.TXT"), "f");
   fs::create_directory_symlink(outside, H("src/LINKDIR"));

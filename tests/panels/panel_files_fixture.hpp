@@ -21,40 +21,16 @@
 #include "platform/dos.hpp"
 #include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
+#include "support/temp_drive.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::testing {
 
 namespace fs = std::filesystem;
 
-// A scripted console that keeps the screen as it stood when each key was taken, so that
-// a test can find a question or message that is closed again when the call returns.
-// Unless typeAhead is set, a poll (timeout 0) finds no key: the scripted user answers
-// only when asked, as a real one does, so that the poll between files of a long
-// operation does not swallow the answer to the next question.
-class SnapshotConsole : public platform::ScriptedConsole {
- public:
-  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
-    if (timeoutMs == 0 && !typeAhead) return false;
-    bool got = ScriptedConsole::ReadKey(key, timeoutMs);
-    if (got && video) shots.push_back(*video);
-    return got;
-  }
-  // Every presented screen is kept as well (progress windows show no question).
-  void Present(const platform::VideoBuffer& v) override {
-    ScriptedConsole::Present(v);
-    shots.push_back(v);
-  }
-  const platform::VideoBuffer* video = nullptr;
-  std::vector<platform::VideoBuffer> shots;
-  bool typeAhead = false;
-};
-
 class PanelFilesTest : public ::testing::Test {
  protected:
   PanelFilesTest() {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("pellmar-tags-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "d");
     s = std::make_unique<Session>(console, "C:" + (root_ / "c").string() + ";D:" + (root_ / "d").string());
@@ -64,16 +40,12 @@ class PanelFilesTest : public ::testing::Test {
     s->prog.OtherPanel = 2;
     s->prog.PanelBottomRow = 23;
     console.video = &s->video;
+    // Progress windows ask nothing, so every presented screen is kept too; the scripted
+    // user answers only what is asked.
+    console.recordPresents = true;
+    console.typeAhead = false;
   }
-  ~PanelFilesTest() override {
-    s.reset();
-    std::error_code ec;
-    // Read-only files and directories would stop the clean-up.
-    for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
+  ~PanelFilesTest() override { s.reset(); }
 
   // The host path of a DOS-style relative name under drive C: or D: ("C:\A\B.TXT").
   fs::path Host(const std::string& dosPath) const {
@@ -251,8 +223,9 @@ class PanelFilesTest : public ::testing::Test {
     return false;
   }
 
-  fs::path root_;
-  SnapshotConsole console;
+  TempDrive drive_{"tags"};
+  const fs::path root_ = drive_.Root();
+  platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/dos.hpp"
 #include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
+#include "support/temp_drive.hpp"
 
 namespace pellmar::testing {
 
@@ -27,14 +28,7 @@ namespace fs = std::filesystem;
 
 class PanelsTest : public ::testing::Test {
  protected:
-  PanelsTest() {
-    std::error_code cwdError;
-    cwd_ = fs::current_path(cwdError);
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("pellmar-panels-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-    Open("C:" + root_.string());
-  }
+  PanelsTest() { Open(drive_.Map()); }
   // A fresh session over the drive map, set up as every test expects.
   void Open(const std::string& driveMap) {
     s.reset();
@@ -53,13 +47,7 @@ class PanelsTest : public ::testing::Test {
     s->loop.StartFirstLoad = false;
     s->loop.Interactive = true;
   }
-  ~PanelsTest() override {
-    s.reset();
-    // The DOS layer moves the process into the directories it changes to.
-    std::error_code ec;
-    fs::current_path(cwd_.empty() ? fs::temp_directory_path() : cwd_, ec);
-    fs::remove_all(root_, ec);
-  }
+  ~PanelsTest() override { s.reset(); }
 
   fs::path Host(const std::string& rel) const { return rel.empty() ? root_ : root_ / rel; }
   void MakeDir(const std::string& rel) { fs::create_directories(Host(rel)); }
@@ -114,7 +102,8 @@ class PanelsTest : public ::testing::Test {
     return false;
   }
 
-  fs::path root_, cwd_;
+  TempDrive drive_{"panels"};
+  const fs::path root_ = drive_.Root();
   platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
 };

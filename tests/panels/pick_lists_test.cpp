@@ -13,11 +13,11 @@ namespace key = ui::key;
 class PickListsTest : public testing::ScreenTest {};
 
 TEST(PickListsDrives, DriveMenuLines) {
-  testing::TempDir a, c, d;
-  std::filesystem::create_directory(d.Path() / "sub");
+  testing::TempDrive a, c, d;
+  std::filesystem::create_directory(d.Root() / "sub");
   platform::ScriptedConsole console;
-  Session s(console, "A:" + a.Path().string() + ";C:" + c.Path().string() +
-                         "=MYDISK;D:" + d.Path().string());
+  Session s(console, "A:" + a.Root().string() + ";C:" + c.Root().string() +
+                         "=MYDISK;D:" + d.Root().string());
   ASSERT_EQ(s.dos.ChDir("D:\\SUB"), 0);
   EXPECT_EQ(DriveLabel(s, 'C'), "MYDISK");
   EXPECT_EQ(DriveLabel(s, 'D'), "");

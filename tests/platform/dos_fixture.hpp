@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "support/temp_drive.hpp"
 
 namespace dostest {
 
@@ -24,22 +25,7 @@ namespace fs = std::filesystem;
 
 class TempTree {
  public:
-  explicit TempTree(const char* base = "/tmp") {
-    std::string tmpl = std::string(base) + "/pellmar-dos-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    root_ = mkdtemp(buf.data()) ? buf.data() : "";
-  }
-  ~TempTree() {
-    if (root_.empty()) return;
-    std::error_code ec;
-    // Give every directory its write bit back so the tree can go.
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
-    }
-    fs::remove_all(root_, ec);
-  }
+  explicit TempTree(const char* base = "/tmp") : drive_("dos", base), root_(drive_.Root().string()) {}
   const std::string& Root() const { return root_; }
   std::string Path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
   std::string DriveMap() const { return "C:" + root_; }
@@ -66,6 +52,7 @@ class TempTree {
   }
 
  private:
+  pellmar::testing::TempDrive drive_;
   std::string root_;
 };
 

@@ -113,8 +113,8 @@ TEST(UiFormat, PathRules) {
 class UiFormatFiles : public testing::ScreenTest {};
 
 TEST_F(UiFormatFiles, ExistenceTests) {
-  std::filesystem::create_directory(dir.Path() / "sub");
-  std::ofstream(dir.Path() / "sub" / "a.txt") << "x";
+  std::filesystem::create_directory(dir.Root() / "sub");
+  std::ofstream(dir.Root() / "sub" / "a.txt") << "x";
   EXPECT_TRUE(FileExists(*s, "C:\\SUB\\A.TXT"));
   EXPECT_FALSE(FileExists(*s, "C:\\SUB\\B.TXT"));
   EXPECT_FALSE(FileExists(*s, "C:\\SUB"));  // a directory is not a file
@@ -129,10 +129,10 @@ TEST_F(UiFormatFiles, ExistenceTests) {
 }
 
 TEST(UiFormatDrives, DirExistsOnAnotherDriveLeavesThatDriveThere) {
-  testing::TempDir c, d;
-  std::filesystem::create_directory(d.Path() / "deep");
+  testing::TempDrive c, d;
+  std::filesystem::create_directory(d.Root() / "deep");
   platform::ScriptedConsole console;
-  Session s(console, "C:" + c.Path().string() + ";D:" + d.Path().string());
+  Session s(console, "C:" + c.Root().string() + ";D:" + d.Root().string());
   ASSERT_EQ(s.dos.SetCurrentDrive('C'), 0);
   EXPECT_TRUE(DirExists(s, "D:\\DEEP"));
   std::string dirD, dirC;

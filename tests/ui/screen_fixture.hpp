@@ -13,48 +13,18 @@
 
 #include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "support/temp_drive.hpp"
 #include "ui/color_slots.hpp"
 
 namespace pellmar::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("pellmar-ui-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A scripted console that keeps a copy of the screen as it stood when each key was taken,
-// so that a test can look at a dialog that is closed again by the time the call returns.
-class CapturingConsole : public platform::ScriptedConsole {
- public:
-  using ScriptedConsole::ScriptedConsole;
-  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
-    bool got = ScriptedConsole::ReadKey(key, timeoutMs);
-    if (got && video) shots.push_back(*video);
-    return got;
-  }
-  const platform::VideoBuffer* video = nullptr;
-  std::vector<platform::VideoBuffer> shots;
-};
 
 class ScreenTest : public ::testing::Test {
  protected:
   explicit ScreenTest(int rows = 25) : console(rows) {}
 
   void SetUp() override {
-    s = std::make_unique<Session>(console, "C:" + dir.Path().string(), clock);
+    s = std::make_unique<Session>(console, dir.Map(), clock);
     console.video = &s->video;
     for (int i = 0; i < 21; ++i) s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
     s->screen.Video.ScreenRows = s->video.Rows;
@@ -101,8 +71,8 @@ class ScreenTest : public ::testing::Test {
     }
   }
 
-  TempDir dir;
-  CapturingConsole console;
+  TempDrive dir{"ui"};
+  platform::ScriptedConsole console;
   platform::ManualClock clock;  // 06-01-24 12:00:00 until a test moves it
   std::unique_ptr<Session> s;
 };

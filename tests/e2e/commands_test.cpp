@@ -1,0 +1,397 @@
+// Commands run for real under the panels: the real program in a pseudo-terminal, on a
+// temporary drive, runs shell commands, full-screen programs, batch files and names with
+// odd characters, and the panels come back after each.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/config_file.hpp"
+#include "config/settings.hpp"
+#include "e2e/pty_runner.hpp"
+
+namespace pellmar::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false) {
+    fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar");
+    config::Settings st;
+    config::SetDefaultSettings(st, "PELLMAR", 2);
+    st.ShowClock = false;
+    st.StatusPanelShown = false;
+    std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary)
+        << config::FormatConfigText(st, true);
+    PtyRunner::Options options;
+    options.Env = {"PELLMAR_DRIVES=C:" + drive_.Path + ";D:" + other_.Path, "SHELL=/bin/sh",
+                   "COMSPEC"};
+    options.Env.insert(options.Env.end(), env.begin(), env.end());
+    options.WorkDir = drive_.Path;
+    options.Rows = rows;
+    options.KittyKeyboard = kitty;
+    run_ = std::make_unique<PtyRunner>((fs::path(prog_.Path) / "pellmar").string(), options);
+    ASSERT_TRUE(run_->Started());
+    ASSERT_TRUE(run_->WaitFor("C:\\"));
+    run_->WaitIdle();
+  }
+  // Types a command and Enter; waits until the panels are back with an empty command line
+  // after the prompt (the cursor right behind its triangle).
+  void Command(const std::string& keys, int timeoutMs = 10000) {
+    run_->Type(keys);
+    run_->WaitIdle();
+    run_->Type("<enter>");
+    run_->WaitUntil([&] { return PromptReady(); }, timeoutMs);
+    run_->WaitIdle(100);
+  }
+  bool PromptReady() const {
+    if (!PanelsUp()) return false;
+    std::string row = run_->Row(run_->CursorRow());
+    size_t at = row.find("\u25BA");
+    if (at == std::string::npos) return false;
+    int column = 1;
+    for (size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+    return run_->CursorColumn() == column + 1 &&
+           row.find_first_not_of(' ', at + 3) == std::string::npos;
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(fs::path(drive_.Path) / name, std::ios::binary) << text;
+  }
+  std::string Screen() const { return run_->ScreenText(); }
+  // The panel frames are boxes over the DOS screen: they show only while the panels are up.
+  bool PanelsUp() const { return run_->ScreenContains("\u2554\u2550"); }
+
+  TempDir drive_, other_, prog_;
+  std::unique_ptr<PtyRunner> run_;
+};
+
+TEST_F(Commands, EchoOutputStaysOnTheDosScreenUnderThePanels) {
+  Start();
+  Command("echo hello-from-the-shell");
+  EXPECT_TRUE(run_->ScreenContains("hello-from-the-shell")) << Screen();
+  // The command line stays on its prompt row, the output follows, then a blank line.
+  EXPECT_NE(
+      Screen().find("C:\\\u25BAecho hello-from-the-shell\nhello-from-the-shell\n\nC:\\\u25BA"),
+      std::string::npos)
+      << Screen();
+  // The panels are back and take keys: F10 asks to quit.
+  EXPECT_TRUE(run_->ScreenContains("C:\\")) << Screen();
+  run_->Type("<f10>");
+  EXPECT_TRUE(run_->WaitFor("Quit Pellmar?"));
+}
+
+TEST_F(Commands, LsListsTheCurrentDirectory) {
+  Write("alpha.txt", "a");
+  Write("beta.txt", "b");
+  Start();
+  Command("ls -1");
+  EXPECT_TRUE(run_->ScreenContains("alpha.txt")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("beta.txt")) << Screen();
+}
+
+TEST_F(Commands, CdInACommandMovesTheProgramAndThePanelFollows) {
+  fs::create_directories(fs::path(drive_.Path) / "Work" / "Deeper");
+  Write("Work/Deeper/inside.txt", "x");
+  Start();
+  Command("cd Work/Deeper && echo moved");
+  EXPECT_TRUE(run_->ScreenContains("C:\\WORK\\DEEPER\u25BA")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("inside   txt")) << Screen();
+  // The next command starts there.
+  Command("pwd");
+  EXPECT_TRUE(run_->ScreenContains(drive_.Path + "/Work/Deeper")) << Screen();
+}
+
+TEST_F(Commands, BareDriveChangesTheDriveWithoutAShell) {
+  std::ofstream(fs::path(other_.Path) / "ondrive.d") << "d";
+  Start();
+  Command("d:");
+  EXPECT_TRUE(run_->ScreenContains("D:\\\u25BA")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("ondrive  d")) << Screen();
+  Command("q:");
+  EXPECT_TRUE(run_->ScreenContains("Invalid drive specification")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("D:\\\u25BA")) << Screen();
+}
+
+TEST_F(Commands, BatchFileRunsThroughTheShell) {
+  Write("greet.bat", "@echo off\r\n@echo batch says $1\r\necho second line\r\n");
+  Start();
+  Command("greet.bat world");
+  EXPECT_TRUE(run_->ScreenContains("batch says world")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("second line")) << Screen();
+  // Neither "@echo off" nor the echo command lines themselves show.
+  EXPECT_FALSE(run_->ScreenContains("echo off")) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("echo second")) << Screen();
+}
+
+TEST_F(Commands, BadCommandShowsTheShellsWordsAndThePanelsComeBack) {
+  Start();
+  Command("no-such-program-here");
+  EXPECT_TRUE(run_->ScreenContains("not found")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("C:\\\u25BA")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, OwnNameIsRefused) {
+  Start();
+  for (const char* name : {"pellmar", "PELLMAR.EXE", "./pellmar"}) {
+    Command(name);
+    EXPECT_TRUE(run_->ScreenContains("Pellmar is already running...")) << name << "\n" << Screen();
+    run_->Type("<c-y>");  // clear the line for the next
+    Command("clear");
+  }
+  // A longer name that begins with the program's name is not refused.
+  Command("pellmara");
+  EXPECT_FALSE(run_->ScreenContains("Pellmar is already running...")) << Screen();
+}
+
+TEST_F(Commands, MissingComspecSaysSo) {
+  Start({"COMSPEC=/no/such/interpreter"});
+  Command("echo hi");
+  EXPECT_TRUE(run_->ScreenContains("Unable to run /no/such/interpreter")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, ComspecRunsWithSlashC) {
+  Write("mycmd", "#!/bin/sh\necho \"interpreter got: $1 [$2]\"\n");
+  fs::permissions(fs::path(drive_.Path) / "mycmd", fs::perms::owner_all);
+  Start({"COMSPEC=" + drive_.Path + "/mycmd"});
+  Command("dir/w x");
+  EXPECT_TRUE(run_->ScreenContains("interpreter got: /C [dir/w x]")) << Screen();
+}
+
+TEST_F(Commands, FullScreenProgramLeavesTheDosScreenAsItWas) {
+  Write("long.txt", "first line of the file\nsecond line\n");
+  Start();
+  Command("echo before-less");
+  run_->Type("less long.txt<enter>");
+  ASSERT_TRUE(run_->WaitFor("second line"));
+  run_->WaitIdle();
+  EXPECT_FALSE(run_->ScreenContains("before-less")) << Screen();
+  run_->Type("q");
+  run_->WaitUntil([&] { return PromptReady(); });
+  EXPECT_TRUE(run_->ScreenContains("before-less")) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("second line")) << Screen();
+  EXPECT_TRUE(PanelsUp()) << Screen();
+}
+
+TEST_F(Commands, EditorInsideTheDosScreen) {
+  Start();
+  run_->Type("vi -u NONE -N edited.txt<enter>");
+  ASSERT_TRUE(run_->WaitFor("edited.txt", 5000)) << Screen();
+  run_->WaitIdle();
+  // Cursor keys in the editor's own mode, Esc, and a command line of its own.
+  run_->Type("ifirst<enter>second<esc>");
+  run_->WaitIdle();
+  run_->Type("<up>Ito the <esc>:wq<enter>");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_EQ(ReadFile(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
+}
+
+TEST_F(Commands, KeyboardModesOfTheChildReachTheTerminalAndEndWithIt) {
+  Start();
+  size_t from = run_->Output().size();
+  Command("printf '\\033[?1h\\033=\\033[?2004h\\033[?1000;1006h'; sleep 0.1");
+  std::string out = run_->Output().substr(from);
+  for (const char* on : {"\x1b[?1h", "\x1b=", "\x1b[?2004h", "\x1b[?1000h", "\x1b[?1006h"}) {
+    size_t at = out.find(on);
+    ASSERT_NE(at, std::string::npos) << on;
+    std::string off(on);
+    off.back() = off.back() == 'h' ? 'l' : '>';
+    EXPECT_NE(out.find(off, at), std::string::npos) << off;
+  }
+}
+
+TEST_F(Commands, TerminalQueriesOfTheChildAreAnswered) {
+  Start();
+  Command("bash -c 'printf \"\\e[20;9H\\e[6n\"; read -s -t 3 -d R r; echo \"at ${r#*[}\"'");
+  EXPECT_TRUE(run_->ScreenContains("at 20;9")) << Screen();
+}
+
+TEST_F(Commands, KeyProtocolsAreOffWhileAChildRuns) {
+  Start({}, 25, true);
+  run_->Type("echo plain-$((1+2))");
+  run_->WaitIdle();
+  size_t from = run_->Output().size();
+  Command("");
+  std::string out = run_->Output().substr(from);
+  size_t pop = out.find("\x1b[<u"), other = out.find("\x1b[>4m");
+  size_t push = out.find("\x1b[>31u"), again = out.find("\x1b[>4;2m");
+  ASSERT_NE(pop, std::string::npos);
+  ASSERT_NE(other, std::string::npos);
+  ASSERT_NE(push, std::string::npos);
+  ASSERT_NE(again, std::string::npos);
+  size_t output = out.find("plain-3");
+  EXPECT_LT(pop, output);
+  EXPECT_LT(output, push);
+  EXPECT_LT(other, again);
+}
+
+TEST_F(Commands, TopRunsAndQuits) {
+  Start();
+  run_->Type("top -d 0.2<enter>");
+  ASSERT_TRUE(run_->WaitFor("load average", 5000)) << Screen();
+  run_->WaitIdle(100, 1000);  // it redraws for ever
+  run_->Type("q");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("load average")) << Screen();
+}
+
+TEST_F(Commands, CtrlCReachesAChildThatNeverEnds) {
+  Start();
+  run_->Type("sleep 1000; echo after-$((1+1))<enter>");
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
+  run_->Type("<c-c>");
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+  EXPECT_FALSE(run_->ScreenContains("after-2")) << Screen();
+}
+
+TEST_F(Commands, CtrlZCannotLeaveAChildStopped) {
+  Start();
+  run_->Type("sleep 1; echo woke-$((1+1))<enter>");
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
+  run_->Type("<c-z>");
+  ASSERT_TRUE(run_->WaitFor("woke-2", 5000)) << Screen();
+  EXPECT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
+}
+
+TEST_F(Commands, KeysReachTheChildAsTyped) {
+  Start();
+  run_->Type("read line; echo \"got [$line]\"<enter>");
+  ASSERT_TRUE(run_->WaitUntil([&] { return !PanelsUp(); }, 5000)) << Screen();
+  run_->Type("typed texx<backspace>t<enter>");
+  ASSERT_TRUE(run_->WaitFor("got [typed text]", 5000)) << Screen();
+}
+
+TEST_F(Commands, ScrolledOutputEndsInTheRightRows) {
+  Start();
+  Command("seq 1 30000");
+  EXPECT_NE(Screen().find("29998\n29999\n30000\n\nC:\\\u25BA"), std::string::npos) << Screen();
+  // Colours come through as the nearest text colours: red on the default background.
+  Command("printf '\\033[31mRED\\033[0m \\033[1;34mBLUE\\033[0m \\033[38;5;46mGREEN\\033[0m\\n'");
+  int row = 0;
+  for (int r = 1; r <= run_->Rows(); ++r)
+    if (run_->Row(r).rfind("RED BLUE", 0) == 0) row = r;
+  ASSERT_GT(row, 0) << Screen();
+  EXPECT_EQ(run_->Attr(row, 1), 0x04);
+  EXPECT_EQ(run_->Attr(row, 5), 0x09);
+  EXPECT_EQ(run_->Attr(row, 10), 0x0A);
+  // Characters come back in code page 437, "?" for those it does not have.
+  Command("printf 'caf\\303\\251 \\342\\202\\254uro\\n'");
+  EXPECT_TRUE(run_->ScreenContains("caf\u00e9 ?uro")) << Screen();
+}
+
+TEST_F(Commands, FloodsAndBrokenSequencesEndWithThePanelsBack) {
+  Start();
+  // 5 MB of text, then bytes that start escape sequences and never finish them.
+  Command(
+      "yes 0123456789abcdef | head -c 5000000; printf "
+      "'\\033[99999999;;;;;;;Zq\\033]0;\\033P\\033[?'; "
+      "printf '\\033[?1049h\\033[2J'; echo; echo flood-done",
+      30000);
+  ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 20000)) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("C:\\\u25BA")) << Screen();
+}
+
+TEST_F(Commands, ChildThatClosesItsTerminalOrIsKilled) {
+  Start();
+  Command("exec </dev/null >/dev/null 2>&1; sleep 0.3");
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  Command("kill -9 $$");
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  Command("echo still-$((6*7))");
+  EXPECT_TRUE(run_->ScreenContains("still-42")) << Screen();
+}
+
+TEST_F(Commands, LongestCommandLineRuns) {
+  Start();
+  std::string command = "printf '%s\\n' " + std::string(100, 'x') + " $((6*7))-end";
+  ASSERT_EQ(command.size(), 127u);
+  Command(command);
+  EXPECT_TRUE(run_->ScreenContains(std::string(80, 'x'))) << Screen();  // a whole row of it
+  EXPECT_TRUE(run_->ScreenContains("42-end")) << Screen();
+}
+
+TEST_F(Commands, ChildSeesItsOwnTerminal) {
+  Start({"COLORTERM=truecolor", "TMUX=/tmp/x"});
+  Command("echo \"[$TERM] [$COLUMNS] [$LINES] [${COLORTERM-unset}] [${TMUX-unset}]\"; stty size");
+  EXPECT_TRUE(run_->ScreenContains("[xterm-256color] [80] [25] [unset] [unset]")) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("25 80")) << Screen();
+  // The program's own directory comes first on PATH.
+  Command("echo \"${PATH%%:*}\"");
+  EXPECT_TRUE(run_->ScreenContains(prog_.Path)) << Screen();
+}
+
+TEST_F(Commands, ResizeWhileAChildRunsResizesItsTerminal) {
+  Start();
+  run_->Type("trap 'stty size' WINCH; stty size; sleep 1; sleep 1; echo resized-$((2+3))<enter>");
+  ASSERT_TRUE(run_->WaitFor("25 80"));
+  run_->Resize(30, 100);
+  ASSERT_TRUE(run_->WaitFor("30 80", 5000)) << Screen();
+  ASSERT_TRUE(run_->WaitFor("resized-5", 5000)) << Screen();
+  run_->WaitUntil([&] { return PromptReady(); });
+  // The panels come back laid out for the new height.
+  EXPECT_TRUE(PanelsUp()) << Screen();
+  EXPECT_TRUE(run_->ScreenContains("F10Quit")) << Screen();
+}
+
+class CommandsSignal : public Commands, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommandsSignal, EndingSignalWhileAChildRunsTakesTheChildAlong) {
+  Start();
+  std::string pidFile = drive_.Path + "/child.pid";
+  run_->Type("echo $$ > child.pid; sleep 1000<enter>");
+  int pid = 0;
+  for (int i = 0; i < 250 && pid <= 0; ++i) {
+    run_->WaitIdle(20, 20);
+    std::ifstream in(pidFile);
+    in >> pid;
+  }
+  ASSERT_GT(pid, 0);
+  run_->Signal(GetParam());
+  ASSERT_TRUE(run_->WaitExit(5000));
+  for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) usleep(20000);
+  EXPECT_NE(kill(pid, 0), 0) << "the child still runs";
+  // The terminal is given back: the program's last bytes leave the alternate screen.
+  EXPECT_NE(run_->Output().rfind("\x1b[?1049l"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CommandsSignal, ::testing::Values(SIGTERM, SIGHUP));
+
+// Ctrl+J puts the host name under the cursor into the command line quoted for the shell;
+// Shift+Enter the whole host path. The command then works on exactly that file.
+TEST_F(Commands, OddNamesInsertedWithCtrlJRunAsThemselves) {
+  const std::vector<std::string> names = {
+      "with blank.txt", "it's.txt",        "$(touch pwned).txt", "semi;colon&amp.txt",
+      "back`tick`.txt", "new\nline.txt",   "bad\xff\xfe.txt",    "caf\xc3\xa9 \xe6\x97\xa5.txt",
+      "-dash.txt",      "a\\b\"c*?[x].txt"};
+  Write(names[0], "0");
+  Start();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) {
+      fs::remove(fs::path(drive_.Path) / names[i - 1]);
+      Write(names[i], std::to_string(i));
+      run_->Type("<c-r>");
+      run_->WaitIdle();
+    }
+    std::string out = other_.Path + "/out" + std::to_string(i);
+    std::string outPath = out + "p";
+    for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath})
+      Command(keys);
+    EXPECT_EQ(ReadFile(out), names[i]) << Screen();
+    EXPECT_EQ(ReadFile(outPath), drive_.Path + "/" + names[i]) << Screen();
+  }
+  EXPECT_FALSE(fs::exists(fs::path(drive_.Path) / "pwned"));
+}
+
+}  // namespace
+}  // namespace pellmar::e2e
