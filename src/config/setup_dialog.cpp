@@ -135,7 +135,7 @@ bool SetupPage(Session& s, SetupPageId id) {
   const PageLayout& layout = LayoutOf(id);
   Page pg{s, id, layout};
   // On a screen of 43 or 50 lines every page stands ten rows lower.
-  pg.top = layout.top + (s.screen.Video.ScreenRows > 25 ? 10 : 0);
+  pg.top = layout.top + (s.screen.Video.ScreenRows >= 43 ? 10 : 0);
   pg.labelAttr = ui::SlotColor(s.screen, ui::Slot::SetupLabel);
   pg.valueAttr = ui::SlotColor(s.screen, ui::Slot::InputText);
   const int x1 = layout.left, x2 = layout.left + layout.width, y2 = pg.top + layout.height;

@@ -35,6 +35,28 @@ TEST_F(SetupTest, OverallPageRefusesOutOfRangeValuesAndSavesWithF2) {
   EXPECT_EQ(s->screen.Video.ColorMode, 1);
 }
 
+TEST_F(SetupTest, PagesStandTenRowsLowerOnAScreenOfManyLines) {
+  WriteConfig();
+  for (int rows : {25, 30, 50}) {
+    console.SetRows(rows);
+    console.screens.clear();
+    Keys("<s-f10>i<esc>");
+    Run();
+    // The ignored directories page: its frame's top edge on row 7, or 17.
+    const int top = rows >= 43 ? 17 : 7;
+    bool found = false;
+    for (const auto& screen : console.screens) {
+      size_t at = screen.find(" Setup ");
+      if (at == std::string::npos || screen.find("Single-User Setup") != std::string::npos)
+        continue;
+      found = true;
+      EXPECT_EQ(static_cast<int>(at / 81) + 1, top) << rows << " rows";
+    }
+    EXPECT_TRUE(found) << rows << " rows";
+    s.reset();
+  }
+}
+
 TEST_F(SetupTest, EscOnAPageLeavesFileAndSettingsAsTheyWere) {
   WriteConfig([](config::Settings& st) { st.ScreenSaverMinutes = 3; });
   std::string before = Read("PELLMAR.INI");
@@ -139,6 +161,20 @@ TEST_F(SetupTest, QuickDirectoriesWantAFullPathAndTakeThePanelsDirectories) {
   config::Settings st = FileSettings();
   EXPECT_EQ(st.QuickDirectories[0], "D:\\WORK");
   EXPECT_EQ(st.QuickDirectories[1], "C:\\");
+}
+
+TEST_F(SetupTest, AQuickDirectoryTooLongForItsFieldIsRefused) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  // C:\ and eight directories of eight letters: 75 characters.
+  std::string rel, keys = "<tab><enter>";
+  for (char c = 'A'; c <= 'H'; ++c) rel += std::string(8, c) + "/";
+  MakeDir(rel);
+  for (int i = 1; i < 8; ++i) keys += "<down><enter>";
+  // F3 offers the left panel's directory, which is refused; the field stays empty.
+  Keys(keys + "<s-f10>q<f3><enter><enter><f2>");
+  Run();
+  EXPECT_TRUE(console.Shown("Unable to do; directory is too long for proper QX navigation"));
+  EXPECT_EQ(FileSettings().QuickDirectories[0], "");
 }
 
 TEST_F(SetupTest, FilterPatternsTurnQuestionMarksIntoStarsAndWantTheStarLast) {
