@@ -217,6 +217,28 @@ TEST_F(SetupTest, NetworkPageTakesTheUserNameInUpperCase) {
   EXPECT_EQ(st.NetworkUserName, "ANN");
 }
 
+TEST_F(SetupTest, InNetworkModeTheUserNameCannotBeEmptied) {
+  WriteConfig();
+  MakeDir("USERS/ANN");
+  MakeFile("PELLMAR.NET", "C:\\USERS\\ANN\r\n");
+  // The user name asked for at start; then setup: the name emptied is refused; the name
+  // given then is kept in the user's own file (a copy of the installation's).
+  Keys("ann<enter><s-f10>n<enter><enter><del><del><del><enter>bob<enter><f2>");
+  Run();
+  EXPECT_TRUE(console.Shown("Network-User Setup"));
+  EXPECT_TRUE(Sounded(platform::Sound::ErrorBuzz));
+  config::Settings st;
+  config::SetDefaultSettings(st, "PELLMAR", 2);
+  config::ParseConfigText(Read("USERS/ANN/PELLMAR.INI"), st, config::LoadStartUp);
+  EXPECT_EQ(st.NetworkUserName, "BOB") << [&] {
+    std::string l;
+    for (auto& e : fs::directory_iterator(Host("USERS/ANN")))
+      l += e.path().filename().string() + " ";
+    return l;
+  }();
+  EXPECT_EQ(FileSettings().NetworkUserName, "???");
+}
+
 TEST_F(SetupTest, SavePanelStatesNotesSuccessAndReportsAReadOnlyFile) {
   WriteConfig([](config::Settings& st) { st.FullMode[1] = false; });
   // Ctrl+W makes the right (active) panel full, then the panel states are saved.
