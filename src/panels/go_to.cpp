@@ -16,7 +16,7 @@ namespace pellmar::panels {
 void GoToDrive(Session& s, int panel) {
   // In browse mode the other panel follows the cursor of this one.
   if (s.panels.BrowseMode && panel != s.prog.ActivePanel) {
-    ui::ErrorBuzz(s);
+    ui::Click(s);
     return;
   }
   char current = config::PanelDrive(s, panel);

@@ -58,6 +58,16 @@ TEST_F(GoToTest, DriveMenuKeepsTheDrivesCurrentDirectoryUnlessF2ChoosesTheRoot) 
   EXPECT_EQ(s->panel[1].Path, "D:\\");
 }
 
+TEST_F(GoToTest, InBrowseModeTheOtherPanelsDriveCannotBeChosen) {
+  WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
+  MakeDir("SUB");
+  // Ctrl+B: the left panel follows the right one's cursor; Alt+F1 clicks.
+  Keys("<c-b><a-f1><c-b>");
+  Run();
+  EXPECT_FALSE(console.Shown("Go to drive?"));
+  EXPECT_TRUE(Sounded(platform::Sound::Click));
+}
+
 TEST_F(GoToTest, QuickDirectoriesJumpOrFallBackWithTheirMessages) {
   MakeDir("WORK/DEEP");
   struct Case {
