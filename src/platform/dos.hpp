@@ -314,6 +314,10 @@ class Dos {
                                         int& handle);
   // A copy of the link entry of from, in to.
   [[nodiscard]] DosError WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to);
+  // Sets or clears the read-only bit of a regular file of dir (its write bits), the file
+  // itself and never through a link: the structure copies clear it on a target they
+  // replace and give it back when the copy fails.
+  [[nodiscard]] DosError WalkSetReadOnly(WalkDir& dir, const WalkEntry& entry, bool readOnly);
   // Moves entry of from into to under its own names (ErrNotSameDevice across file
   // systems, ErrAccessDenied when the target name is taken).
   [[nodiscard]] DosError WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to);

@@ -46,6 +46,10 @@ class TerminalConsole : public Console {
   // From TERM and NO_COLOR.
   ColorSupport Colors() override;
 
+  // Off: nothing is printed on the normal screen on the way out (a full-screen tool that
+  // gives the terminal back exactly as it found it).
+  void SetExitPrint(bool on) { exitPrint_ = on; }
+
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
 
@@ -87,6 +91,7 @@ class TerminalConsole : public Console {
   bool tooSmallShown_ = false;
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
+  bool exitPrint_ = true;
   bool quitAnswerDue_ = false;  // F10 on the too-small screen: a "Y" follows
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
