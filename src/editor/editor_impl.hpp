@@ -18,10 +18,12 @@ struct Marker {
 };
 
 struct Editor {
-  Editor(Session& s, const EditRequest& r) : s(s), kind(r.Kind), fileName(r.FileName) {}
+  Editor(Session& s, const EditRequest& r)
+      : s(s), kind(r.Kind), fileName(r.FileName), treeTitle(r.TreeTitle) {}
   Session& s;
   ui::EditorKind kind;
   std::string fileName;
+  std::function<std::string(int line, int width)> treeTitle;
   EditBuffer buf;
 
   // The current line, edited here and stored back into the buffer when the cursor leaves it.

@@ -11,6 +11,9 @@
 // cannot be entered and counts as a failure of the walk.
 #include "fileops/tree_walker.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "session/session.hpp"
@@ -62,6 +65,19 @@ struct Run {
   bool removeDirs = true;
   bool failed = false;   // something could not be done; copies stop copying
   bool stopped = false;  // the user or the visitor ended the walk
+  // ScanTree: the identities of the directories the walk is inside now.
+  std::vector<std::pair<uint64_t, uint64_t>> inside;
+};
+
+// Keeps a directory on the scan's list of directories it is inside while it is walked.
+struct Inside {
+  std::vector<std::pair<uint64_t, uint64_t>>& list;
+  Inside(std::vector<std::pair<uint64_t, uint64_t>>& l, std::pair<uint64_t, uint64_t> id) : list(l) {
+    list.push_back(id);
+  }
+  ~Inside() { list.pop_back(); }
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
 };
 
 // The read-only question for a target of a structure copy or move, asked silently:
@@ -212,7 +228,6 @@ void Enter(Run& run, dos::WalkDir& dir, dos::WalkDir* target, bool freshTarget) 
   Session& s = run.s;
   const WalkMode mode = run.mode;
   if (run.stopped) return;
-  if (mode == WalkMode::ScanTree && run.opt.skipIgnored && IsIgnored(s, dir.Path)) return;
   if (mode == WalkMode::TotalSize && run.opUi.StopRequested()) {
     run.stopped = true;
     return;
@@ -252,8 +267,9 @@ void Enter(Run& run, dos::WalkDir& dir, dos::WalkDir* target, bool freshTarget) 
         if (entered != dos::ErrFileNotFound && entered != dos::ErrPathNotFound) run.failed = true;
         continue;
       }
-      // Pseudo file systems (proc, sysfs and the like) are never scanned or summed.
-      if (child.PseudoFs && (mode == WalkMode::ScanTree || mode == WalkMode::TotalSize)) continue;
+      // Pseudo file systems (proc, sysfs and the like) are never summed (the tree scan has
+      // its own walk, Scan, which never enters them either).
+      if (child.PseudoFs && mode == WalkMode::TotalSize) continue;
       dos::WalkDir childTarget;
       bool fresh = false;
       if (CopyMode(mode)) {
@@ -307,8 +323,54 @@ void Enter(Run& run, dos::WalkDir& dir, dos::WalkDir* target, bool freshTarget) 
   }
 }
 
+// ScanTree changes nothing, so it goes down by held directories (a directory swapped for
+// a link cannot lead it off the drive) and reads no attributes: each directory is listed
+// once from its name map, without a status call per entry. It never enters a pseudo
+// file system (proc, sysfs and the like, also when the drive is the host root), nor a
+// directory it is already inside (a loop made by a bind mount); a directory it cannot
+// open or read is passed over without a word, as DOS would never have shown it. Files
+// reach the visitor with the directory bit as their only attribute and size 0.
+void Scan(Run& run, const dos::WalkDir& dir) {
+  Session& s = run.s;
+  if (run.stopped || dir.PseudoFs) return;
+  std::pair<uint64_t, uint64_t> id{dir.Dev, dir.Ino};
+  if (std::find(run.inside.begin(), run.inside.end(), id) != run.inside.end()) return;
+  Inside inside(run.inside, id);
+  if (run.opt.skipIgnored && IsIgnored(s, dir.Path)) return;
+  const std::string path = ui::AddBackslash(dir.Path);
+  run.opUi.WalkEntered(path);
+  std::vector<dos::WalkEntry> entries;
+  dos::WalkDir held = dir;
+  if (s.dos.WalkList(held, false, entries) != dos::DosOk) return;
+  WalkVisitor* visitor = run.opt.visitor;
+  for (const dos::WalkEntry& e : entries) {
+    if (run.stopped) break;
+    if (e.Name.empty() || e.Name[0] == '.') continue;
+    if (e.IsDir()) {
+      if (visitor && !visitor->Directory(path, e.Name)) {
+        run.stopped = true;
+        break;
+      }
+      dos::WalkDir child;
+      // Gone since the listing, unreadable, or its path too long: passed over.
+      if (s.dos.WalkEnter(held, e, child) == dos::DosOk) Scan(run, child);
+    } else if (!(e.Attr & dos::AttrDirectory)) {  // a link to a directory is neither
+      if (visitor && !visitor->HeldFile(held, e, path)) {
+        run.stopped = true;
+        break;
+      }
+    }
+  }
+}
+
 Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) {
   Session& s = run.s;
+  if (run.mode == WalkMode::ScanTree) {
+    dos::WalkDir top;
+    if (s.dos.WalkOpen(ui::StripBackslash(source), top) != dos::DosOk) return Outcome::Failed;
+    Scan(run, top);
+    return run.stopped ? Outcome::Stopped : Outcome::Done;
+  }
   std::string src = ui::StripBackslash(source), dst = ui::StripBackslash(target);
   run.removeDirs = run.opt.removeDirs;
   dos::SearchRec top;

@@ -54,6 +54,8 @@ DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir
   state->host = std::move(host);
   out.Path = std::move(dosPath);
   out.PseudoFs = IsPseudoFileSystem(fd);
+  out.Dev = uint64_t(st.st_dev);
+  out.Ino = uint64_t(st.st_ino);
   out.State = std::move(state);
   return DosOk;
 }

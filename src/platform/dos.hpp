@@ -119,6 +119,7 @@ struct WalkDirState;  // the platform's own state of one held directory
 struct WalkDir {
   std::string Path;       // its DOS path ("C:\A\B")
   bool PseudoFs = false;  // proc, sysfs and the like: scans do not enter it
+  uint64_t Dev = 0, Ino = 0;  // its identity when it was opened (a walk's loop check)
   std::shared_ptr<WalkDirState> State;
   bool IsOpen() const { return State != nullptr; }
 };
