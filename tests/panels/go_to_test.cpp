@@ -2,12 +2,14 @@
 // program on a scripted console: Alt+F1 and Alt+F2, F9, Tab on the status panel and
 // Shift+F7.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "config/setup_fixture.hpp"
 #include "panels/scan.hpp"
+#include "platform/dos_sandbox.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::testing {
@@ -213,8 +215,32 @@ TEST_F(PrintTest, PortsThatFailAreToldAndTheFilesStayTagged) {
   }
 }
 
+TEST(PrintPort, APrinterFileInAReadOnlyDirectoryCannotBeOpened) {
+  // As an ordinary user (root writes into read-only directories): the open of the port
+  // fails with "access denied", which the print command tells as such.
+  std::string result = dostest::AsOrdinaryUser([]() -> std::string {
+    char pattern[] = "/tmp/pellmar-lpt-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return "skip: no temporary directory";
+    fs::path root = pattern;
+    fs::create_directories(root / "ro");
+    chmod((root / "ro").c_str(), 0555);
+    setenv("PELLMAR_LPT3", (root / "ro" / "printer.out").c_str(), 1);
+    platform::Dos dos("C:" + root.string());
+    int h = -1;
+    int err = dos.Open("LPT3", platform::OpenWrite, h);
+    if (h >= 0) (void)dos.Close(h);  // the result says what came of it
+    unsetenv("PELLMAR_LPT3");
+    chmod((root / "ro").c_str(), 0755);
+    fs::remove_all(root);
+    return "open=" + std::to_string(err);
+  });
+  if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+  EXPECT_EQ(result, "open=5");
+}
+
 TEST_F(PrintTest, APrinterFileInAReadOnlyDirectoryIsTold) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root writes into read-only directories (PrintPort covers it)";
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeFile("A.TXT", "alpha\n");
   MakeDir("RO");
