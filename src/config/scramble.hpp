@@ -11,6 +11,8 @@ namespace pellmar::config {
 // Key byte of the configuration file. It is small on purpose: no printable character
 // scrambles to CR, LF or Ctrl+Z, so a scrambled password never breaks its line.
 constexpr uint8_t ConfigScrambleKey = 0x07;
+// Key byte of the help file's records (a binary file: any byte may result).
+constexpr uint8_t HelpScrambleKey = 0x2F;
 
 // Encoding: every character c becomes (c + key) mod 256, the text is reversed, then its
 // first character moves to the end. Decoding undoes it. The text is cut to 94

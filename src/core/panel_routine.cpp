@@ -18,15 +18,18 @@
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
+#include "lists/network_log.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
+#include "panels/find_files.hpp"
 #include "panels/panel_modes.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
 #include "platform/names.hpp"
+#include "tree/tree_window.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -342,11 +345,19 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // The internal viewer and editor; the external programs of these keys, running
-    // files, the tree, find, menus, drives, quick directories, printing, batch files, setup
-    // and the network files come with their own parts of the program.
+    // The internal viewer and editor.
     {{k::F3, k::AltF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+
+    // The network log and the to-do file.
+    {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
+    {{k::CtrlT}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
+    // Find files and the last list of found files.
+    {{k::CtrlZ, k::AltF7}, For::Active,
+     [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
+    {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
+    // The directory tree.
+    {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
 };
 
 }  // namespace
@@ -411,6 +422,7 @@ void PanelRoutine(Session& s, int n) {
     // always names the current directory.
     if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;
     exec::BuildPrompt(s);
+    if (s.network.NetworkMode) s.network.CurrentLogStamp = lists::LogFileStamp(s);
 
     // In browse mode the other panel follows the cursor: it is brought up to date once
     // after every command, before the next key is read.
@@ -468,6 +480,14 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
+  if (c == k::TreeChosen) {
+    p.Path = s.panels.TreeChosenDirectory;
+    p.ScanMask = p.Path + "*.*";
+    p.SavedCurrent = 0;
+    ReloadFromMask(s, n);
+    s.loop.CommandCode = 0;
+    return;
+  }
   if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {
@@ -475,7 +495,19 @@ void PanelRoutine(Session& s, int n) {
       s.loop.FirstLoad = true;
       p.FilterKind.clear();
       p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
+      s.panels.GoToName = s.panels.FoundName;
+      p.SavedCurrent = 0;
       ReloadFromMask(s, n);
+      // F3, F4, Alt+F3 or Alt+F4 in the list: the file is viewed or edited where it now
+      // stands under the cursor, and the list comes back afterwards.
+      uint8_t view = s.panels.FoundViewKey;
+      s.panels.FoundViewKey = 0;
+      if (view != 0 && p.Current >= 1 && p.Current <= p.Count &&
+          panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]) == s.panels.FoundName) {
+        s.loop.CommandCode = view;
+        if (!editor::OpenEntryInternal(s, n, view)) ui::Click(s);  // external programs come later
+        ui::StuffKeys(s, {'?'});
+      }
       return;
     }
     if (c == k::Enter && p.Current >= 1 && p.Current <= p.Count) {

@@ -82,6 +82,20 @@ bool NormalisePanelArg(Session& s, std::string& arg, int) {
   return s.dos.ChDir(arg) == platform::DosOk && (arg.size() != 2 || s.dos.DriveExists(arg[0]));
 }
 
+void StartCompanion(Session& s) {
+  ui::InitScreen(s);
+  if (s.prog.ProgramDirectory.empty()) {
+    std::string dos = platform::ProgramDosPath(s.dos);
+    s.prog.ProgramDirectory = dos.empty() ? "C:\\PELLMAR\\" : ui::PathPart(dos, 1);
+  }
+  DeriveProgramFiles(s);
+  s.prog.ReadShareMode = 0x20;
+  s.prog.ShareExclusiveMode = 0x10;
+  config::ReadNetworkSetup(s);
+  config::LoadSettings(s, config::LoadStartUp);
+  ui::SelectAttributeMap(s);
+}
+
 int StartUp(Session& s, const std::vector<std::string>& args) {
   ui::InitScreen(s);
   auto& pr = s.prog;

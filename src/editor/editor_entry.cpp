@@ -68,7 +68,7 @@ bool OpenEntryInternal(Session& s, int n, uint8_t key) {
       if (!InternalEditor(s)) return false;
       std::string name;
       bool cancelled = ui::PromptBox(s, " Edit file ", name,
-                                     {.width = 30, .maxLength = 127, .emptyCancels = true})
+                                     {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
                            .cancelled;
       if (cancelled || ui::Trim(name).empty()) return true;
       Open(s, s.dos.FullPath(ui::Trim(name)), ui::EditorKind::FullEdit);

@@ -149,14 +149,14 @@ void FilterDialog(Session& s, int panel) {
                                  {"Filter..", "Executable", "Word processor", "Database", "Spreadsheet",
                                   "Graphic", "Compressed", misc, other, "All"},
                                  {.defaultKey = static_cast<uint8_t>(s.panels.FilterClass),
-                                  .hideBar = false, .placement = ui::OverPanel(panel)});
+                                  .hideBar = false, .placement = ui::OverPanel(panel), .help = ui::Help::FilterFiles});
   if (choice == 0) return;
   char c = static_cast<char>(choice);
   if (c == 'A') {
     p.FilterKind.clear();
   } else if (c == 'F') {
     std::string ext = p.FilterExt;
-    if (ui::PromptBox(s, " Ext ", ext, {.width = 3, .upperCase = true, .placement = ui::OverPanel(panel)})
+    if (ui::PromptBox(s, " Ext ", ext, {.width = 3, .upperCase = true, .placement = ui::OverPanel(panel), .help = ui::Help::FilterFiles})
             .cancelled)
       return;
     ext = ui::Trim(ext);

@@ -107,7 +107,7 @@ void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
   if (ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern,
-                    {.width = 12, .upperCase = true, .placement = ui::OverPanel(n)})
+                    {.width = 12, .upperCase = true, .placement = ui::OverPanel(n), .help = ui::Help::TagPattern})
           .cancelled)
     return;
   pattern = ui::Trim(pattern);

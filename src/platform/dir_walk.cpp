@@ -54,6 +54,8 @@ DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir
   state->host = std::move(host);
   out.Path = std::move(dosPath);
   out.PseudoFs = IsPseudoFileSystem(fd);
+  out.Dev = uint64_t(st.st_dev);
+  out.Ino = uint64_t(st.st_ino);
   out.State = std::move(state);
   return DosOk;
 }
@@ -380,6 +382,41 @@ DosError Dos::WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
     }
     impl_->HeldAdded(*to.State, name, entry.Name, DT_LNK);
     return int(DosOk);
+  }));
+}
+
+DosError Dos::WalkSetReadOnly(WalkDir& dir, const WalkEntry& entry, bool readOnly) {
+  return Err(Guarded([&] {
+    if (!dir.State) return int(ErrInvalidHandle);
+    // Held without being opened (a file without read permission is one too); its mode is
+    // changed through the held descriptor's name in /proc where there is one.
+    int fd = openat(dir.State->fd, entry.Host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return DosErrorOf(errno);
+    struct stat st;
+    int e = DosOk;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (entry.Ino != 0 &&
+         (uint64_t(st.st_dev) != entry.Dev || uint64_t(st.st_ino) != entry.Ino))) {
+      e = ErrAccessDenied;
+    } else {
+      mode_t mode = st.st_mode & 07777;
+      mode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+      if (mode != (st.st_mode & 07777)) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (!ProcFdWorks() || chmod(self.c_str(), mode) != 0) {
+          int plain = openat(dir.State->fd, entry.Host.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+          struct stat again;
+          if (plain < 0 || fstat(plain, &again) != 0 || again.st_ino != st.st_ino ||
+              again.st_dev != st.st_dev || fchmod(plain, mode) != 0) {
+            e = plain < 0 ? DosErrorOf(errno) : int(ErrAccessDenied);
+          }
+          if (plain >= 0) close(plain);
+        }
+      }
+    }
+    close(fd);
+    return e;
   }));
 }
 

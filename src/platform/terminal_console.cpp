@@ -196,7 +196,7 @@ void TerminalConsole::Present(const VideoBuffer& video) {
   last_ = video;
   havePresented_ = true;
   if (!Ok() || closed_) return;
-  if (changed) modes_->SetExitText(ExitPrintOf(video));
+  if (changed && exitPrint_) modes_->SetExitText(ExitPrintOf(video));
   if (TerminalModes::TakeWinch()) OnWinch();
   if (TooSmallNow()) {
     ShowTooSmall();

@@ -47,6 +47,10 @@ class TerminalConsole : public Console {
   ColorSupport Colors() override;
   bool TooSmall() override { return TooSmallNow(); }
 
+  // Off: nothing is printed on the normal screen on the way out (a full-screen tool that
+  // gives the terminal back exactly as it found it).
+  void SetExitPrint(bool on) { exitPrint_ = on; }
+
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
 
@@ -88,6 +92,7 @@ class TerminalConsole : public Console {
   bool tooSmallShown_ = false;
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
+  bool exitPrint_ = true;
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
   long lastShiftMs_ = 0;

@@ -9,6 +9,7 @@
 
 #include "config/settings.hpp"
 #include "editor/editor_state.hpp"
+#include "editor/help_state.hpp"
 #include "exec/exec_state.hpp"
 #include "session/hooks.hpp"
 #include "session/program_state.hpp"
@@ -42,6 +43,7 @@ struct Session {
   fileops::FileOpsState fileops;
   lists::ListsState lists;
   editor::EditorState editor;
+  editor::HelpState help;
   exec::ExecState exec;
   core::ProgramState prog;
   core::LoopState loop;

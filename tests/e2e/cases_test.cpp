@@ -11,6 +11,7 @@
 //   settings      optional changes to those default settings, one "Name=0|1" a line
 //                 ("ExpertMode=1"), for a case that needs only a switch or two.
 //   args          command-line arguments, one per line (optional).
+//   no-help-file  when present, the program runs without its help file beside it.
 //   expected.txt  the screen text at the end; a row reading "<any>" is not compared.
 //   attrs.txt     optional lines "row column hex-attribute" that must match.
 //   files.txt     optional: every file of drive C: afterwards, "path size", sorted.
@@ -122,6 +123,9 @@ TEST_P(E2eCase, Screen) {
   TempDir programDir;
   fs::path prog = programDir.Path;
   fs::copy_file(PELLMAR_BINARY, prog / "pellmar");
+  // The help file lies beside the program, as the build places it.
+  if (fs::exists(PELLMAR_HELP_FILE) && !fs::exists(dir / "no-help-file"))
+    fs::copy_file(PELLMAR_HELP_FILE, prog / "PELLMAR.HLP");
   if (fs::exists(dir / "config.ini")) {
     fs::copy_file(dir / "config.ini", prog / "PELLMAR.INI");
   } else {

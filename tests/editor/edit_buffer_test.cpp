@@ -234,6 +234,7 @@ TEST_F(EditFileTest, FullDiskOnSaveKeepsTheOldFileAndTheText) {
   }
   s.reset();
   s = std::make_unique<Session>(console, std::string("C:") + inside);
+  console.video = &s->video;  // the screen shots come from the new session
   s->screen.Colors = config::BuiltInColorSet(2);
   std::ofstream(fs::path(inside) / "a.txt", std::ios::binary) << "old\n";
   std::ofstream(fs::path(inside) / "filler", std::ios::binary) << std::string(40000, 'f');

@@ -85,7 +85,7 @@ TEST_F(UiLineInputTest, FirstKeyReplacesTheDefaultAnswer) {
 
   Keys("<end>n<enter>");  // a movement keeps the answer
   EXPECT_EQ(Run(Prompt, "old"), "oldn");
-  Keys("<f1>n<enter>");  // so does help
+  Keys("<f1><esc>n<enter>");  // so does help (Esc closes its page)
   EXPECT_EQ(Run(Prompt, "old"), "n");
   Keys("<del><enter>");
   EXPECT_EQ(Run(Prompt, "old"), "");
