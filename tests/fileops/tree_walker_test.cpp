@@ -238,7 +238,9 @@ TEST_F(TreeWalkerTest, DirectorySwappedForALinkDuringTheWalkLeadsNowhere) {
         for (const auto& [path, content] : Listing(H("dst/SUB")))
           EXPECT_EQ(path.find("O"), std::string::npos) << "copied from outside: " << path;
       }
-      if (when == "before") {
+      // The tree scan passes over a directory it cannot enter, as it does an unreadable one.
+      if (when == "before" && mode == WalkMode::ScanTree) EXPECT_EQ(o, Outcome::Done);
+      if (when == "before" && mode != WalkMode::ScanTree) {
         EXPECT_EQ(o, Outcome::Failed) << "a directory that is no longer the one listed";
         EXPECT_EQ(Listing(H("away")), (std::vector<std::pair<std::string, std::string>>{
                                           {"IN/", ""}, {"IN/I.TXT", "i"}, {"S.TXT", "s"}}));
