@@ -410,7 +410,8 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
     } else if (key == key::F10) {
       if (cmdLine) {
         // The caller ends the program on a Yes.
-        if (AskYesNo(s, "Quit Pellmar?", {.help = o.help})) {
+        // On a terminal too small to show the question, F10 alone quits.
+        if (s.console.TooSmall() || AskYesNo(s, "Quit Pellmar?", {.help = o.help})) {
           r.quit = true;
           done = true;
         }

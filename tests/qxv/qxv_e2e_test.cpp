@@ -223,7 +223,10 @@ TEST_F(QxvFixture, OpensTheEndOfATenGigabyteSparseFileAtOnce) {
   Keys("<end>");
   EXPECT_EQ(Row(24), "THE END");
   EXPECT_NE(Row(1).find("100%"), std::string::npos) << Row(1);
-  Keys("<pgup><f4><end>");
+  // Hex mode's last row can take a moment on a loaded machine: wait for it, not for quiet.
+  run->Type("<pgup><f4><end>");
+  EXPECT_TRUE(run->WaitFor("027FFFFFF0 "));
+  ASSERT_TRUE(run->WaitIdle());
   EXPECT_EQ(Row(24).substr(0, 11), "027FFFFFF0 ");
   Keys("<f5>50%<enter>");
   EXPECT_NE(Row(1).find("Offset 0140000000"), std::string::npos) << Row(1);
