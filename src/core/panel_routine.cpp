@@ -364,9 +364,7 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // Viewing, editing and running files, the user menus and the hotkeys; the tree, find,
-    // drives, quick directories, printing, setup and the network files come with their
-    // own parts of the program.
+    // Viewing, editing and running files, the batch builder, the user menus and the hotkeys.
     {{k::F3, k::AltF3, k::ShiftF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
     {{k::CtrlF4}, For::Active, ViewEditKey},
