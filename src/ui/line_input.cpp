@@ -238,7 +238,8 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = key::Esc;
       break;
     }
-    if (upperCase) key = platform::DosUpper(key);
+    // Only typed characters change case: an extended key (Alt+0 is 129) keeps its code.
+    if (upperCase && (key < 128 || in.LastKeyChar)) key = platform::DosUpper(key);
     bool ctrlShiftKey = (in.LastShift & platform::ShiftCtrl) &&
                         (in.LastShift & (platform::ShiftLeft | platform::ShiftRight));
 
