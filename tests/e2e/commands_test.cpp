@@ -208,7 +208,9 @@ TEST_F(Commands, CharactersWithoutACodePage437FormAreRefusedAloud) {
   run_->WaitIdle();
   EXPECT_EQ(run_->Bells(), bells + 1);
   EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("C:\\\u25BAabc ", 0), 0u) << Screen();
-  run_->Type("<c-y><f4>");
+  run_->Type("<esc>");  // the line back as it was: empty
+  run_->WaitIdle();
+  run_->Type("<f4>");
   ASSERT_TRUE(run_->WaitFor("NOTE.TXT")) << Screen();
   run_->WaitIdle();
   bells = run_->Bells();
