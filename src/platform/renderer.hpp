@@ -52,6 +52,9 @@ class Renderer {
   // Draws the changed cells of a buffer with a Unicode overlay (or one that had one).
   void RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out);
   void SetAttr(uint8_t attr, std::string& out);
+  // Writes the unchanged cells from column up to the next changed cell of the row when
+  // that costs fewer bytes than moving over them; column then stands on that cell.
+  bool FillGap(const VideoBuffer& video, int row, int& column, std::string& out);
   void ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force);
 
   bool valid_ = false;
