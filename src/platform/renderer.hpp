@@ -1,5 +1,7 @@
 // The renderer: turns the video buffer into terminal bytes. It remembers what it last
-// sent and writes only the cells that changed: one cursor move per run of changed cells,
+// sent and writes only the cells that changed: one cursor move per run of changed cells
+// (the shorter of the absolute and the relative form; a short gap of unchanged cells in
+// the current colour is written through instead),
 // an SGR change only where the attribute changes, all inside synchronized-output
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
