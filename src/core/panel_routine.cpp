@@ -11,6 +11,7 @@
 
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
+#include "config/setup_dialog.hpp"
 #include "session/session.hpp"
 #include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
@@ -22,9 +23,12 @@
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
+#include "panels/descriptions.hpp"
 #include "panels/filters.hpp"
 #include "panels/find_files.hpp"
+#include "panels/go_to.hpp"
 #include "panels/panel_modes.hpp"
+#include "panels/print_files.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
@@ -244,7 +248,10 @@ void TabKey(Session& s, int, uint8_t) {
     else
       ui::Click(s);
   } else if (s.panels.StatusMode) {
-    ui::Click(s);  // editing the local description file comes with the editor
+    if (s.OtherP().Visible)
+      panels::EditDescription(s);
+    else
+      ui::Click(s);
   } else {
     SwitchPanels(s);
   }
@@ -271,6 +278,17 @@ void SortSideKey(Session& s, int, uint8_t key) {
     ui::Click(s);
   else
     panels::SortDialog(s, target, true);
+}
+
+// F9: the panel is read again in the quick directory chosen.
+void QuickDirectoryKey(Session& s, int n, uint8_t) {
+  if (!panels::QuickDirectoryCommand(s, n)) return;
+  auto& p = PanelOf(s, n);
+  p.Path = ui::AddBackslash(p.Path);
+  p.ScanMask = p.Path + "*.*";
+  p.SavedCurrent = 0;
+  s.loop.FirstLoad = true;
+  ReloadFromMask(s, n);
 }
 
 void ViewEditKey(Session& s, int n, uint8_t key) {
@@ -348,6 +366,14 @@ constexpr KeyRow PanelKeys[] = {
     // The internal viewer and editor.
     {{k::F3, k::AltF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+    {{k::AltF1}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 1); }},
+    {{k::AltF2}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 2); }},
+    {{k::F9}, For::Active, QuickDirectoryKey},
+    {{k::ShiftF7}, For::Active, [](Session& s, int n, uint8_t) { panels::PrintFiles(s, n); }},
+    {{k::ShiftF10}, For::Active,
+     [](Session& s, int, uint8_t) {
+       if (config::SetupMenu(s).colorsChanged) ExitWith(s, k::ColorsChanged);
+     }},
 
     // The network log and the to-do file.
     {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},

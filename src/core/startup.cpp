@@ -46,7 +46,8 @@ void DeriveProgramFiles(Session& s) {
   pr.CommandBatchPath = pr.CommandBatchFile;
   pr.TempFileName = b + ".TMP";
   pr.DescriptionFileName = b + ".DAT";
-  pr.UserFileStem = pr.ProgramDirectory + b;
+  pr.UserDirectory = platform::UserFilesDosDirectory(s.dos, pr.ProgramDirectory);
+  pr.UserFileStem = config::FormUserFileStem(s);
 }
 
 void InitPanel(Session& s, int n) {

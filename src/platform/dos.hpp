@@ -47,6 +47,7 @@ enum DosError : int {
   ErrNotSameDevice = 17,
   ErrNoMoreFiles = 18,
   ErrWriteProtect = 19,
+  ErrWriteFault = 29,  // a printer command that ended with a failure
   ErrDiskFull = 39,
   ErrFileExists = 80,
 };

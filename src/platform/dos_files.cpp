@@ -325,13 +325,17 @@ DosError Dos::Close(int handle) {
   }
   if (f->pid >= 0) shutdown(f->fd, SHUT_WR);
   if (close(f->fd) != 0 && errno != EINTR) err = errno;
+  bool commandFailed = false;
   if (f->pid >= 0) {
-    int status;
+    int status = 0;
     while (waitpid(f->pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // A printer command that did not take the job (it failed or was killed) is reported.
+    commandFailed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
   *f = OpenFile{};
-  return err == 0 ? DosOk : ErrorOf(err);
+  if (err != 0) return ErrorOf(err);
+  return commandFailed ? ErrWriteFault : DosOk;
 }
 
 DosError Dos::GetFileTime(int handle, uint32_t& time) {

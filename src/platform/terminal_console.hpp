@@ -45,6 +45,7 @@ class TerminalConsole : public Console {
   void EndRaw(const RawTerminal& raw) override;
   // From TERM and NO_COLOR.
   ColorSupport Colors() override;
+  bool TooSmall() override { return TooSmallNow(); }
 
   // Off: nothing is printed on the normal screen on the way out (a full-screen tool that
   // gives the terminal back exactly as it found it).
@@ -68,7 +69,7 @@ class TerminalConsole : public Console {
   void OnWinch();
   void ShowTooSmall();
   // An unknown size (0) is not too small: some terminals never report one.
-  bool TooSmall() const { return termRows_ > 0 && (termRows_ < 24 || termColumns_ < 80); }
+  bool TooSmallNow() const { return termRows_ > 0 && (termRows_ < 24 || termColumns_ < 80); }
   // Decodes what is buffered; true with a key for the caller.
   bool TakeDecoded(KeyPress& key, bool escTimedOut);
   void HandleReply(const TerminalReply& reply);
@@ -92,7 +93,6 @@ class TerminalConsole : public Console {
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
   bool exitPrint_ = true;
-  bool quitAnswerDue_ = false;  // F10 on the too-small screen: a "Y" follows
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
   long lastShiftMs_ = 0;
