@@ -56,7 +56,7 @@ DosError Hold(int fd, const struct stat& st, const WalkDir* parent, char drive, 
   state->host = std::move(host);
   out.Path = std::move(dosPath);
   out.PseudoFs = parent != nullptr && parent->Dev == uint64_t(st.st_dev) ? parent->PseudoFs
-                                                                          : IsPseudoFileSystem(fd);
+                                                                         : IsPseudoFileSystem(fd);
   out.Dev = uint64_t(st.st_dev);
   out.Ino = uint64_t(st.st_ino);
   out.State = std::move(state);
@@ -301,8 +301,8 @@ DosError Dos::WalkMkDir(WalkDir& parent, const WalkEntry& like, WalkDir& child) 
       close(fd);
       return int(ErrPathNotFound);
     }
-    return int(
-        Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, name), path, child));
+    return int(Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, name), path,
+                    child));
   }));
 }
 

@@ -417,7 +417,8 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
       if (!full && !forced && shown_[index] == video.Cells[index]) {
         // Right after a run, a short gap of unchanged cells in the colour the terminal
         // draws with is cheaper written again than stepped over.
-        if (row == cursorRow_ && column == cursorColumn_ && FillGap(video, row, column, out)) continue;
+        if (row == cursorRow_ && column == cursorColumn_ && FillGap(video, row, column, out))
+          continue;
         ++column;
         continue;
       }

@@ -252,16 +252,22 @@ TEST(RendererMoves, ShortestMoveBetweenRuns) {
     std::vector<Change> before = {};  // drawn in the frame before
   };
   const std::vector<Case> cases = {
-      {"the row below, one cell back", {{5, 10, {'a', 7}}, {6, 10, {'b', 7}}}, "\x1b[5;10Ha\x1b[B\bb"},
+      {"the row below, one cell back",
+       {{5, 10, {'a', 7}}, {6, 10, {'b', 7}}},
+       "\x1b[5;10Ha\x1b[B\bb"},
       {"the row below, same column", {{5, 10, {'a', 7}}, {6, 11, {'b', 7}}}, "\x1b[5;10Ha\x1b[Bb"},
-      {"the row below, four back", {{15, 40, {'a', 7}}, {16, 37, {'b', 7}}},
+      {"the row below, four back",
+       {{15, 40, {'a', 7}}, {16, 37, {'b', 7}}},
        "\x1b[15;40Ha\x1b[B\x1b[4Db"},
       {"two rows below, far left", {{5, 40, {'a', 7}}, {7, 2, {'b', 7}}}, "\x1b[5;40Ha\x1b[7;2Hb"},
       {"a gap of two written through", {{5, 10, {'a', 7}}, {5, 13, {'b', 7}}}, "\x1b[5;10Ha  b"},
       {"a long gap stepped over", {{5, 10, {'a', 7}}, {5, 30, {'b', 7}}}, "\x1b[5;10Ha\x1b[19Cb"},
-      {"a gap in another colour stepped over", {{5, 10, {'a', 7}}, {5, 13, {'b', 7}}},
-       "\x1b[5;10Ha\x1b[2Cb", {{5, 11, {' ', 0x1E}}}},
-      {"the last column, then the next row", {{9, 80, {'e', 7}}, {10, 79, {'f', 7}}},
+      {"a gap in another colour stepped over",
+       {{5, 10, {'a', 7}}, {5, 13, {'b', 7}}},
+       "\x1b[5;10Ha\x1b[2Cb",
+       {{5, 11, {' ', 0x1E}}}},
+      {"the last column, then the next row",
+       {{9, 80, {'e', 7}}, {10, 79, {'f', 7}}},
        "\x1b[9;80He\x1b[10;79Hf"},
   };
   for (const Case& c : cases) {
@@ -292,8 +298,8 @@ TEST(RendererMoves, TerminalShowsTheBufferAfterNarrowScrolls) {
     for (int r = 4; r <= 18; ++r) {
       int line = top + r;
       for (int c = 48; c <= 74; ++c) v.At(r, c) = {' ', 0x70};
-      std::string text = std::string(line % 7 == 0 ? 1 : 2, '\xb3') + "\xc3LEAF" +
-                         std::to_string(line % 10);
+      std::string text =
+          std::string(line % 7 == 0 ? 1 : 2, '\xb3') + "\xc3LEAF" + std::to_string(line % 10);
       for (size_t k = 0; k < text.size(); ++k)
         v.At(r, 48 + static_cast<int>(k)) = {static_cast<uint8_t>(text[k]), 0x70};
     }
