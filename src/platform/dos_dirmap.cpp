@@ -275,6 +275,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   }
 
   const uint32_t count = uint32_t(entries.size());
+  const HostNames hosts{&entries, names, &ends};
   map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
@@ -305,7 +306,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   std::vector<uint32_t> pending, plain, clashes;
   for (uint32_t i = 0; i < count; ++i) {
     if (sticky[i]) continue;
-    entries[i].dos = PlainShortName(entries[i].host);
+    entries[i].dos = PlainShortName(hosts(i));
     (entries[i].dos.empty() ? pending : plain).push_back(i);
   }
   map->dosIndex_.InsertAll(plain, entries, clashes);
@@ -333,7 +334,7 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
       map->Book().Hold(key, n);
     }
   }
-  map->AssignAliases(pending, false);
+  map->AssignAliases(pending, false, hosts);
 
   return map;
 }
@@ -411,28 +412,6 @@ std::vector<uint32_t> ByteOrder(size_t count, const NameOf& nameOf) {
   return order;
 }
 
-// An alias stem as a fixed record, so that the stems of a large directory lie together
-// while they are numbered in name order.
-struct StemRecord {
-  char base[8] = {};
-  char ext[3] = {};
-  uint8_t baseLength = 0, extLength = 0;
-  bool operator==(const StemRecord&) const = default;
-};
-
-StemRecord RecordOf(const AliasStem& stem) {
-  StemRecord r;
-  r.baseLength = uint8_t(std::min<size_t>(stem.base.size(), sizeof r.base));
-  r.extLength = uint8_t(std::min<size_t>(stem.ext.size(), sizeof r.ext));
-  std::memcpy(r.base, stem.base.data(), r.baseLength);
-  std::memcpy(r.ext, stem.ext.data(), r.extLength);
-  return r;
-}
-
-AliasStem StemOf(const StemRecord& r) {
-  return AliasStem{std::string(r.base, r.baseLength), std::string(r.ext, r.extLength)};
-}
-
 // Hands out alias numbers for stems. An alias keeps fewer characters of its base as its
 // number grows, so stems that differ only past those characters share numbers: numbers
 // are held per base as the alias shows it, one key per digit count. Numbers are only
@@ -443,7 +422,7 @@ class Numberer {
  public:
   explicit Numberer(AliasBook& book) : book_(book) {}
   // The lowest number never held for stem, now held; 0 when every number is taken.
-  uint32_t Take(const StemRecord& stem) {
+  uint32_t Take(const AliasStem& stem) {
     static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
     static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
     if (!haveLast_ || !(stem == last_)) {
@@ -454,9 +433,9 @@ class Numberer {
     }
     for (size_t digits = firstDigits_; digits <= 7;) {
       if (runs_[digits] == nullptr) {
-        key_.assign(stem.base, std::min<size_t>(stem.baseLength, 7 - digits));
+        key_.assign(stem.Base().substr(0, 7 - digits));
         key_ += '.';
-        key_.append(stem.ext, stem.extLength);
+        key_ += stem.Ext();
         runs_[digits] = &book_.RunsOf(key_);
       }
       uint32_t n = AliasBook::FirstFreeIn(*runs_[digits], kLow[digits], kHigh[digits]);
@@ -474,24 +453,23 @@ class Numberer {
   AliasBook& book_;
   std::array<AliasBook::Runs*, 8> runs_{};
   size_t firstDigits_ = 1;
-  StemRecord last_;
+  AliasStem last_;
   bool haveLast_ = false;
   std::string key_;
 };
 
 }  // namespace
 
-void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
+void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record,
+                           const HostNames& hosts) {
   if (pending.empty()) return;
   AliasBook& book = Book();
   // The entries are read in list order, once: their stems, then their names in byte
   // order; numbers are handed out in that order, and the aliases written in list order.
-  std::vector<StemRecord> stems(pending.size());
-  for (size_t k = 0; k < pending.size(); ++k) {
-    stems[k] = RecordOf(MakeAliasStem(entries_[pending[k]].host));
-  }
+  std::vector<AliasStem> stems(pending.size());
+  for (size_t k = 0; k < pending.size(); ++k) stems[k] = MakeAliasStem(hosts(pending[k]));
   std::vector<uint32_t> order =
-      ByteOrder(pending.size(), [&](uint32_t k) -> std::string_view { return entries_[pending[k]].host; });
+      ByteOrder(pending.size(), [&](uint32_t k) { return hosts(pending[k]); });
   std::vector<uint32_t> numbers(pending.size(), 0);
   Numberer numberer(book);
   for (uint32_t k : order) numbers[k] = numberer.Take(stems[k]);
@@ -499,7 +477,7 @@ void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
   given.reserve(pending.size());
   for (size_t k = 0; k < pending.size(); ++k) {
     if (numbers[k] == 0) continue;  // with every number taken the entry stays without a DOS name
-    entries_[pending[k]].dos = FormatAlias(StemOf(stems[k]), numbers[k]);
+    entries_[pending[k]].dos = FormatAlias(stems[k], numbers[k]);
     given.push_back(pending[k]);
   }
   dosIndex_.InsertAll(given, entries_, clashes);
@@ -516,7 +494,7 @@ void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
     size_t k = size_t(std::find(pending.begin(), pending.end(), i) - pending.begin());
     DirEntry& e = entries_[i];
     while (uint32_t n = numberer.Take(stems[k])) {
-      e.dos = FormatAlias(StemOf(stems[k]), n);
+      e.dos = FormatAlias(stems[k], n);
       if (dosIndex_.Insert(i, entries_)) {
         if (record) book.SetNumber(e.host, n);
         break;
@@ -590,7 +568,7 @@ std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) 
   if (!given) {
     e.dos.clear();
     std::vector<uint32_t> one{i};
-    AssignAliases(one, true);
+    AssignAliases(one, true, HostNames{&entries_});
   }
   hostIndex_.Insert(i, entries_);
   if (foldedBuilt_) ++folded_[FoldHostName(entries_[i].host)];
