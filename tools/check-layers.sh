@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a subsystem under src/ includes a higher one, or when code above the platform
 # layer includes a system (".h") header. The layers, lowest first:
-#   platform < session < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp
+#   platform < session < ui < panels, fileops, config, editor, exec, lists, tree < core < main.cpp,
+#   and the companion tools qxv and qxe beside main.cpp
 # Subsystems of one layer may include each other. session/ holds the session, the main
 # loop's records and the hooks; the headers in bottom_headers are the subsystems' state
 # records that the session gathers, and may be included from every layer.
@@ -28,6 +29,7 @@ layer_of() {
     ui) echo 2 ;;
     panels | fileops | config | editor | exec | lists | tree) echo 3 ;;
     core) echo 4 ;;
+    qxv | qxe) echo 5 ;;  # the companion tools, beside main.cpp
     *) echo "" ;;
   esac
 }

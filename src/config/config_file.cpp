@@ -524,8 +524,9 @@ int LoadSettings(Session& s, int mode) {
 
   s.prog.UserFileStem = FormUserFileStem(s);
   std::string path = s.prog.UserFileStem + ".INI";
-  if (s.network.NetworkMode) {
-    // A new network user starts from the installation's configuration.
+  if (s.network.NetworkMode || !s.prog.UserDirectory.empty()) {
+    // A new network user, or a new user of an installed copy, starts from the
+    // installation's configuration.
     std::string installed = WithBackslash(s.prog.ProgramDirectory) + base + ".INI";
     if (FileExists(s, installed) && !FileExists(s, path))
       (void)InstallCopy(s, installed, path);  // else the defaults

@@ -86,6 +86,7 @@ bool ReadNetworkSetup(Session& s) {
 
 std::string FormUserFileStem(const Session& s) {
   if (s.network.NetworkMode) return WithBackslash(s.network.NetworkUserDirectory) + s.prog.BaseName;
+  if (!s.prog.UserDirectory.empty()) return WithBackslash(s.prog.UserDirectory) + s.prog.BaseName;
   return WithBackslash(s.prog.ProgramDirectory) + s.prog.BaseName;
 }
 

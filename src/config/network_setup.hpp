@@ -24,7 +24,8 @@ void ParseNetworkSetupText(std::string_view text, NetworkSetup& net);
 bool ReadNetworkSetup(Session& s);
 
 // The directory plus base name of every per-user file: the user's directory in network
-// mode, the program directory otherwise.
+// mode, else the user's own directory of an installed copy (UserDirectory), else the
+// program directory.
 std::string FormUserFileStem(const Session& s);
 
 }  // namespace pellmar::config

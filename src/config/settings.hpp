@@ -91,6 +91,11 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// The setup dialog's memory for the whole run: the menu entry chosen last.
+struct SetupState {
+  char SetupChoice = 'O';
+};
+
 // Network set-up, read from the ".NET" file.
 struct NetworkSetup {
   bool NetworkMode = false;

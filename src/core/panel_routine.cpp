@@ -11,6 +11,7 @@
 
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
+#include "config/setup_dialog.hpp"
 #include "session/session.hpp"
 #include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
@@ -18,15 +19,21 @@
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
+#include "lists/network_log.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
+#include "panels/descriptions.hpp"
 #include "panels/filters.hpp"
+#include "panels/find_files.hpp"
+#include "panels/go_to.hpp"
 #include "panels/panel_modes.hpp"
+#include "panels/print_files.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
 #include "platform/names.hpp"
+#include "tree/tree_window.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -241,7 +248,10 @@ void TabKey(Session& s, int, uint8_t) {
     else
       ui::Click(s);
   } else if (s.panels.StatusMode) {
-    ui::Click(s);  // editing the local description file comes with the editor
+    if (s.OtherP().Visible)
+      panels::EditDescription(s);
+    else
+      ui::Click(s);
   } else {
     SwitchPanels(s);
   }
@@ -268,6 +278,17 @@ void SortSideKey(Session& s, int, uint8_t key) {
     ui::Click(s);
   else
     panels::SortDialog(s, target, true);
+}
+
+// F9: the panel is read again in the quick directory chosen.
+void QuickDirectoryKey(Session& s, int n, uint8_t) {
+  if (!panels::QuickDirectoryCommand(s, n)) return;
+  auto& p = PanelOf(s, n);
+  p.Path = ui::AddBackslash(p.Path);
+  p.ScanMask = p.Path + "*.*";
+  p.SavedCurrent = 0;
+  s.loop.FirstLoad = true;
+  ReloadFromMask(s, n);
 }
 
 void ViewEditKey(Session& s, int n, uint8_t key) {
@@ -342,11 +363,27 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // The internal viewer and editor; the external programs of these keys, running
-    // files, the tree, find, menus, drives, quick directories, printing, batch files, setup
-    // and the network files come with their own parts of the program.
+    // The internal viewer and editor.
     {{k::F3, k::AltF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+    {{k::AltF1}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 1); }},
+    {{k::AltF2}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 2); }},
+    {{k::F9}, For::Active, QuickDirectoryKey},
+    {{k::ShiftF7}, For::Active, [](Session& s, int n, uint8_t) { panels::PrintFiles(s, n); }},
+    {{k::ShiftF10}, For::Active,
+     [](Session& s, int, uint8_t) {
+       if (config::SetupMenu(s).colorsChanged) ExitWith(s, k::ColorsChanged);
+     }},
+
+    // The network log and the to-do file.
+    {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
+    {{k::CtrlT}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
+    // Find files and the last list of found files.
+    {{k::CtrlZ, k::AltF7}, For::Active,
+     [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
+    {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
+    // The directory tree.
+    {{'/', k::AltF10}, For::Active, [](Session& s, int, uint8_t) { tree::TreeCommand(s); }},
 };
 
 }  // namespace
@@ -411,6 +448,7 @@ void PanelRoutine(Session& s, int n) {
     // always names the current directory.
     if (s.video.CursorRow > s.prog.PanelBottomRow) s.video.CursorColumn = 1;
     exec::BuildPrompt(s);
+    if (s.network.NetworkMode) s.network.CurrentLogStamp = lists::LogFileStamp(s);
 
     // In browse mode the other panel follows the cursor: it is brought up to date once
     // after every command, before the next key is read.
@@ -468,6 +506,14 @@ void PanelRoutine(Session& s, int n) {
 
   // After the key loop, by command code.
   uint8_t c = s.loop.CommandCode;
+  if (c == k::TreeChosen) {
+    p.Path = s.panels.TreeChosenDirectory;
+    p.ScanMask = p.Path + "*.*";
+    p.SavedCurrent = 0;
+    ReloadFromMask(s, n);
+    s.loop.CommandCode = 0;
+    return;
+  }
   if (c == k::Enter || c == k::AltF1 || c == k::AltF2) {
     if (s.loop.DriveChangeRequest || s.loop.CommandReady || s.loop.ReloadActive) return;
     if (s.panels.GoToFound) {
@@ -475,7 +521,19 @@ void PanelRoutine(Session& s, int n) {
       s.loop.FirstLoad = true;
       p.FilterKind.clear();
       p.ScanMask = ui::AddBackslash(s.panels.FoundDirectory) + "*.*";
+      s.panels.GoToName = s.panels.FoundName;
+      p.SavedCurrent = 0;
       ReloadFromMask(s, n);
+      // F3, F4, Alt+F3 or Alt+F4 in the list: the file is viewed or edited where it now
+      // stands under the cursor, and the list comes back afterwards.
+      uint8_t view = s.panels.FoundViewKey;
+      s.panels.FoundViewKey = 0;
+      if (view != 0 && p.Current >= 1 && p.Current <= p.Count &&
+          panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]) == s.panels.FoundName) {
+        s.loop.CommandCode = view;
+        if (!editor::OpenEntryInternal(s, n, view)) ui::Click(s);  // external programs come later
+        ui::StuffKeys(s, {'?'});
+      }
       return;
     }
     if (c == k::Enter && p.Current >= 1 && p.Current <= p.Count) {

@@ -5,6 +5,7 @@
 #include "config/color_sets.hpp"
 #include "editor/help_viewer.hpp"
 #include "lists/history.hpp"
+#include "lists/network_log.hpp"
 #include "lists/screen_saver.hpp"
 
 namespace pellmar {
@@ -13,6 +14,7 @@ Session::Session(platform::Console& console, std::string_view driveMap, platform
     : console(console), clock(clock), dos(driveMap) {
   hooks.ShowHelp = editor::ShowHelp;
   hooks.RunScreenSaver = lists::RunScreenSaver;
+  hooks.NetworkLogNotice = lists::NetworkLogNotice;
   hooks.HistoryMenu = lists::HistoryMenu;
   hooks.CommandsMenu = lists::CommandsMenu;
   hooks.BuiltInColorSet = config::BuiltInColorSet;

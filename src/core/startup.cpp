@@ -46,7 +46,8 @@ void DeriveProgramFiles(Session& s) {
   pr.CommandBatchPath = pr.CommandBatchFile;
   pr.TempFileName = b + ".TMP";
   pr.DescriptionFileName = b + ".DAT";
-  pr.UserFileStem = pr.ProgramDirectory + b;
+  pr.UserDirectory = platform::UserFilesDosDirectory(s.dos, pr.ProgramDirectory);
+  pr.UserFileStem = config::FormUserFileStem(s);
 }
 
 void InitPanel(Session& s, int n) {
@@ -80,6 +81,20 @@ bool NormalisePanelArg(Session& s, std::string& arg, int) {
   if (arg[0] == '\\') arg = std::string(1, s.prog.StartDrive) + ":" + arg;
   if (arg.size() > 3 && arg.back() == '\\') arg.pop_back();
   return s.dos.ChDir(arg) == platform::DosOk && (arg.size() != 2 || s.dos.DriveExists(arg[0]));
+}
+
+void StartCompanion(Session& s) {
+  ui::InitScreen(s);
+  if (s.prog.ProgramDirectory.empty()) {
+    std::string dos = platform::ProgramDosPath(s.dos);
+    s.prog.ProgramDirectory = dos.empty() ? "C:\\PELLMAR\\" : ui::PathPart(dos, 1);
+  }
+  DeriveProgramFiles(s);
+  s.prog.ReadShareMode = 0x20;
+  s.prog.ShareExclusiveMode = 0x10;
+  config::ReadNetworkSetup(s);
+  config::LoadSettings(s, config::LoadStartUp);
+  ui::SelectAttributeMap(s);
 }
 
 int StartUp(Session& s, const std::vector<std::string>& args) {

@@ -140,12 +140,51 @@ void Move(Editor& e, Cmd c) {
 // ---------------------------------------------------------------------------------------
 // Saving and closing
 
+// The network log is written as the user left it unless it changed on disk since it was
+// read (written by something that does not take the lock). Then, when both sides only
+// added lines at its end, the user's lines go after the new ones and the text on the
+// screen shows the result; otherwise the user decides whether to overwrite it.
+bool MergeChangedLog(Editor& e, std::string& bytes) {
+  std::string disk;
+  bool onDisk = ReadWholeFile(e.s, e.fileName, MaxFileSize, disk) == 0;
+  if (!onDisk && !e.logOnDisk) return true;
+  if (onDisk == e.logOnDisk && disk == e.logBase) return true;
+  if (!onDisk) return true;  // removed meanwhile: nothing of another's to lose
+  if (bytes.starts_with(e.logBase) && disk.starts_with(e.logBase)) {
+    std::string added = bytes.substr(e.logBase.size());
+    std::string merged = disk;
+    if (!merged.empty() && merged.back() != '\n' && !added.empty() && added[0] != '\r' &&
+        added[0] != '\n')
+      merged += e.buf.NewLineEnd();
+    merged += added;
+    if (merged.size() <= MaxFileSize) {
+      int before = e.buf.LineCount();
+      e.buf.Load(merged);
+      e.buf.Modified = true;
+      int delta = e.buf.LineCount() - before;
+      e.top = std::max(1, e.top + delta);
+      FetchLine(e, e.line + delta);
+      e.redraw = true;
+      bytes = std::move(merged);
+      ui::ShowMessage(e.s, ui::Msg::Detail,
+                      {.detail = "The log changed meanwhile: your lines follow the new ones"});
+      return true;
+    }
+  }
+  bool overwrite = ui::AskYesNo(e.s, "Log changed meanwhile; overwrite it?",
+                                {.defaultYes = false, .help = HelpTopic(e)});
+  e.redraw = true;
+  return overwrite;
+}
+
 bool SaveText(Editor& e) {
   auto& st = e.s.editor;
   StoreLine(e, true);
   if (st.LogFileMode && !e.buf.Modified) return true;
+  std::string bytes = e.buf.Bytes();
+  if (st.LogFileMode && !MergeChangedLog(e, bytes)) return false;
   StatusMessage(e, "Saving file...", false);
-  int err = SaveBytesSafely(e.s, e.fileName, e.buf.Bytes());
+  int err = SaveBytesSafely(e.s, e.fileName, bytes);
   ui::FKeyBar(e.s, ui::BarState::Plain);
   if (err != 0) {
     // The text stays open, so nothing typed is lost; the old file is as it was.
@@ -155,6 +194,8 @@ bool SaveText(Editor& e) {
   }
   e.buf.Modified = false;
   e.savedOnce = e.result.Saved = true;
+  e.logBase = std::move(bytes);
+  e.logOnDisk = true;
   return true;
 }
 
@@ -607,6 +648,10 @@ EditResult EditFile(Session& s, const EditRequest& request) {
     return e.result;
   }
   e.partial = lr == LoadResult::Partial;
+  if (st.LogFileMode) {
+    e.logOnDisk = lr == LoadResult::Loaded;
+    if (e.logOnDisk) e.logBase = e.buf.Bytes();
+  }
 
   // Overrides for this call.
   EditorState saved = st;

@@ -2,6 +2,7 @@
 // viewer, the small window editor, the tree list and the two menu windows).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/editor_kind.hpp"
@@ -21,6 +22,9 @@ struct EditRequest {
   // above the function-key bar.
   int Top = 1, Left = 1, Bottom = 0, Right = 80;
   int InitialLine = 0;
+  // TreeList: the text of the top line between its corners (width characters) for the
+  // cursor line; without it the top line names the current directory.
+  std::function<std::string(int line, int width)> TreeTitle;
 };
 
 struct EditResult {

@@ -127,6 +127,11 @@ void DrawStatusLine(Editor& e) {
   int left = e.winLeft, width = e.winRight - e.winLeft + 1;
   std::string title;
   char frame = '\xCD';
+  if (e.kind == EditorKind::TreeList && e.treeTitle) {
+    std::string inner = PadRight(e.treeTitle(e.line, width - 2), width - 2).substr(0, static_cast<size_t>(width - 2));
+    ui::PutText(s, "\xC9" + inner + "\xBB", e.statusRow, left, Color(s, Slot::DialogFrame));
+    return;
+  }
   if (e.kind == EditorKind::TreeList) {
     std::string dir;
     (void)s.dos.GetCurDir(0, dir);  // an empty title when there is none

@@ -18,10 +18,12 @@ struct Marker {
 };
 
 struct Editor {
-  Editor(Session& s, const EditRequest& r) : s(s), kind(r.Kind), fileName(r.FileName) {}
+  Editor(Session& s, const EditRequest& r)
+      : s(s), kind(r.Kind), fileName(r.FileName), treeTitle(r.TreeTitle) {}
   Session& s;
   ui::EditorKind kind;
   std::string fileName;
+  std::function<std::string(int line, int width)> treeTitle;
   EditBuffer buf;
 
   // The current line, edited here and stored back into the buffer when the cursor leaves it.
@@ -42,6 +44,10 @@ struct Editor {
   bool savedOnce = false;
   std::string treePrefix;
   EditResult result;
+  // The network log as it was on disk when loaded or last saved (logOnDisk false: there
+  // was no file), to tell whether someone changed it meanwhile.
+  std::string logBase;
+  bool logOnDisk = false;
 
   int Height() const { return lastRow - firstRow + 1; }
   int Width() const { return lastCol - firstCol + 1; }

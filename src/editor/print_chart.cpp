@@ -40,7 +40,7 @@ void PrintText(Editor& e) {
 
 void AsciiChart(Editor& e) {
   Session& s = e.s;
-  int y1 = s.screen.Video.ScreenRows / 2 - 6, y2 = y1 + 12;
+  int y1 = s.screen.Video.ScreenRows / 2 - 6, y2 = y1 + 13;  // the frame, two rows of column numbers, ten rows
 
   uint8_t fill = ui::SlotColor(s.screen, ui::Slot::DialogFill),
           frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame),

@@ -22,6 +22,10 @@ namespace {
 
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
+  if (!EntryStillThere(s, path, e)) {
+    ui::ShowMessage(s, ui::Msg::AttributeItem);
+    return;
+  }
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);

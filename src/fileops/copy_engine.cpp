@@ -1,8 +1,9 @@
 // The copy and move engine.
 //
-// A copy writes straight into the target and, on any read, write or close failure,
-// deletes what it wrote: a failed copy never leaves a partial target, and the source is
-// only ever read. A target that is the source itself (the same name, an alias, a link)
+// A copy is written to the side, beside its target, and takes the target's name only
+// once it is complete: a failed or stopped copy, a full disk, a signal or a crash never
+// leave a partial target, an old target stays whole until then, and the source is only
+// ever read. A target that is the source itself (the same name, an alias, a link)
 // is refused before anything is created or truncated.
 #include "fileops/copy_engine.hpp"
 
@@ -10,6 +11,7 @@
 
 #include "session/session.hpp"
 #include "panels/scan.hpp"
+#include "panels/panel_state.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
 
@@ -38,31 +40,12 @@ bool ConfirmReadOnlyAttr(Session& s, OperationUi& opUi, int panel, std::string_v
   return false;
 }
 
-// PrepareTarget for a target whose attributes are already known.
-bool PrepareTargetAttr(Session& s, OperationUi& opUi, std::string_view target, uint8_t attr,
-                       bool silent) {
-  if (ConfirmReadOnlyAttr(s, opUi, s.prog.OtherPanel, target, attr, silent)) return true;
-  attr = static_cast<uint8_t>(attr & ~dos::AttrReadOnly);
-  if (attr & dos::AttrSystem) {
-    attr = static_cast<uint8_t>(attr & ~dos::AttrSystem);
-    (void)s.dos.SetAttr(target, attr);  // the copy replaces it with its own bits anyway
-  }
-  if (attr & dos::AttrHidden) (void)s.dos.SetAttr(target, static_cast<uint8_t>(attr & ~dos::AttrHidden));
-  return false;
-}
-
 }  // namespace
 
 bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path, bool silent) {
   uint8_t attr = 0;
   if (s.dos.GetAttr(path, attr) != dos::DosOk) return false;
   return ConfirmReadOnlyAttr(s, opUi, panel, path, attr, silent);
-}
-
-bool PrepareTarget(Session& s, OperationUi& opUi, std::string_view target, bool silent) {
-  uint8_t attr = 0;
-  if (s.dos.GetAttr(target, attr) != dos::DosOk) return false;
-  return PrepareTargetAttr(s, opUi, target, attr, silent);
 }
 
 bool TargetExists(Session& s, std::string_view path) {
@@ -121,6 +104,86 @@ Outcome CopyBlocks(Session& s, OperationUi& opUi, int src, int dst, int64_t size
 
 }  // namespace
 
+bool EnsureCopyBuffer(Session& s, OperationUi& opUi) {
+  if (s.fileops.CopyBuffer) return true;
+  s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
+  if (s.fileops.CopyBuffer) return true;
+  s.fileops.flags.keepGoing = false;
+  opUi.OutOfMemory();
+  return false;
+}
+
+Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c) {
+  Outcome ok = CopyBlocks(s, opUi, c.source, c.side, c.size, c.sourceName, c.targetName, c.isCopy);
+  (void)s.dos.Close(c.source);  // read only
+  // The time stamp is set on the open copy and kept when it takes its name; a copy whose
+  // stamp cannot be set keeps its bytes.
+  if (ok == Outcome::Done && c.timed) (void)s.dos.SetFileTime(c.side, c.time);
+  if (ok != Outcome::Done) {
+    (void)s.dos.AbandonSide(c.side);  // nothing of it stays under any name
+    return ok;
+  }
+  // The copy takes its name, with the source's attributes, only now that it is whole:
+  // until then an old file of that name is untouched.
+  return s.dos.CommitSide(c.side, c.attr) == dos::DosOk ? Outcome::Done : Outcome::Failed;
+}
+
+namespace {
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  out += name;
+  return out;
+}
+
+}  // namespace
+
+bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, dos::WalkDir& dir,
+                      const dos::WalkEntry& target, bool silent) {
+  if (!(target.Attr & dos::AttrReadOnly) || target.IsLink) return false;
+  bool yes;
+  if (s.settings.ExpertMode && !silent) {
+    yes = opUi.AskReadOnly(panel, Join(dir.Path, target.Name));
+  } else if (s.settings.ExpertMode) {
+    yes = true;
+  } else {
+    yes = false;
+    opUi.NotExpert();
+  }
+  if (!yes) return true;
+  // A bit that stays makes the write that follows fail, and that is reported.
+  (void)s.dos.WalkSetReadOnly(dir, target, false);
+  return false;
+}
+
+Outcome CopyHeld(Session& s, OperationUi& opUi, dos::WalkDir& from, const dos::WalkEntry& e,
+                 dos::WalkDir& to, const dos::WalkEntry* old, bool isCopy) {
+  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
+  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return Outcome::Failed;
+  if (!EnsureCopyBuffer(s, opUi)) return Outcome::Failed;
+  CopyStreams c;
+  c.size = e.Size;
+  c.time = e.Time;
+  c.timed = e.Details;
+  c.attr = e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
+  c.sourceName = source;
+  c.targetName = target;
+  c.isCopy = isCopy;
+  Outcome ok = Outcome::Failed;
+  if (s.dos.WalkOpenFile(from, e, c.source) == dos::DosOk) {
+    if (s.dos.WalkCreateSide(to, e, {.Replace = old != nullptr}, c.side) == dos::DosOk) {
+      ok = CopyIntoSide(s, opUi, c);
+    } else {
+      (void)s.dos.Close(c.source);  // read only
+    }
+  }
+  // The read-only bit the question took is the old file's again.
+  if (ok != Outcome::Done && old && (old->Attr & dos::AttrReadOnly))
+    (void)s.dos.WalkSetReadOnly(to, *old, true);
+  return ok;
+}
+
 Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                     bool isCopy, bool silent) {
   uint8_t attr = 0;
@@ -131,65 +194,74 @@ Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std:
 
 Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, uint8_t attr,
                       std::string_view target, bool isCopy, bool silent, bool targetAbsent) {
-  auto& flags = s.fileops.flags;
   // A longer path would have to be cut, and a cut path names some other file.
   if (source.size() > MaxPathLength || target.size() > MaxPathLength) return Outcome::Failed;
-  if (!s.fileops.CopyBuffer) {
-    s.fileops.CopyBuffer.reset(new (std::nothrow) uint8_t[CopyBufferSize]);
-    if (!s.fileops.CopyBuffer) {
-      flags.keepGoing = false;
-      opUi.OutOfMemory();
-      return Outcome::Failed;
-    }
-  }
+  if (!EnsureCopyBuffer(s, opUi)) return Outcome::Failed;
   uint8_t targetAttr = 0;
+  bool exists = false;
   if (!targetAbsent && s.dos.GetTargetAttr(target, targetAttr) == dos::DosOk) {
     // The target may be the source itself, under any of its names.
     if (s.dos.SameFile(source, target)) return Outcome::Failed;
-    if (PrepareTargetAttr(s, opUi, target, targetAttr, silent)) return Outcome::Declined;
+    if (targetAttr & dos::AttrDirectory) return Outcome::Failed;
+    // Hidden and system need no clearing: the copy replaces the file whole.
+    if (ConfirmReadOnlyAttr(s, opUi, s.prog.OtherPanel, target, targetAttr, silent))
+      return Outcome::Declined;
+    exists = true;
   }
+  // The read-only bit the question took is the old file's again when the copy fails.
+  auto restore = [&] {
+    if (exists && (targetAttr & dos::AttrReadOnly)) (void)s.dos.SetAttr(target, targetAttr);
+  };
 
-  attr &= dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
-  int src = -1;
-  if (s.dos.Open(source, s.prog.ReadShareMode, src) != dos::DosOk) return Outcome::Failed;
-  uint32_t time = 0;
-  bool timed = s.dos.GetFileTime(src, time) == dos::DosOk;
+  CopyStreams c;
+  c.attr = attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
+  c.sourceName = source;
+  c.targetName = target;
+  c.isCopy = isCopy;
+  if (s.dos.Open(source, s.prog.ReadShareMode, c.source) != dos::DosOk) {
+    restore();
+    return Outcome::Failed;
+  }
+  c.timed = s.dos.GetFileTime(c.source, c.time) == dos::DosOk;
   // The size only scales the progress bar; the copy must start at the first byte.
-  int64_t size = 0, pos = 0;
-  if (s.dos.Seek(src, 0, dos::SeekEnd, size) != dos::DosOk) size = 0;
-  if (s.dos.Seek(src, 0, dos::SeekStart, pos) != dos::DosOk || pos != 0) {
-    (void)s.dos.Close(src);  // read only
+  int64_t pos = 0;
+  if (s.dos.Seek(c.source, 0, dos::SeekEnd, c.size) != dos::DosOk) c.size = 0;
+  if (s.dos.Seek(c.source, 0, dos::SeekStart, pos) != dos::DosOk || pos != 0 ||
+      s.dos.CreateSide(target, {.Replace = exists}, c.side) != dos::DosOk) {
+    (void)s.dos.Close(c.source);  // read only
+    restore();
     return Outcome::Failed;
   }
-
-  // The copy is created plain and gets the source's attributes once it is complete: a
-  // failed copy can always be deleted, and a file system that cannot store hidden or
-  // system still gets the bytes. Nothing is deleted when the target cannot be created:
-  // whatever is there was not touched.
-  int dst = -1;
-  if (s.dos.Create(target, 0, dst) != dos::DosOk) {
-    (void)s.dos.Close(src);  // read only
-    return Outcome::Failed;
-  }
-  Outcome ok = CopyBlocks(s, opUi, src, dst, size, source, target, isCopy);
-  (void)s.dos.Close(src);  // read only
-  // The time stamp is set on the open copy and kept when it is closed; a copy whose
-  // stamp cannot be set keeps its bytes.
-  if (ok == Outcome::Done && timed) (void)s.dos.SetFileTime(dst, time);
-  if (s.dos.Close(dst) != dos::DosOk && ok == Outcome::Done) ok = Outcome::Failed;
-  if (ok != Outcome::Done) {
-    if (s.dos.Delete(target) != dos::DosOk) {
-      // The last try: what cannot be removed even so is beyond the program's reach.
-      (void)s.dos.SetAttr(target, 0);
-      (void)s.dos.Delete(target);
-    }
-    return ok;
-  }
-  // A new file carries the archive bit and nothing else.
-  // A file system that cannot store a bit still holds the bytes.
-  if (attr != dos::AttrArchive) (void)s.dos.SetAttr(target, attr);
-  return Outcome::Done;
+  Outcome ok = CopyIntoSide(s, opUi, c);
+  if (ok != Outcome::Done) restore();
+  return ok;
 }
+
+namespace {
+
+// Rename with the progress window for a move that has to copy (across host file systems
+// inside one drive): the window opens at the first report, Esc between the blocks stops
+// the move with the source whole and nothing of the target left.
+dos::DosError RenameShowingProgress(Session& s, OperationUi& opUi, std::string_view source,
+                                    std::string_view target) {
+  bool started = false;
+  auto lastPoll = s.clock.Steady();
+  dos::DosError e = s.dos.RenameWithProgress(source, target, [&](int64_t done, int64_t total) {
+    if (!started) {
+      started = true;
+      opUi.CopyStarted(source, target, total, false);
+    }
+    opUi.CopyProgress(done, done >= total);
+    auto now = s.clock.Steady();
+    if (now - lastPoll < s.fileops.BlockPollInterval) return true;
+    lastPoll = now;
+    return !opUi.StopRequested();
+  });
+  if (started) opUi.CopyEnded();
+  return e;
+}
+
+}  // namespace
 
 Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::string_view target,
                    std::string_view checkPath, bool noExistCheck, bool clearAttributes,
@@ -200,6 +272,10 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
   // "the existing target" would delete the source.
   if (s.dos.SameFile(source, target)) return Outcome::Done;
   if (!noExistCheck && TargetExists(s, target)) {
+    // The question may clear the read-only bit of the target; a target that cannot be
+    // deleted gets it back, and the rename below then fails.
+    uint8_t before = 0;
+    bool known = s.dos.GetTargetAttr(checkPath, before) == dos::DosOk;
     if (flags.overwriteAllMoves) {
       if (ConfirmReadOnly(s, opUi, s.prog.OtherPanel, checkPath, silent)) return Outcome::Declined;
     } else {
@@ -209,7 +285,28 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
       if (c == OverwriteAnswer::All) flags.overwriteAllMoves = true;
       if (ConfirmReadOnly(s, opUi, s.prog.OtherPanel, checkPath, false)) return Outcome::Declined;
     }
-    (void)s.dos.Delete(target);  // one that stays makes the rename below fail
+    // Across host file systems a rename is a copy: the old target gives way only to the
+    // complete copy (written to the side), so a stop, a full disk or a signal leaves it.
+    dos::FileId from, to;
+    if (s.dos.Identify(source, from) == dos::DosOk && s.dos.Identify(target, to) == dos::DosOk &&
+        from.Dev != to.Dev) {
+      uint8_t sourceAttr = 0;
+      if (s.dos.GetAttr(source, sourceAttr) != dos::DosOk || (sourceAttr & dos::AttrDirectory))
+        return Outcome::Failed;
+      Outcome copied = CopyOneFile(s, opUi, source, target, false, true);
+      if (copied != Outcome::Done) {
+        if (known && (before & dos::AttrReadOnly)) (void)s.dos.SetAttr(checkPath, before);
+        return copied;
+      }
+      // The copy is whole under the target's name; a source that cannot go stays too.
+      bool cleared = (sourceAttr & dos::AttrReadOnly) &&
+                     s.dos.SetAttr(source, static_cast<uint8_t>(sourceAttr & ~dos::AttrReadOnly)) == dos::DosOk;
+      if (s.dos.Delete(source) == dos::DosOk) return Outcome::Done;
+      if (cleared) (void)s.dos.SetAttr(source, sourceAttr);
+      return Outcome::Failed;
+    }
+    if (s.dos.Delete(target) != dos::DosOk && known && (before & dos::AttrReadOnly))
+      (void)s.dos.SetAttr(checkPath, before);
   }
   // Only the read-only bit can stand in the way of a rename; the others would come back
   // unchanged, so they are left alone.
@@ -219,9 +316,10 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
       (attr & dos::AttrReadOnly)) {
     cleared = s.dos.SetAttr(source, 0) == dos::DosOk;
   }
-  if (s.dos.Rename(source, target) != dos::DosOk) {
+  dos::DosError e = RenameShowingProgress(s, opUi, source, target);
+  if (e != dos::DosOk) {
     if (cleared) (void)s.dos.SetAttr(source, attr);  // as it was: it was set a moment ago
-    return Outcome::Failed;
+    return e == dos::ErrStopped ? Outcome::Stopped : Outcome::Failed;
   }
   if (cleared) (void)s.dos.SetAttr(target, attr);  // the name is what was asked for
   return Outcome::Done;
@@ -269,6 +367,59 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
   // keep its source.
   if (o == Outcome::Done || (o == Outcome::Declined && isCopy))
     p.Entries[static_cast<size_t>(index - 1)].Tagged = false;
+  if (o == Outcome::Failed) opUi.CopyFailed(isCopy);
+  return o;
+}
+
+Outcome CopyPanelEntryHeld(Session& s, OperationUi& opUi, int index, dos::WalkDir& from,
+                           dos::WalkDir& to, bool isCopy) {
+  auto& flags = s.fileops.flags;
+  auto& p = s.ActiveP();
+  if (index < 1 || index > static_cast<int>(p.Entries.size())) return Outcome::Failed;
+  panels::FileEntry& pe = p.Entries[static_cast<size_t>(index - 1)];
+  // The entry's own file: by the host name it was read with, and only while it is the
+  // same file.
+  dos::WalkEntry src, like;
+  like.Host = pe.Id.Host;
+  dos::DosError found = pe.Id.Host.empty() ? s.dos.WalkFind(from, panels::PlainName(pe), src)
+                                           : s.dos.WalkFindLike(from, like, src);
+  if (found != dos::DosOk || (pe.Id.Known() && (src.Dev != pe.Id.Dev || src.Ino != pe.Id.Ino))) {
+    s.loop.ReloadActive = true;
+    opUi.CopyFailed(isCopy);
+    return Outcome::Failed;
+  }
+  dos::WalkEntry old;
+  bool exists = s.dos.WalkFindLike(to, src, old) == dos::DosOk;
+  // A link (or a target that is one) is copied as the path-based copy copies it: what it
+  // points to.
+  if (src.IsLink || (src.Attr & dos::AttrDirectory) || (exists && old.IsLink))
+    return CopyPanelEntry(s, opUi, index, Join(to.Path, src.Name), isCopy);
+  if (flags.newerOnly && exists && old.Time >= pe.Time) return Outcome::Skipped;
+  if (exists) {
+    // The source itself under another of its names: refused before any question.
+    if ((old.Dev == src.Dev && old.Ino == src.Ino) || (old.Attr & dos::AttrDirectory)) {
+      opUi.CopyFailed(isCopy);
+      return Outcome::Failed;
+    }
+    if (!flags.overwriteAll && !flags.newerOnly) {
+      OverwriteAnswer c = opUi.AskOverwrite();
+      if (c == OverwriteAnswer::All) {
+        flags.overwriteAll = true;
+      } else if (c == OverwriteAnswer::Skip) {
+        return Outcome::Skipped;
+      } else if (c == OverwriteAnswer::Cancel) {
+        return Outcome::Stopped;
+      }
+    }
+  }
+  if (!flags.keepGoing) return Outcome::Failed;
+  Outcome o;
+  if (exists && KeepReadOnlyHeld(s, opUi, s.prog.OtherPanel, to, old, false)) {
+    o = Outcome::Declined;
+  } else {
+    o = CopyHeld(s, opUi, from, src, to, exists ? &old : nullptr, isCopy);
+  }
+  if (o == Outcome::Done || (o == Outcome::Declined && isCopy)) pe.Tagged = false;
   if (o == Outcome::Failed) opUi.CopyFailed(isCopy);
   return o;
 }

@@ -30,9 +30,6 @@ using platform::MaxPathLength;
 // read-only or its read-only bit was cleared. panel is where the question is shown.
 bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path, bool silent);
 
-// True when the existing target must be left alone; clears its system and hidden bits.
-bool PrepareTarget(Session& s, OperationUi& opUi, std::string_view target, bool silent);
-
 // Copies source to target (which must not be the source itself): Done, Declined (a
 // read-only target left alone), Stopped or Failed. Never asks "File exists!". On any
 // failure no part of the target remains and the source is untouched.
@@ -43,6 +40,39 @@ Outcome CopyOneFile(Session& s, OperationUi& opUi, std::string_view source, std:
 // targetAbsent: the target directory was just created, so no target can exist yet.
 Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, uint8_t attr,
                       std::string_view target, bool isCopy, bool silent, bool targetAbsent = false);
+
+// The copy buffer, made at the first copy; false (memory reported, keepGoing cleared)
+// when there is no memory for it.
+bool EnsureCopyBuffer(Session& s, OperationUi& opUi);
+
+// One copy between open handles: a source opened for reading and a file made with
+// CreateSide (or WalkCreateSide).
+struct CopyStreams {
+  int source = -1, side = -1;
+  int64_t size = 0;    // for the progress bar
+  uint32_t time = 0;   // the source's time stamp, when timed
+  bool timed = false;
+  uint8_t attr = 0;    // the copy's attributes
+  std::string_view sourceName, targetName;  // for the progress window
+  bool isCopy = true;
+};
+// Copies the bytes behind the progress window, then gives the copy its time stamp,
+// attributes and name (CommitSide); on a failure or a stop it is dropped (AbandonSide).
+// Both handles are closed. Done, Stopped or Failed.
+Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c);
+
+// The same for the files of held directories (a structure walk, a command over many
+// entries of one panel), each directory resolved once:
+//
+// The read-only question for an existing target of dir, shown over panel (silent: as
+// in CopyOneFile); true when it must be left alone, else its read-only bit is clear.
+bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, platform::WalkDir& dir,
+                      const platform::WalkEntry& target, bool silent);
+// Copies file e of from into to (old: the existing target there, already asked about,
+// or nullptr): Done, Stopped or Failed. An old target keeps its bytes and its read-only
+// bit unless the copy is complete.
+Outcome CopyHeld(Session& s, OperationUi& opUi, platform::WalkDir& from, const platform::WalkEntry& e,
+                 platform::WalkDir& to, const platform::WalkEntry* old, bool isCopy);
 
 // Gives source the name target (moving it within its drive): Done (also when target is
 // source under another name), Skipped ("Skip this file"), Declined (a read-only target
@@ -56,6 +86,12 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
 // copy (a move must keep its source then). Failed has been reported to the user.
 Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_view target,
                        bool isCopy);
+
+// CopyPanelEntry into directory to for entry index of the active panel, whose
+// directory is held as from; entries the held directories cannot copy as such (links,
+// files behind links) go through CopyPanelEntry.
+Outcome CopyPanelEntryHeld(Session& s, OperationUi& opUi, int index, platform::WalkDir& from,
+                           platform::WalkDir& to, bool isCopy);
 
 // The file-exists test: a search for path with read-only, hidden, system and archive.
 bool TargetExists(Session& s, std::string_view path);

@@ -76,6 +76,10 @@ void CopyCommand(Session& s) {
   std::vector<int> set = OperationSet(s, tagged);
   std::string lastTarget;
   DialogUi dialogs(s);
+  // Into a directory, both directories are resolved once and held for the whole set.
+  platform::WalkDir from, to;
+  const bool held = intoDir && s.dos.WalkOpen(ui::StripBackslash(dir), from) == platform::DosOk &&
+                    s.dos.WalkOpen(ui::StripBackslash(absolute), to) == platform::DosOk;
   for (int i : set) {
     if (s.input.Cancelled) break;
     panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
@@ -83,6 +87,11 @@ void CopyCommand(Session& s) {
     std::string target = intoDir ? ui::AddBackslash(absolute) + name : absolute;
     lastTarget = target;
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
+    if (held) {
+      if (CopyPanelEntryHeld(s, dialogs, i, from, to, true) == Outcome::Stopped) break;
+      if (AskStopProcess(s)) break;
+      continue;
+    }
     std::string source = dir + name;
     uint32_t targetTime = 0;
     if (flags.newerOnly && TargetTime(s, target, targetTime) && targetTime >= e.Time) continue;

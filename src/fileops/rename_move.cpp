@@ -104,12 +104,17 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
       (void)s.dos.SetAttr(source, 0);  // a bit that stays makes the delete fail
       s.loop.ReloadActive = true;
       MarkOtherIfShows(s, ParentOf(target));
-      if (s.dos.Delete(source) == platform::DosOk) {
+      // Only the file the entry was read from is deleted, even when another program
+      // has put a new one in its place during the copy.
+      platform::DosError gone =
+          e.Id.Host.empty() ? s.dos.Delete(source) : s.dos.Delete(source, e.Id);
+      if (gone == platform::DosOk) {
         result.Done = true;
       } else {
-        // The copy is complete, but the source stays: the move did not happen.
+        // The copy is complete, but the source stays: the user is told so, and the
+        // source keeps its attributes.
         if (known) (void)s.dos.SetAttr(source, attr);  // as it was
-        ui::ShowMessage(s, ui::Msg::MoveItem);
+        ui::ShowMessage(s, ui::Msg::MoveSourceStayed);
       }
     }
     return result;
@@ -139,6 +144,94 @@ MoveResult MoveEntry(Session& s, int i, const std::string& answer, std::string& 
   } else {
     ui::ShowMessage(s, failure);
   }
+  return result;
+}
+
+// Moving tagged files into a directory of the same drive: both directories resolved
+// once and held for the whole set.
+struct HeldMove {
+  platform::WalkDir from, to;
+};
+
+// Moves file entry i into h.to. fallBack is set, with nothing done, for what the held
+// directories cannot move as such (a directory, a move across host file systems).
+MoveResult MoveEntryHeld(Session& s, int i, HeldMove& h, bool& fallBack) {
+  MoveResult result;
+  fallBack = false;
+  auto& flags = s.fileops.flags;
+  panels::PanelState& p = s.ActiveP();
+  panels::FileEntry& e = p.Entries[static_cast<size_t>(i - 1)];
+  if (panels::IsDirectory(e)) {
+    fallBack = true;
+    return result;
+  }
+  panels::MoveCursorTo(s, s.prog.ActivePanel, i);
+  // The entry's own file, by the host name it was read with, while it is the same file.
+  platform::WalkEntry src, like;
+  like.Host = e.Id.Host;
+  platform::DosError found = e.Id.Host.empty() ? s.dos.WalkFind(h.from, NameOf(e), src)
+                                               : s.dos.WalkFindLike(h.from, like, src);
+  if (found != platform::DosOk || (e.Id.Known() && (src.Dev != e.Id.Dev || src.Ino != e.Id.Ino))) {
+    s.loop.ReloadActive = true;
+    ui::ShowMessage(s, ui::Msg::MoveItem);
+    return result;
+  }
+  result.Target = ui::AddBackslash(h.to.Path) + src.Name;
+  platform::WalkEntry old;
+  if (s.dos.WalkFindLike(h.to, src, old) == platform::DosOk) {
+    if ((old.Dev == src.Dev && old.Ino == src.Ino) || old.IsDir()) {
+      ui::ShowMessage(s, ui::Msg::MoveItem);
+      return result;
+    }
+  }
+  if (!flags.moveContinue) return result;
+  bool exists = !old.Host.empty();
+  // Across host file systems the move copies: the path-based move asks and replaces the
+  // old file only with the complete copy.
+  if (exists && old.Dev != src.Dev) {
+    fallBack = true;
+    return result;
+  }
+  DialogUi dialogs(s);
+  if (exists) {
+    if (!flags.overwriteAllMoves) {
+      OverwriteAnswer c = dialogs.AskOverwrite();
+      if (c == OverwriteAnswer::Cancel) {
+        flags.moveContinue = false;
+        s.input.Cancelled = true;
+        return result;
+      }
+      // A file skipped on the user's word counts as handled.
+      if (c == OverwriteAnswer::Skip) {
+        e.Tagged = false;
+        result.Done = true;
+        return result;
+      }
+      if (c == OverwriteAnswer::All) flags.overwriteAllMoves = true;
+    }
+    if (KeepReadOnlyHeld(s, dialogs, s.prog.OtherPanel, h.to, old, false)) {
+      e.Tagged = false;
+      result.Done = true;
+      return result;
+    }
+    if (s.dos.WalkRemove(h.to, old) != platform::DosOk) {
+      if ((old.Attr & platform::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(h.to, old, true);
+      ui::ShowMessage(s, ui::Msg::MoveItem);
+      return result;
+    }
+  }
+  platform::DosError moved = s.dos.WalkRename(h.from, src, h.to);
+  if (moved == platform::ErrNotSameDevice) {
+    fallBack = true;  // across host file systems: the safe move, with its progress window
+    return result;
+  }
+  if (moved != platform::DosOk) {
+    ui::ShowMessage(s, ui::Msg::MoveItem);
+    return result;
+  }
+  e.Tagged = false;
+  s.loop.ReloadActive = true;
+  result.Done = true;
   return result;
 }
 
@@ -219,8 +312,26 @@ void RenMovCommand(Session& s) {
   if (tagged) {
     std::vector<int> set = OperationSet(s, tagged);
     int lastMoved = 0, moved = 0;
+    // Into a directory of the same drive, both directories are held for the whole set.
+    const std::string dir = DirOf(s, s.prog.ActivePanel);
+    const std::string absolute = ui::StripBackslash(s.dos.FullPath(answer));
+    HeldMove h;
+    const bool held = answer.find('*') == std::string::npos && DriveOf(absolute) == DriveOf(dir) &&
+                      IsDirectoryPath(s, absolute) &&
+                      s.dos.WalkOpen(ui::StripBackslash(dir), h.from) == platform::DosOk &&
+                      s.dos.WalkOpen(absolute, h.to) == platform::DosOk;
+    if (held) MarkOtherIfShows(s, absolute);
     for (int i : set) {
       if (AskStopProcess(s)) break;
+      bool fallBack = !held;
+      if (held) {
+        if (MoveEntryHeld(s, i, h, fallBack).Done) {
+          lastMoved = i;
+          ++moved;
+        }
+        if (!flags.moveContinue) break;
+        if (!fallBack) continue;
+      }
       if (MoveEntry(s, i, answer, prev).Done) {
         lastMoved = i;
         ++moved;

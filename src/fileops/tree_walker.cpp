@@ -1,12 +1,19 @@
 // The tree walker.
 //
-// One directory search per directory, read in full before its entries are handled in
-// the order the search returned them; directories are walked recursively, one level of
-// recursion per level of the tree. A link is never entered. A directory that has gone by the time the walk reaches it is
-// skipped without a word; a path longer than 80 characters cannot be entered and counts
-// as a failure of the walk.
+// The walk resolves its top directory once and then goes down through held directories
+// (the platform's walk calls): every directory is listed in full before its entries are
+// handled, in the order of the listing, and every entry is entered, read, written or
+// removed relative to the directory that holds it, never by its path. A directory
+// swapped for a link (or for another directory) since it was listed is refused, so no
+// change made meanwhile can lead the walk outside its tree; a link is never entered.
+// One level of recursion per level of the tree. A directory that has gone by the time
+// the walk reaches it is skipped without a word; a path longer than 80 characters
+// cannot be entered and counts as a failure of the walk.
 #include "fileops/tree_walker.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "session/session.hpp"
@@ -23,16 +30,6 @@ namespace {
 constexpr uint8_t WalkAttrs = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
                               dos::AttrDirectory | dos::AttrArchive;
 
-// One entry of a directory listing.
-struct Found {
-  std::string Name;
-  uint8_t Attr = 0;
-  int32_t Size = 0;
-  bool IsLink = false;
-};
-
-Found FoundOf(const dos::SearchRec& rec) { return {rec.Name, rec.Attr, rec.Size, rec.IsLink}; }
-
 bool CopyMode(WalkMode m) {
   return m == WalkMode::CopyTree || m == WalkMode::MoveTreeByRename ||
          m == WalkMode::MoveTreeByCopy;
@@ -47,24 +44,6 @@ std::string Join(std::string_view dir, std::string_view name) {
   if (out.empty() || out.back() != '\\') out += '\\';
   out += name;
   return out;
-}
-
-// The parent of a directory path without its trailing backslash ("C:\A\B" -> "C:\A",
-// "C:\A" -> "C:\"); empty for a root.
-std::string Parent(std::string_view dir) {
-  std::string d = ui::StripBackslash(dir);
-  size_t cut = d.rfind('\\');
-  if (cut == std::string::npos || d.size() <= 3) return {};
-  if (cut == 2) return d.substr(0, 3);
-  return d.substr(0, cut);
-}
-
-// Deletes a file found by the walk: a link is removed itself (its target's attributes are
-// never touched), and of the attributes only read-only, which stands in the way of a
-// delete, is cleared first.
-// A wipe takes every file below its directory, read-only ones too.
-bool DeleteFound(Session& s, const std::string& path, const Found&) {
-  return s.dos.Remove(path) == dos::DosOk;
 }
 
 bool IsIgnored(Session& s, std::string_view dir) {
@@ -86,29 +65,91 @@ struct Run {
   bool removeDirs = true;
   bool failed = false;   // something could not be done; copies stop copying
   bool stopped = false;  // the user or the visitor ended the walk
+  // ScanTree: the identities of the directories the walk is inside now.
+  std::vector<std::pair<uint64_t, uint64_t>> inside;
 };
 
-// Copies or moves one entry of a structure walk. Returns false when the walk must stop
-// copying (failed or stopped is then set) and sets leaveLoop when the rest of this
-// directory must stay (a source that could not be deleted after its copy).
-bool CopyEntry(Run& run, const std::string& from, const std::string& to, const Found& rec,
+// Keeps a directory on the scan's list of directories it is inside while it is walked.
+struct Inside {
+  std::vector<std::pair<uint64_t, uint64_t>>& list;
+  Inside(std::vector<std::pair<uint64_t, uint64_t>>& l, std::pair<uint64_t, uint64_t> id) : list(l) {
+    list.push_back(id);
+  }
+  ~Inside() { list.pop_back(); }
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
+};
+
+// The read-only question for a target of a structure copy or move, asked silently:
+// in expert mode the bit is cleared, otherwise the file is left alone (error 500).
+// True when the target must be left alone.
+bool KeepReadOnlyTarget(Run& run, dos::WalkDir& dir, const dos::WalkEntry& target) {
+  return KeepReadOnlyHeld(run.s, run.opUi, run.s.prog.OtherPanel, dir, target, true);
+}
+
+// Copies one file of from into to: Done, Declined (a read-only target left alone),
+// Stopped or Failed. The copy is written to the side; an old target stays whole (its
+// read-only bit too) until the copy is complete.
+Outcome CopyHeldFile(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEntry& e,
+                     bool freshTarget, bool isCopy) {
+  dos::WalkEntry old;
+  bool exists = !freshTarget && run.s.dos.WalkFindLike(to, e, old) == dos::DosOk;
+  if (exists) {
+    if (old.Attr & dos::AttrDirectory) return Outcome::Failed;
+    // The very file under another route (to and from may be one directory).
+    if (old.Dev == e.Dev && old.Ino == e.Ino && e.Ino != 0) return Outcome::Failed;
+    if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
+  }
+  return CopyHeld(run.s, run.opUi, from, e, to, exists ? &old : nullptr, isCopy);
+}
+
+// Moves one entry of from into to by a rename: an existing target file is replaced
+// silently (a read-only one only in expert mode). Across host file systems inside the
+// drive the file is moved by the engine's safe move, with its progress.
+Outcome RenameHeld(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEntry& e) {
+  Session& s = run.s;
+  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
+  if (target.size() > MaxPathLength) return Outcome::Failed;
+  dos::WalkEntry old;
+  if (s.dos.WalkFindLike(to, e, old) == dos::DosOk) {
+    if ((old.Attr & dos::AttrDirectory) && !old.IsLink) return Outcome::Failed;
+    if (old.Dev == e.Dev && old.Ino == e.Ino && e.Ino != 0) return Outcome::Done;
+    // Across host file systems the engine's move copies, and the old file gives way only
+    // to the complete copy.
+    if (old.Dev != e.Dev && e.Dev != 0 && old.Dev != 0 && !e.IsLink) {
+      s.fileops.flags.overwriteAllMoves = true;
+      return RenameFile(s, run.opUi, source, target, target, false, true, true);
+    }
+    if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
+    if (s.dos.WalkRemove(to, old) != dos::DosOk) {
+      if ((old.Attr & dos::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(to, old, true);
+      return Outcome::Failed;
+    }
+  }
+  dos::DosError err = s.dos.WalkRename(from, e, to);
+  if (err == dos::DosOk) return Outcome::Done;
+  if (err != dos::ErrNotSameDevice || e.IsLink) return Outcome::Failed;
+  s.fileops.flags.overwriteAllMoves = true;
+  return RenameFile(s, run.opUi, source, target, target, true, true, true);
+}
+
+// Copies or moves one file or link of a structure walk. Returns false when the walk
+// must stop copying (failed or stopped is then set) and sets leaveLoop when the rest of
+// this directory must stay (a source that could not be deleted after its copy).
+bool CopyEntry(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEntry& e,
                bool freshTarget, bool& leaveLoop) {
   Session& s = run.s;
   auto& flags = s.fileops.flags;
+  if (e.Name.empty()) return true;  // no DOS name: nothing a DOS copy could name
   if (run.mode == WalkMode::MoveTreeByRename) {
     if (run.opUi.StopRequested()) {
       run.stopped = true;
       return false;
     }
-    bool ok;
-    if (rec.IsLink) {
-      ok = s.dos.Rename(from, to) == dos::DosOk;
-    } else {
-      flags.overwriteAllMoves = true;
-      ok = RenameFile(s, run.opUi, from, to, to, false, true, true) != Outcome::Failed;
-    }
-    if (!ok) run.failed = true;
-    return ok;
+    Outcome o = RenameHeld(run, from, to, e);
+    if (o == Outcome::Stopped) run.stopped = true;
+    if (o == Outcome::Failed) run.failed = true;
+    return o != Outcome::Stopped && o != Outcome::Failed;
   }
   if (!flags.keepGoing) {
     run.failed = true;
@@ -120,48 +161,60 @@ bool CopyEntry(Run& run, const std::string& from, const std::string& to, const F
   }
   bool isCopy = run.mode == WalkMode::CopyTree;
   Outcome copied = Outcome::Done;
-  if (rec.IsLink) {
+  if (e.IsLink) {
     // An existing target file or link is replaced, as a copied file replaces it.
-    dos::SearchRec old;
-    if (s.dos.FindTarget(to, WalkAttrs, old) == dos::DosOk) {
+    dos::WalkEntry old;
+    if (!freshTarget && s.dos.WalkFindLike(to, e, old) == dos::DosOk) {
       if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
         run.failed = true;
         return false;
       }
-      if (!old.IsLink && ConfirmReadOnly(s, run.opUi, s.prog.OtherPanel, to, true)) return true;
-      (void)s.dos.Delete(to);  // one that stays makes the link copy below fail
+      if (KeepReadOnlyTarget(run, to, old)) return true;
+      (void)s.dos.WalkRemove(to, old);  // one that stays makes the link copy below fail
     }
-    if (s.dos.CopyLink(from, to) != dos::DosOk) {
+    if (Join(to.Path, e.Name).size() > MaxPathLength || s.dos.WalkCopyLink(from, e, to) != dos::DosOk) {
       run.failed = true;
       return false;
     }
   } else {
-    copied = CopyFoundFile(s, run.opUi, from, rec.Attr, to, isCopy, true, freshTarget);
+    copied = CopyHeldFile(run, from, to, e, freshTarget, isCopy);
     if (copied == Outcome::Stopped) run.stopped = true;
     if (copied == Outcome::Failed) run.failed = true;
     if (copied == Outcome::Stopped || copied == Outcome::Failed) return false;
   }
   // A source whose read-only target was left alone was not copied and stays.
-  if (!isCopy && copied == Outcome::Done && !DeleteFound(s, from, rec)) leaveLoop = true;
+  if (!isCopy && copied == Outcome::Done && s.dos.WalkRemove(from, e) != dos::DosOk) leaveLoop = true;
   return true;
 }
 
-void Walk(Run& run, const std::string& source, const std::string& target);
-bool Enter(Run& run, const std::string& source, const std::string& target);
-
-// The outermost call: a source that is itself a link is handled as one entry.
-Outcome WalkLinkTop(Run& run, const std::string& source, const std::string& target,
-                    const dos::SearchRec& rec) {
+// The outermost call: a source that is itself a link is handled as one entry, by path.
+Outcome WalkLinkTop(Run& run, const std::string& source, const std::string& target) {
+  Session& s = run.s;
   switch (run.mode) {
     case WalkMode::Wipe:
       // A link that stays is reported as a directory that could not be removed.
-      if (run.s.dos.Delete(source) != dos::DosOk) run.failed = true;
+      if (s.dos.Delete(source) != dos::DosOk) run.failed = true;
       break;
     case WalkMode::CopyTree:
-    case WalkMode::MoveTreeByRename:
-    case WalkMode::MoveTreeByCopy: {
-      bool leave = false;
-      CopyEntry(run, source, target, FoundOf(rec), false, leave);
+    case WalkMode::MoveTreeByCopy:
+    case WalkMode::MoveTreeByRename: {
+      if (run.opUi.StopRequested()) {
+        run.stopped = true;
+        break;
+      }
+      dos::SearchRec old;
+      if (s.dos.FindTarget(target, WalkAttrs, old) == dos::DosOk) {
+        if ((old.Attr & dos::AttrDirectory) && !old.IsLink) {
+          run.failed = true;
+          break;
+        }
+        if (!old.IsLink && ConfirmReadOnly(s, run.opUi, s.prog.OtherPanel, target, true)) break;
+        (void)s.dos.Delete(target);  // one that stays makes what follows fail
+      }
+      bool ok = run.mode == WalkMode::MoveTreeByRename ? s.dos.Rename(source, target) == dos::DosOk
+                                                        : s.dos.CopyLink(source, target) == dos::DosOk;
+      if (ok && run.mode == WalkMode::MoveTreeByCopy) ok = s.dos.Delete(source) == dos::DosOk;
+      if (!ok) run.failed = true;
       break;
     }
     default:
@@ -170,79 +223,89 @@ Outcome WalkLinkTop(Run& run, const std::string& source, const std::string& targ
   return run.stopped ? Outcome::Stopped : run.failed ? Outcome::Failed : Outcome::Done;
 }
 
-// Walks one directory; false when it could not be entered at all.
-bool Enter(Run& run, const std::string& source, const std::string& target) {
+// Walks one held directory (and its target, in the copy modes).
+void Enter(Run& run, dos::WalkDir& dir, dos::WalkDir* target, bool freshTarget) {
   Session& s = run.s;
   const WalkMode mode = run.mode;
-  if (run.stopped) return true;
-  if (mode == WalkMode::ScanTree && run.opt.skipIgnored && IsIgnored(s, source)) return true;
+  if (run.stopped) return;
   if (mode == WalkMode::TotalSize && run.opUi.StopRequested()) {
     run.stopped = true;
-    return true;
+    return;
   }
   if (mode == WalkMode::Wipe) run.opUi.DropTypedKeys();
+  const std::string shown = ui::AddBackslash(dir.Path);
+  run.opUi.WalkEntered(shown);
 
-  std::string dir = ui::AddBackslash(source);
-  if (ui::StripBackslash(source).size() > MaxPathLength) {
+  // The listing is read in full before anything in the directory changes. A wipe needs
+  // no details: only which entries are directories.
+  std::vector<dos::WalkEntry> entries;
+  dos::DosError listed = s.dos.WalkList(dir, mode != WalkMode::Wipe, entries);
+  if (listed != dos::DosOk) {
     run.failed = true;
-    return false;
-  }
-  if (s.dos.ChDir(ui::StripBackslash(source)) != dos::DosOk) {
-    // Gone since its parent was listed: nothing to do. Anything else is a failure.
-    if (ui::DirExists(s, source)) run.failed = true;
-    return false;
-  }
-  bool freshTarget = false;
-  // The target directory is decided by host name, as every target is.
-  dos::SearchRec targetRec;
-  if (CopyMode(mode)) (void)s.dos.FindTarget(ui::StripBackslash(target), WalkAttrs, targetRec);
-  if (CopyMode(mode) && !run.failed && !run.stopped && !ui::DirExists(s, target)) {
-    if (target.size() > MaxPathLength || s.dos.MkDir(target) != dos::DosOk) {
-      run.failed = true;
-      return true;
-    }
-    freshTarget = true;
-  }
-
-  run.opUi.WalkEntered(dir);
-
-  // The listing is read in full before anything in the directory changes.
-  std::vector<Found> entries;
-  {
-    dos::SearchRec rec;
-    int err = s.dos.FindFirst(dir + "*.*", WalkAttrs, rec);
-    // An empty directory finds nothing; any other error means its entries cannot be reached.
-    if (err != dos::DosOk && err != dos::ErrNoMoreFiles && err != dos::ErrFileNotFound) {
-      run.failed = true;
-    }
-    for (; err == dos::DosOk; err = s.dos.FindNext(rec)) {
-      if (!rec.Name.empty() && rec.Name[0] != '.') entries.push_back(FoundOf(rec));
-    }
+    return;
   }
 
   WalkVisitor* visitor = run.opt.visitor;
-  for (const Found& rec : entries) {
+  for (const dos::WalkEntry& e : entries) {
     if (run.stopped && !CopyMode(mode)) break;
-    const std::string& name = rec.Name;
-    std::string from = dir + name;
-    bool isDir = (rec.Attr & dos::AttrDirectory) != 0;
-
-    if (isDir && !rec.IsLink) {
-      if (visitor && !visitor->Directory(dir, name)) {
+    if (e.IsDir()) {
+      if (CopyMode(mode) && (run.failed || run.stopped)) continue;
+      if (e.Name.empty() && mode != WalkMode::Wipe) continue;  // no DOS name to walk by
+      if (visitor && !visitor->Directory(shown, e.Name)) {
         run.stopped = true;
         break;
       }
-      Walk(run, from, CopyMode(mode) ? Join(target, name) : std::string());
+      if (Join(dir.Path, e.Name).size() > MaxPathLength) {
+        run.failed = true;
+        continue;
+      }
+      dos::WalkDir child;
+      dos::DosError entered = s.dos.WalkEnter(dir, e, child);
+      if (entered != dos::DosOk) {
+        // Gone since the listing: nothing to do. Swapped for a link or another
+        // directory: never followed, and a failure of the walk.
+        if (entered != dos::ErrFileNotFound && entered != dos::ErrPathNotFound) run.failed = true;
+        continue;
+      }
+      // Pseudo file systems (proc, sysfs and the like) are never summed (the tree scan has
+      // its own walk, Scan, which never enters them either).
+      if (child.PseudoFs && mode == WalkMode::TotalSize) continue;
+      dos::WalkDir childTarget;
+      bool fresh = false;
+      if (CopyMode(mode)) {
+        // The target directory is decided by host name, as every target is.
+        dos::WalkEntry there;
+        dos::DosError made;
+        if (!freshTarget && s.dos.WalkFindLike(*target, e, there) == dos::DosOk) {
+          made = there.IsDir() ? s.dos.WalkEnter(*target, there, childTarget) : dos::ErrAccessDenied;
+        } else {
+          made = Join(target->Path, e.Name).size() > MaxPathLength
+                     ? dos::ErrPathNotFound
+                     : s.dos.WalkMkDir(*target, e, childTarget);
+          fresh = true;
+        }
+        if (made != dos::DosOk) {
+          run.failed = true;
+          continue;
+        }
+      }
+      Enter(run, child, CopyMode(mode) ? &childTarget : nullptr, fresh);
+      child = {};
+      // A directory that keeps entries stays; the caller sees it still in the panel.
+      if (RemovesDirs(mode) && run.removeDirs && !(CopyMode(mode) && run.stopped))
+        (void)s.dos.WalkRmDir(dir, e);
       continue;
     }
-    if (visitor && !isDir && !visitor->File(dir, name, rec.Attr, rec.Size)) {
+    const bool isDirLink = (e.Attr & dos::AttrDirectory) != 0;
+    if (visitor && !isDirLink && !e.Name.empty() && !visitor->File(shown, e.Name, e.Attr, e.Size)) {
       run.stopped = true;
       break;
     }
-
     switch (mode) {
       case WalkMode::Wipe:
-        if (!DeleteFound(s, from, rec)) goto done;
+        // A wipe takes every file below its directory, read-only ones too; a link is
+        // removed itself, never what it points to.
+        if (s.dos.WalkRemove(dir, e) != dos::DosOk) return;
         break;
       case WalkMode::TotalSize:
       case WalkMode::ScanTree:
@@ -252,34 +315,67 @@ bool Enter(Run& run, const std::string& source, const std::string& target) {
       case WalkMode::MoveTreeByCopy: {
         if (run.failed || run.stopped) break;
         bool leave = false;
-        if (!CopyEntry(run, from, Join(target, name), rec, freshTarget, leave)) return true;
-        if (leave) goto done;
+        if (!CopyEntry(run, dir, *target, e, freshTarget, leave)) return;
+        if (leave) return;
         break;
       }
     }
   }
-done:
-  {
-    std::string parent = Parent(source);
-    if (!parent.empty()) (void)s.dos.ChDir(parent);  // the walk came through it
-    // A directory that keeps entries stays; the caller sees it still in the panel.
-    if (RemovesDirs(mode) && run.removeDirs) (void)s.dos.RmDir(ui::StripBackslash(source));
-  }
-  return true;
 }
 
-void Walk(Run& run, const std::string& source, const std::string& target) {
-  (void)Enter(run, source, target);  // a directory that cannot be entered has set failed
+// ScanTree changes nothing, so it goes down by held directories (a directory swapped for
+// a link cannot lead it off the drive) and reads no attributes: each directory is listed
+// once from its name map, without a status call per entry. It never enters a pseudo
+// file system (proc, sysfs and the like, also when the drive is the host root), nor a
+// directory it is already inside (a loop made by a bind mount); a directory it cannot
+// open or read is passed over without a word, as DOS would never have shown it. Files
+// reach the visitor with the directory bit as their only attribute and size 0.
+void Scan(Run& run, const dos::WalkDir& dir) {
+  Session& s = run.s;
+  if (run.stopped || dir.PseudoFs) return;
+  std::pair<uint64_t, uint64_t> id{dir.Dev, dir.Ino};
+  if (std::find(run.inside.begin(), run.inside.end(), id) != run.inside.end()) return;
+  Inside inside(run.inside, id);
+  if (run.opt.skipIgnored && IsIgnored(s, dir.Path)) return;
+  const std::string path = ui::AddBackslash(dir.Path);
+  run.opUi.WalkEntered(path);
+  std::vector<dos::WalkEntry> entries;
+  dos::WalkDir held = dir;
+  if (s.dos.WalkList(held, false, entries) != dos::DosOk) return;
+  WalkVisitor* visitor = run.opt.visitor;
+  for (const dos::WalkEntry& e : entries) {
+    if (run.stopped) break;
+    if (e.Name.empty() || e.Name[0] == '.') continue;
+    if (e.IsDir()) {
+      if (visitor && !visitor->Directory(path, e.Name)) {
+        run.stopped = true;
+        break;
+      }
+      dos::WalkDir child;
+      // Gone since the listing, unreadable, or its path too long: passed over.
+      if (s.dos.WalkEnter(held, e, child) == dos::DosOk) Scan(run, child);
+    } else if (!(e.Attr & dos::AttrDirectory)) {  // a link to a directory is neither
+      if (visitor && !visitor->HeldFile(held, e, path)) {
+        run.stopped = true;
+        break;
+      }
+    }
+  }
 }
 
 Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) {
   Session& s = run.s;
-  std::string src(source), dst(target);
+  if (run.mode == WalkMode::ScanTree) {
+    dos::WalkDir top;
+    if (s.dos.WalkOpen(ui::StripBackslash(source), top) != dos::DosOk) return Outcome::Failed;
+    Scan(run, top);
+    return run.stopped ? Outcome::Stopped : Outcome::Done;
+  }
+  std::string src = ui::StripBackslash(source), dst = ui::StripBackslash(target);
   run.removeDirs = run.opt.removeDirs;
+  dos::SearchRec top;
+  bool link = s.dos.FindFirst(src, WalkAttrs, top) == dos::DosOk && top.IsLink;
   if (run.mode == WalkMode::Wipe && run.opt.askWipe) {
-    dos::SearchRec self;
-    bool link = s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, self) == dos::DosOk &&
-                self.IsLink;
     if (!link && DirHasEntries(s, ui::AddBackslash(src) + "*.*")) {
       if (!s.settings.ExpertMode) {
         run.opUi.NotExpert();
@@ -293,11 +389,28 @@ Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) 
     }
   }
   // The directory itself may be a link: it is then one entry, never walked into.
-  dos::SearchRec top;
-  if (s.dos.FindFirst(ui::StripBackslash(src), WalkAttrs, top) == dos::DosOk && top.IsLink) {
-    return WalkLinkTop(run, ui::StripBackslash(src), ui::StripBackslash(dst), top);
+  if (link) return WalkLinkTop(run, src, dst);
+  if (src.size() > MaxPathLength) return Outcome::Failed;
+  dos::WalkDir dir;
+  if (s.dos.WalkOpen(src, dir) != dos::DosOk) return Outcome::Failed;
+  dos::WalkDir targetDir;
+  bool fresh = false;
+  if (CopyMode(run.mode)) {
+    // The target directory is decided by host name, as every target is.
+    dos::SearchRec targetRec;
+    (void)s.dos.FindTarget(dst, WalkAttrs, targetRec);
+    if (!ui::DirExists(s, dst)) {
+      if (dst.size() > MaxPathLength || s.dos.MkDir(dst) != dos::DosOk) return Outcome::Failed;
+      fresh = true;
+    }
+    if (s.dos.WalkOpen(dst, targetDir) != dos::DosOk) return Outcome::Failed;
   }
-  if (!Enter(run, src, dst)) return Outcome::Failed;
+  Enter(run, dir, CopyMode(run.mode) ? &targetDir : nullptr, fresh);
+  dir = {};
+  targetDir = {};
+  // The top directory goes by its path, as it was named.
+  if (RemovesDirs(run.mode) && run.removeDirs && !(CopyMode(run.mode) && run.stopped))
+    (void)s.dos.RmDir(src);
   return run.stopped ? Outcome::Stopped : run.failed ? Outcome::Failed : Outcome::Done;
 }
 

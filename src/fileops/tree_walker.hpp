@@ -10,6 +10,7 @@
 
 #include "fileops/fileops_state.hpp"
 #include "fileops/operation_ui.hpp"
+#include "platform/dos.hpp"
 
 namespace pellmar {
 struct Session;
@@ -32,6 +33,13 @@ class WalkVisitor {
   virtual bool File(std::string_view dir, std::string_view name, uint8_t attr, int64_t size) {
     (void)dir, (void)name, (void)attr, (void)size;
     return true;
+  }
+  // ScanTree: a file as its held directory and entry (dirPath ends in a backslash), for a
+  // visitor that reads files: opened there (WalkOpenFile) they need no path resolution.
+  virtual bool HeldFile(platform::WalkDir& dir, const platform::WalkEntry& entry,
+                        std::string_view dirPath) {
+    (void)dir;
+    return File(dirPath, entry.Name, entry.Attr, entry.Size);
   }
 };
 

@@ -56,12 +56,13 @@ std::string DriveLabel(Session& s, char drive) {
   return label.substr(0, 11);
 }
 
-DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help) {
+DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help,
+                      std::string_view title) {
   DriveChoice choice;
   ui::AllocMenuLines(s, DriveLines);
   BuildDriveMenu(s);
   ui::MenuResult r =
-      ui::ChoiceMenu(s, "",
+      ui::ChoiceMenu(s, title,
                      {.startKey = static_cast<uint8_t>(current),
                       .style = ui::MenuStyle::Drive,
                       .placement = placement,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ui/menus.hpp"
 
@@ -22,6 +23,7 @@ void BuildDriveMenu(Session& s);
 // The volume label of a drive, without its dot; empty when it has none.
 std::string DriveLabel(Session& s, char drive);
 // Shows the drive menu with the cursor on the given drive.
-DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help);
+DriveChoice DriveMenu(Session& s, char current, ui::Placement placement, ui::Help help,
+                      std::string_view title = {});
 
 }  // namespace pellmar::panels

@@ -5,6 +5,7 @@
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
+#include "ui/text_lines.hpp"
 
 namespace pellmar::panels {
 
@@ -44,19 +45,49 @@ FoundChoice FoundFilesMenu(Session& s, ui::Help help) {
   return choice;
 }
 
+std::string FoundListPath(Session& s) {
+  return std::string(1, s.settings.SwapDrive) + ":\\" + s.prog.BaseName + ".LST";
+}
+
 void WriteFoundList(Session& s) {
-  std::string path = std::string(1, s.settings.SwapDrive) + ":\\" + s.prog.BaseName + ".LST";
-  int handle = 0;
-  if (s.dos.Create(path, 0, handle) != platform::DosOk) return;
   std::string text = ui::IntText(s.screen.RememberedItem) + "\r\n";
   for (const std::string& item : s.screen.MenuLines) {
     if (item.empty()) break;
     text += (item.size() > 2 ? item.substr(2) : std::string()) + "\r\n";
   }
+  // Written to the side: a list that could not be written leaves the old one whole.
+  int handle = 0;
+  if (s.dos.CreateSide(FoundListPath(s), {.Replace = true}, handle) != platform::DosOk) return;
   size_t done = 0;
-  // A list that could not be written is read back short next time: nothing is lost.
-  (void)s.dos.Write(handle, text.data(), text.size(), done);
-  (void)s.dos.Close(handle);
+  if (s.dos.Write(handle, text.data(), text.size(), done) != platform::DosOk || done != text.size()) {
+    (void)s.dos.AbandonSide(handle);
+    return;
+  }
+  (void)s.dos.CommitSide(handle, platform::AttrArchive);
+}
+
+FoundListFile ParseFoundList(const std::vector<std::string>& lines, size_t maxPaths) {
+  FoundListFile f;
+  if (lines.empty()) return f;
+  f.Position = ui::TextToInt(lines[0]);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    // An empty line would end the menu's items: the list ends there.
+    if (lines[i].empty()) break;
+    if (f.Paths.size() >= maxPaths) {
+      f.Cut = true;
+      break;
+    }
+    f.Paths.push_back(lines[i].substr(0, MaxFoundLine));
+  }
+  return f;
+}
+
+FoundListFile ReadFoundList(Session& s, size_t maxPaths) {
+  ui::TextLines lines = ui::ReadTextLines(s, FoundListPath(s), maxPaths + 1, MaxFoundLine);
+  if (lines.Error != platform::DosOk) return {};
+  FoundListFile f = ParseFoundList(lines.Lines, maxPaths);
+  f.Cut = f.Cut || lines.Cut;
+  return f;
 }
 
 }  // namespace pellmar::panels

@@ -101,8 +101,16 @@ struct PanelShared {
   // Found-files jump (set by the found-files list).
   bool GoToFound = false;
   std::string FoundName, FoundDirectory;
+  // The key that asked to view or edit the found file after the jump (F3, F4, Alt+F3,
+  // Alt+F4), 0 for none.
+  uint8_t FoundViewKey = 0;
   // The text the last find searched for; the found-files list shows it as its title.
   std::string FoundSearchText;
+  // Find files: the last name pattern and the last text, offered again next time.
+  std::string FindPattern, FindText;
+  // The tree window: the directory chosen (with a backslash) for the pending jump, and
+  // the last directory name searched for.
+  std::string TreeChosenDirectory, TreeFindText;
   // The seven extension classes W, D, S, G, C, M, O built at start from the filter sets.
   std::array<std::array<std::string, 16>, 7> ExtensionClasses;
   // The letter of the last line chosen in the filter dialog (shared by both panels).

@@ -319,7 +319,11 @@ class Emulator {
     dirty_ = false;
     visible_ = video.Shape != CursorShape::Hidden;
   }
-  ~Emulator() { vterm_free(vt_); }
+  // What stays on the DOS screen is code page 437: the overlay of the run goes with it.
+  ~Emulator() {
+    video_.Unicode.clear();
+    vterm_free(vt_);
+  }
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
@@ -348,7 +352,12 @@ class Emulator {
     vterm_screen_flush_damage(screen_);
     if (dirty_) {
       for (int r = top_; r < bottom_ && r < rows_; ++r)
-        for (int c = left_; c < right_ && c < 80; ++c) video_.At(r + 1, c + 1) = CellAt(r, c);
+        for (int c = left_; c < right_ && c < 80; ++c) {
+          VTermScreenCell cell{};
+          vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+          video_.At(r + 1, c + 1) = CellOf(cell);
+          CopyBeyondCp437(cell, r, c);
+        }
     }
     dirty_ = false;
     cursorMoved_ = false;
@@ -390,9 +399,29 @@ class Emulator {
     return NearestDos(color.rgb.red, color.rgb.green, color.rgb.blue, count);
   }
 
-  Cell CellAt(int row, int col) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+  // While the child runs, a character without a CP437 form shows as itself through the
+  // buffer's Unicode overlay (the companion viewer's UTF-8 text); the cell keeps "?".
+  void CopyBeyondCp437(const VTermScreenCell& cell, int row, int col) {
+    const uint32_t first = cell.chars[0];
+    if (video_.Unicode.empty() && first < 0x80) return;  // the common case: plain text
+    const size_t i = static_cast<size_t>(row) * 80 + static_cast<size_t>(col);
+    const uint32_t ch = first;
+    uint8_t b = 0;
+    UnicodeCell u;
+    if (ch == static_cast<uint32_t>(-1)) {
+      u.Covered = true;
+    } else if (ch != 0 && (cell.chars[1] != 0 || !UnicodeToCp437(static_cast<char32_t>(ch), b))) {
+      for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k)
+        AppendUtf8(u.Utf8, static_cast<char32_t>(cell.chars[k]));
+    }
+    if (video_.Unicode.empty() && u.Utf8.empty()) return;  // nothing beyond CP437 so far
+    if (video_.Unicode.size() != video_.Cells.size()) video_.Unicode.assign(video_.Cells.size(), {});
+    if (i >= video_.Unicode.size()) return;
+    u.Under = video_.Cells[i].Ch;
+    video_.Unicode[i] = std::move(u);
+  }
+
+  Cell CellOf(const VTermScreenCell& cell) const {
     Cell out;
     uint32_t ch = cell.chars[0];
     out.Ch = (ch == 0 || ch == static_cast<uint32_t>(-1))
@@ -585,9 +614,11 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       command = "set --" + spec.Command + "\n" + BatchToScript(text);
     }
     trackDirectory = IsPosixShell(shell);
+    // The trap goes on the command's own line, so that the shell's messages number the
+    // command's lines as they would without it.
     if (trackDirectory)
       command =
-          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT\n" + command;
+          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT; " + command;
     args = {shell, "-c", command};
   }
   if (args[0].empty()) {
@@ -855,8 +886,10 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   }
   close(cwdPipe[0]);
   if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
-  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos)
+  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos) {
     result.FinalDirectory = dos.DosPathOf(cwd);
+    if (result.FinalDirectory.empty()) result.UnmappedDirectory = DosText(cwd);
+  }
   return result;
 }
 

@@ -74,6 +74,9 @@ class Console {
   virtual void WriteRaw(std::string_view) {}
   virtual void EndRaw(const RawTerminal&) {}
   virtual ColorSupport Colors() { return ColorSupport::Color; }
+  // True while the terminal is too small to show the screen: nothing the program asks
+  // can be seen, so F10 on the command line quits without the question.
+  virtual bool TooSmall() { return false; }
   // Drops the keys typed ahead (FlushKeys).
   virtual void FlushInput() {
     KeyPress k;

@@ -39,10 +39,12 @@ std::string ChildPath(const WalkDir& dir, std::string_view name) {
   return p.size() <= MaxPathLength ? p : std::string();
 }
 
-// Wraps a directory descriptor (taken over) as a held directory.
-DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir& out) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+// Wraps a directory descriptor (taken over) as a held directory; st is its fstat. A
+// directory on its parent's device lies on the parent's file system, so only a device
+// change asks the file system type again.
+DosError Hold(int fd, const struct stat& st, const WalkDir* parent, char drive, std::string host,
+              std::string dosPath, WalkDir& out) {
+  if (!S_ISDIR(st.st_mode)) {
     close(fd);
     return ErrPathNotFound;
   }
@@ -53,7 +55,10 @@ DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir
   state->drive = drive;
   state->host = std::move(host);
   out.Path = std::move(dosPath);
-  out.PseudoFs = IsPseudoFileSystem(fd);
+  out.PseudoFs = parent != nullptr && parent->Dev == uint64_t(st.st_dev) ? parent->PseudoFs
+                                                                         : IsPseudoFileSystem(fd);
+  out.Dev = uint64_t(st.st_dev);
+  out.Ino = uint64_t(st.st_ino);
   out.State = std::move(state);
   return DosOk;
 }
@@ -176,7 +181,12 @@ DosError Dos::WalkOpen(std::string_view dosDir, WalkDir& dir) {
       if (lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return int(ErrAccessDenied);
       return DosErrorOf(err, ErrPathNotFound);
     }
-    return int(Hold(fd, r.drive, r.host, JoinDos(r.drive, r.parts), dir));
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return int(ErrPathNotFound);
+    }
+    return int(Hold(fd, st, nullptr, r.drive, r.host, JoinDos(r.drive, r.parts), dir));
   }));
 }
 
@@ -223,8 +233,8 @@ DosError Dos::WalkEnter(const WalkDir& parent, const WalkEntry& entry, WalkDir& 
       close(fd);
       return int(ErrAccessDenied);
     }
-    return int(
-        Hold(fd, parent.State->drive, JoinHost(parent.State->host, entry.Host), path, child));
+    return int(Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, entry.Host),
+                    path, child));
   }));
 }
 
@@ -286,7 +296,13 @@ DosError Dos::WalkMkDir(WalkDir& parent, const WalkEntry& like, WalkDir& child) 
     int fd =
         openat(parent.State->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return DosErrorOf(errno, ErrPathNotFound);
-    return int(Hold(fd, parent.State->drive, JoinHost(parent.State->host, name), path, child));
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return int(ErrPathNotFound);
+    }
+    return int(Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, name), path,
+                    child));
   }));
 }
 
@@ -380,6 +396,41 @@ DosError Dos::WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
     }
     impl_->HeldAdded(*to.State, name, entry.Name, DT_LNK);
     return int(DosOk);
+  }));
+}
+
+DosError Dos::WalkSetReadOnly(WalkDir& dir, const WalkEntry& entry, bool readOnly) {
+  return Err(Guarded([&] {
+    if (!dir.State) return int(ErrInvalidHandle);
+    // Held without being opened (a file without read permission is one too); its mode is
+    // changed through the held descriptor's name in /proc where there is one.
+    int fd = openat(dir.State->fd, entry.Host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return DosErrorOf(errno);
+    struct stat st;
+    int e = DosOk;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (entry.Ino != 0 &&
+         (uint64_t(st.st_dev) != entry.Dev || uint64_t(st.st_ino) != entry.Ino))) {
+      e = ErrAccessDenied;
+    } else {
+      mode_t mode = st.st_mode & 07777;
+      mode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+      if (mode != (st.st_mode & 07777)) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (!ProcFdWorks() || chmod(self.c_str(), mode) != 0) {
+          int plain = openat(dir.State->fd, entry.Host.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+          struct stat again;
+          if (plain < 0 || fstat(plain, &again) != 0 || again.st_ino != st.st_ino ||
+              again.st_dev != st.st_dev || fchmod(plain, mode) != 0) {
+            e = plain < 0 ? DosErrorOf(errno) : int(ErrAccessDenied);
+          }
+          if (plain >= 0) close(plain);
+        }
+      }
+    }
+    close(fd);
+    return e;
   }));
 }
 

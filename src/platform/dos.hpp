@@ -47,6 +47,7 @@ enum DosError : int {
   ErrNotSameDevice = 17,
   ErrNoMoreFiles = 18,
   ErrWriteProtect = 19,
+  ErrWriteFault = 29,  // a printer command that ended with a failure
   ErrDiskFull = 39,
   ErrFileExists = 80,
 };
@@ -118,6 +119,7 @@ struct WalkDirState;  // the platform's own state of one held directory
 struct WalkDir {
   std::string Path;       // its DOS path ("C:\A\B")
   bool PseudoFs = false;  // proc, sysfs and the like: scans do not enter it
+  uint64_t Dev = 0, Ino = 0;  // its identity when it was opened (a walk's loop check)
   std::shared_ptr<WalkDirState> State;
   bool IsOpen() const { return State != nullptr; }
 };
@@ -313,6 +315,10 @@ class Dos {
                                         int& handle);
   // A copy of the link entry of from, in to.
   [[nodiscard]] DosError WalkCopyLink(WalkDir& from, const WalkEntry& entry, WalkDir& to);
+  // Sets or clears the read-only bit of a regular file of dir (its write bits), the file
+  // itself and never through a link: the structure copies clear it on a target they
+  // replace and give it back when the copy fails.
+  [[nodiscard]] DosError WalkSetReadOnly(WalkDir& dir, const WalkEntry& entry, bool readOnly);
   // Moves entry of from into to under its own names (ErrNotSameDevice across file
   // systems, ErrAccessDenied when the target name is taken).
   [[nodiscard]] DosError WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to);

@@ -580,8 +580,15 @@ void DirMap::Remove(std::string_view host) {
   if (i < 0) return;
   DirEntry& e = entries_[i];
   hostIndex_.Erase(e.host, entries_);
-  // The alias number stays held; the book keeps the host's number until the next read, so
-  // the layer's own remove and re-create of a name gives it its alias back.
+  // The alias number stays held, and the book keeps the host's number until the next read
+  // (a read map has not written it there yet), so the layer's own remove and re-create of
+  // a name (a file replaced through the side) gives it its alias back.
+  std::string key;
+  uint32_t n = 0;
+  if (!e.dos.empty() && e.dos != PlainShortName(e.host) && ParseAlias(e.dos, key, n) &&
+      FormatAlias(MakeAliasStem(e.host), n) == e.dos) {
+    Book().SetNumber(e.host, n);
+  }
   if (!e.dos.empty()) dosIndex_.Erase(e.dos, entries_);
   if (foldedBuilt_) --folded_[FoldHostName(e.host)];
   e.removed = true;

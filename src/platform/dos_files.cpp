@@ -181,9 +181,19 @@ DosError Dos::Open(std::string_view path, uint8_t mode, int& handle) {
     int flags = access == OpenRead ? O_RDONLY : access == OpenWrite ? O_WRONLY : O_RDWR;
     int fd = OpenRegular(r.host, flags);
     if (fd < 0) return DosErrorOf(errno);
-    if ((mode & 0x70) == ShareDenyAll && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      return int(ErrAccessDenied);
+    if ((mode & 0x70) == ShareDenyAll) {
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return int(ErrAccessDenied);
+      }
+      // The lock counts only on the file the name still holds: a holder that removed its
+      // lock file just before letting go leaves this lock on a file no one else will see.
+      struct stat held, named;
+      if (fstat(fd, &held) != 0 || stat(r.host.c_str(), &named) != 0 ||
+          held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        close(fd);
+        return int(ErrFileNotFound);
+      }
     }
     return impl_->AddHandle(fd, -1, handle);
   });
@@ -315,13 +325,17 @@ DosError Dos::Close(int handle) {
   }
   if (f->pid >= 0) shutdown(f->fd, SHUT_WR);
   if (close(f->fd) != 0 && errno != EINTR) err = errno;
+  bool commandFailed = false;
   if (f->pid >= 0) {
-    int status;
+    int status = 0;
     while (waitpid(f->pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // A printer command that did not take the job (it failed or was killed) is reported.
+    commandFailed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
   }
   *f = OpenFile{};
-  return err == 0 ? DosOk : ErrorOf(err);
+  if (err != 0) return ErrorOf(err);
+  return commandFailed ? ErrWriteFault : DosOk;
 }
 
 DosError Dos::GetFileTime(int handle, uint32_t& time) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.hpp"
 
@@ -72,24 +73,69 @@ std::string GreySgr(uint8_t attr) {
   return params;
 }
 
-void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
+// One relative step of n cells (n > 0) in the direction of final (A, B, C or D).
+void AppendStep(std::string& out, int n, char final) {
   out += "\x1b[";
-  if (row == fromRow && column > fromColumn) {
-    int n = column - fromColumn;
-    if (n > 1) AppendNumber(out, n);
-    out += 'C';
-    return;
-  }
+  if (n > 1) AppendNumber(out, n);
+  out += final;
+}
+
+// The shortest way from where the cursor is to (row, column): the absolute position,
+// or steps up or down and sideways from a known position (a cell or two back as
+// backspaces). fromRow 0 means the position is not known (a wrap pending).
+void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
+  std::string absolute = "\x1b[";
   if (row == 1 && column == 1) {
-    out += 'H';
+    absolute += 'H';
+  } else {
+    AppendNumber(absolute, row);
+    if (column != 1) {
+      absolute += ';';
+      AppendNumber(absolute, column);
+    }
+    absolute += 'H';
+  }
+  if (fromRow < 1 || fromColumn < 1) {
+    out += absolute;
     return;
   }
-  AppendNumber(out, row);
-  if (column != 1) {
-    out += ';';
-    AppendNumber(out, column);
+  std::string relative;
+  if (row != fromRow) AppendStep(relative, std::abs(row - fromRow), row > fromRow ? 'B' : 'A');
+  if (column > fromColumn) {
+    AppendStep(relative, column - fromColumn, 'C');
+  } else if (column < fromColumn) {
+    int back = fromColumn - column;
+    if (back <= 3) {
+      relative.append(static_cast<size_t>(back), '\b');
+    } else {
+      AppendStep(relative, back, 'D');
+    }
   }
-  out += 'H';
+  out += relative.size() < absolute.size() ? relative : absolute;
+}
+
+// The length of MoveTo's bytes.
+size_t MoveLength(int row, int column, int fromRow, int fromColumn) {
+  std::string probe;
+  MoveTo(probe, row, column, fromRow, fromColumn);
+  return probe.size();
+}
+
+// The text of an overlay cell as sent: one printable character and its combining marks;
+// anything that could steer the terminal (controls, malformed bytes) goes out as "?".
+bool AppendPrintableUtf8(std::string& out, std::string_view utf8) {
+  std::string_view rest = utf8;
+  while (!rest.empty()) {
+    char32_t cp = 0;
+    size_t length = 0;
+    if (DecodeUtf8(rest, cp, length) != Utf8Status::Ok || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      out += '?';
+      return false;
+    }
+    rest.remove_prefix(length);
+  }
+  out += utf8;
+  return true;
 }
 
 }  // namespace
@@ -191,6 +237,151 @@ void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out, std::
   cursorRow_ = cursorColumn_ = 1;
 }
 
+void Renderer::SetAttr(uint8_t attr, std::string& out) {
+  if (sgr_ == attr) return;
+  out += "\x1b[";
+  if (greys_ && !monochrome_) {
+    out += GreySgr(attr);
+  } else if (sgr_ < 0 || monochrome_) {
+    out += AttributeSgr(attr, monochrome_);
+  } else {
+    std::string params;
+    auto old = static_cast<uint8_t>(sgr_);
+    if ((old & 0x0F) != (attr & 0x0F)) AppendParam(params, ForegroundParam(attr));
+    if ((old & 0x70) != (attr & 0x70)) AppendParam(params, BackgroundParam(attr));
+    if ((old & 0x80) != (attr & 0x80)) AppendParam(params, attr & 0x80 ? 5 : 25);
+    out += params;
+  }
+  out += 'm';
+  sgr_ = attr;
+}
+
+bool Renderer::FillGap(const VideoBuffer& video, int row, int& column, std::string& out) {
+  // A move costs at most about eight bytes and every cell at least one.
+  constexpr int kLookAhead = 8;
+  const size_t base = static_cast<size_t>(row - 1) * columns_;
+  const size_t count = std::min(shown_.size(), video.Cells.size());
+  size_t bytes = 0;
+  for (int c = column; c <= columns_ && c < column + kLookAhead; ++c) {
+    const size_t i = base + static_cast<size_t>(c - 1);
+    if (i >= count) return false;
+    const Cell& cell = video.Cells[i];
+    if (!(shown_[i] == cell)) {
+      if (c == column || bytes > MoveLength(row, c, row, column)) return false;
+      for (int g = column; g < c; ++g) {
+        const Cell& same = video.Cells[base + static_cast<size_t>(g - 1)];
+        out += monochrome_ && MonochromeInvisible(same.Attr) ? std::string_view(" ")
+                                                             : Cp437GlyphUtf8(same.Ch);
+      }
+      column = c;
+      cursorColumn_ = c;
+      return true;
+    }
+    if (sgr_ != cell.Attr) return false;
+    bytes += monochrome_ && MonochromeInvisible(cell.Attr) ? 1 : Cp437GlyphUtf8(cell.Ch).size();
+  }
+  return false;
+}
+
+void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out) {
+  const int rows = rows_, columns = columns_;
+  const size_t count = std::min(shown_.size(), video.Cells.size());
+  if (full || shownUnicode_.size() != shown_.size()) shownUnicode_.assign(shown_.size(), UnicodeCell{});
+  const auto& overlay = video.Unicode;
+  // The overlay entry that still holds for cell i, or null.
+  auto holding = [&](size_t i) -> const UnicodeCell* {
+    if (i >= overlay.size() || i >= count) return nullptr;
+    const UnicodeCell& u = overlay[i];
+    if ((u.Utf8.empty() && !u.Covered) || u.Under != video.Cells[i].Ch) return nullptr;
+    return &u;
+  };
+  struct Shown {
+    std::string_view Utf8;
+    bool Covered = false, Head = false;
+  };
+  std::vector<Shown> now(static_cast<size_t>(columns) + 1);
+  std::vector<char> dirty(static_cast<size_t>(columns) + 2);
+  for (int row = 1; row <= rows; ++row) {
+    const size_t base = static_cast<size_t>(row - 1) * columns;
+    if (base >= count) break;
+    const int width = static_cast<int>(std::min<size_t>(columns, count - base));
+    for (int c = 1; c <= width; ++c) {
+      const size_t i = base + static_cast<size_t>(c - 1);
+      Shown sh;
+      if (const UnicodeCell* u = holding(i)) {
+        if (u->Covered) {
+          const UnicodeCell* h = c > 1 ? holding(i - 1) : nullptr;
+          sh.Covered = h && !h->Covered && !h->Utf8.empty();
+        } else if (c < width && i + 1 < overlay.size() && overlay[i + 1].Covered) {
+          const UnicodeCell* t = holding(i + 1);
+          if (t && t->Covered) {
+            sh.Utf8 = u->Utf8;
+            sh.Head = true;
+          }
+        } else {
+          sh.Utf8 = u->Utf8;
+        }
+      }
+      now[static_cast<size_t>(c)] = sh;
+      const UnicodeCell& was = shownUnicode_[i];
+      dirty[static_cast<size_t>(c)] = full || !(shown_[i] == video.Cells[i]) || was.Covered != sh.Covered ||
+                                      std::string_view(was.Utf8) != sh.Utf8;
+    }
+    // A two-column character is drawn and overwritten as a whole: a change to either of
+    // its halves, as it stands now or as it was shown, redraws both.
+    auto covered = [&](int c) {
+      return c >= 1 && c <= width &&
+             (now[static_cast<size_t>(c)].Covered || shownUnicode_[base + static_cast<size_t>(c - 1)].Covered);
+    };
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (int c = 1; c <= width; ++c) {
+        if (!dirty[static_cast<size_t>(c)]) continue;
+        auto mark = [&](int at) {
+          if (at >= 1 && at <= width && !dirty[static_cast<size_t>(at)]) {
+            dirty[static_cast<size_t>(at)] = 1;
+            grew = true;
+          }
+        };
+        if (covered(c)) mark(c - 1);
+        if (covered(c + 1)) mark(c + 1);
+      }
+    }
+    int column = 1;
+    while (column <= width) {
+      if (!dirty[static_cast<size_t>(column)]) {
+        ++column;
+        continue;
+      }
+      if (row != cursorRow_ || column != cursorColumn_) MoveTo(out, row, column, cursorRow_, cursorColumn_);
+      bool headBefore = false;  // the cell to the left went out as a two-column character
+      while (column <= width && dirty[static_cast<size_t>(column)]) {
+        const size_t i = base + static_cast<size_t>(column - 1);
+        const Cell& cell = video.Cells[i];
+        const Shown& sh = now[static_cast<size_t>(column)];
+        if (!(sh.Covered && headBefore)) {
+          SetAttr(cell.Attr, out);
+          if (monochrome_ && MonochromeInvisible(cell.Attr)) {
+            out += sh.Head ? "  " : " ";
+          } else if (sh.Utf8.empty()) {
+            out += Cp437GlyphUtf8(cell.Ch);
+          } else if (!AppendPrintableUtf8(out, sh.Utf8) && sh.Head) {
+            out += ' ';
+          }
+        }
+        headBefore = sh.Head;
+        shown_[i] = cell;
+        shownUnicode_[i] = UnicodeCell{std::string(sh.Utf8), sh.Covered, cell.Ch};
+        ++column;
+      }
+      cursorRow_ = row;
+      cursorColumn_ = column;
+      if (column > columns) cursorRow_ = cursorColumn_ = 0;
+    }
+  }
+  if (overlay.empty()) shownUnicode_.clear();
+}
+
 size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   const size_t start = sink.size();
   std::string& out = sink;
@@ -208,36 +399,26 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
     valid_ = true;
   }
 
-  auto setAttr = [&](uint8_t attr) {
-    if (sgr_ == attr) return;
-    out += "\x1b[";
-    if (greys_ && !monochrome_) {
-      out += GreySgr(attr);
-    } else if (sgr_ < 0 || monochrome_) {
-      out += AttributeSgr(attr, monochrome_);
-    } else {
-      std::string params;
-      auto old = static_cast<uint8_t>(sgr_);
-      if ((old & 0x0F) != (attr & 0x0F)) AppendParam(params, ForegroundParam(attr));
-      if ((old & 0x70) != (attr & 0x70)) AppendParam(params, BackgroundParam(attr));
-      if ((old & 0x80) != (attr & 0x80)) AppendParam(params, attr & 0x80 ? 5 : 25);
-      out += params;
-    }
-    out += 'm';
-    sgr_ = attr;
-  };
+  auto setAttr = [&](uint8_t attr) { SetAttr(attr, out); };
 
+  // A buffer with a Unicode overlay (or that had one) is drawn by its own pass.
+  const bool overlay = !video.Unicode.empty() || !shownUnicode_.empty();
+  if (overlay) RenderUnicodeRows(video, full, out);
   const size_t cellCount = std::min(shown_.size(), video.Cells.size());
   // Rows the terminal scrolled in: written whole whatever was remembered for them.
   std::vector<char> force(static_cast<size_t>(std::max(rows, 0)), 0);
-  if (!full && cellCount == static_cast<size_t>(rows) * columns) ScrollIfShifted(video, out, force);
-  for (int row = 1; row <= rows; ++row) {
+  if (!full && !overlay && cellCount == static_cast<size_t>(rows) * columns) ScrollIfShifted(video, out, force);
+  for (int row = 1; row <= (overlay ? 0 : rows); ++row) {
     int column = 1;
     while (column <= columns) {
       size_t index = static_cast<size_t>(row - 1) * columns + (column - 1);
       if (index >= cellCount) break;
       const bool forced = force[static_cast<size_t>(row - 1)] != 0;
       if (!full && !forced && shown_[index] == video.Cells[index]) {
+        // Right after a run, a short gap of unchanged cells in the colour the terminal
+        // draws with is cheaper written again than stepped over.
+        if (row == cursorRow_ && column == cursorColumn_ && FillGap(video, row, column, out))
+          continue;
         ++column;
         continue;
       }

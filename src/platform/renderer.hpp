@@ -1,9 +1,12 @@
 // The renderer: turns the video buffer into terminal bytes. It remembers what it last
-// sent and writes only the cells that changed: one cursor move per run of changed cells,
+// sent and writes only the cells that changed: one cursor move per run of changed cells
+// (the shorter of the absolute and the relative form; a short gap of unchanged cells in
+// the current colour is written through instead),
 // an SGR change only where the attribute changes, all inside synchronized-output
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
-// their CP437 glyph. A band of rows that moved by one row (a text scrolled by one
+// their CP437 glyph, or as the character of the buffer's Unicode overlay where a cell has
+// one (a two-column character covers the cell to its right). A band of rows that moved by one row (a text scrolled by one
 // line) is scrolled on the terminal, so that only the new row is written. The cursor shape goes out as DECSCUSR (line = steady underline,
 // block and half = steady block, hidden = cursor off; the Linux console has its own).
 //
@@ -48,6 +51,12 @@ class Renderer {
   std::string ShapeSequence(CursorShape shape) const;
 
  private:
+  // Draws the changed cells of a buffer with a Unicode overlay (or one that had one).
+  void RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out);
+  void SetAttr(uint8_t attr, std::string& out);
+  // Writes the unchanged cells from column up to the next changed cell of the row when
+  // that costs fewer bytes than moving over them; column then stands on that cell.
+  bool FillGap(const VideoBuffer& video, int row, int& column, std::string& out);
   void ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force);
 
   bool valid_ = false;
@@ -56,6 +65,7 @@ class Renderer {
   bool linuxCursor_ = false;
   int rows_ = 0, columns_ = 0;
   std::vector<Cell> shown_;
+  std::vector<UnicodeCell> shownUnicode_;  // empty while no overlay was drawn
   int cursorRow_ = 0, cursorColumn_ = 0;  // where the terminal cursor is after drawing
   CursorShape shape_ = CursorShape::Line;
   bool cursorVisible_ = true;

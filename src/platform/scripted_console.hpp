@@ -81,6 +81,7 @@ class ScriptedConsole : public Console {
   void FlushInput() override {}
   ColorSupport Colors() override { return colors_; }
   void SetColors(ColorSupport c) { colors_ = c; }
+  bool TooSmall() override { return tooSmall; }
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   void ClearSounds() { sounds_.clear(); }
@@ -91,6 +92,8 @@ class ScriptedConsole : public Console {
   const VideoBuffer* video = nullptr;
   std::vector<VideoBuffer> shots;
   bool recordPresents = false;
+  // The terminal is too small to show anything (TooSmall).
+  bool tooSmall = false;
   bool typeAhead = true;
   // Work done as key n (1-based) is taken: a file changing under the program.
   std::map<size_t, std::function<void()>> atKey;

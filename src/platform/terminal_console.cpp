@@ -160,7 +160,7 @@ void TerminalConsole::OnWinch() {
   resized_ = true;
   tooSmallShown_ = false;
   renderer_.Invalidate();
-  if (TooSmall()) {
+  if (TooSmallNow()) {
     ShowTooSmall();
   } else if (havePresented_) {
     std::string out;
@@ -196,9 +196,9 @@ void TerminalConsole::Present(const VideoBuffer& video) {
   last_ = video;
   havePresented_ = true;
   if (!Ok() || closed_) return;
-  if (changed) modes_->SetExitText(ExitPrintOf(video));
+  if (changed && exitPrint_) modes_->SetExitText(ExitPrintOf(video));
   if (TerminalModes::TakeWinch()) OnWinch();
-  if (TooSmall()) {
+  if (TooSmallNow()) {
     ShowTooSmall();
     return;
   }
@@ -229,8 +229,7 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
         lastShift_ = d.Key.Shift;
         lastShiftMs_ = NowMs();
         // Nothing can be seen: keys are dropped, but F10 still quits.
-        if (TooSmall() && !(d.Key.Code == kF10 && (d.Key.Shift & kHeldKeys) == 0)) break;
-        if (TooSmall()) quitAnswerDue_ = true;
+        if (TooSmallNow() && !(d.Key.Code == kF10 && (d.Key.Shift & kHeldKeys) == 0)) break;
         key = d.Key;
         return true;
       case DecodeKind::Modifier:
@@ -248,11 +247,6 @@ bool TerminalConsole::TakeDecoded(KeyPress& key, bool escTimedOut) {
 
 bool TerminalConsole::ReadKey(KeyPress& key, int timeoutMs) {
   if (!Ok() || closed_) return false;
-  if (quitAnswerDue_) {
-    quitAnswerDue_ = false;
-    key = KeyPress{'Y', 0};
-    return true;
-  }
   const long deadline = NowMs() + std::max(timeoutMs, 0);
   const uint8_t shiftAtStart = ShiftFlags();
   const bool resizedAtStart = resized_;

@@ -45,6 +45,11 @@ class TerminalConsole : public Console {
   void EndRaw(const RawTerminal& raw) override;
   // From TERM and NO_COLOR.
   ColorSupport Colors() override;
+  bool TooSmall() override { return TooSmallNow(); }
+
+  // Off: nothing is printed on the normal screen on the way out (a full-screen tool that
+  // gives the terminal back exactly as it found it).
+  void SetExitPrint(bool on) { exitPrint_ = on; }
 
   const std::vector<Sound>& Sounds() const { return sounds_; }
   uint64_t BytesWritten() const { return renderer_.BytesWritten(); }
@@ -64,7 +69,7 @@ class TerminalConsole : public Console {
   void OnWinch();
   void ShowTooSmall();
   // An unknown size (0) is not too small: some terminals never report one.
-  bool TooSmall() const { return termRows_ > 0 && (termRows_ < 24 || termColumns_ < 80); }
+  bool TooSmallNow() const { return termRows_ > 0 && (termRows_ < 24 || termColumns_ < 80); }
   // Decodes what is buffered; true with a key for the caller.
   bool TakeDecoded(KeyPress& key, bool escTimedOut);
   void HandleReply(const TerminalReply& reply);
@@ -87,7 +92,7 @@ class TerminalConsole : public Console {
   bool tooSmallShown_ = false;
   bool kittyAnswered_ = false, probeDone_ = false;
   bool bell_ = true;
-  bool quitAnswerDue_ = false;  // F10 on the too-small screen: a "Y" follows
+  bool exitPrint_ = true;
   HeldModifiers held_;
   uint8_t lastShift_ = 0;
   long lastShiftMs_ = 0;

@@ -12,6 +12,7 @@ void VideoBuffer::Resize(int rows) {
   int keep = std::min(rows, Rows);
   std::copy(Cells.begin(), Cells.begin() + static_cast<std::ptrdiff_t>(keep) * Columns, cells.begin());
   Cells = std::move(cells);
+  if (!Unicode.empty()) Unicode.resize(Cells.size());
   Rows = rows;
   CursorRow = std::min(CursorRow, Rows);
 }

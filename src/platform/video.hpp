@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pellmar::platform {
@@ -13,6 +14,20 @@ struct Cell {
   uint8_t Ch = ' ';
   uint8_t Attr = 7;
   bool operator==(const Cell&) const = default;
+};
+
+// A cell that shows a character beyond code page 437 (only the companion viewer draws
+// them): the UTF-8 of one printable character, with any combining marks after it; or the
+// right half of a character two columns wide, which the cell before it shows. It holds
+// only while the cell keeps the byte it had when the overlay was drawn (Under; the viewer
+// uses 0x00, which shows as a blank): whatever is written into the cell afterwards, a box
+// or a message, shows instead, and so does the CP437 byte of a two-column character one
+// of whose halves was written over. A change of colour alone (a box's shadow) keeps it.
+struct UnicodeCell {
+  std::string Utf8;      // empty: the cell shows its CP437 byte
+  bool Covered = false;  // the right half of the two-column character to its left
+  uint8_t Under = 0;
+  bool operator==(const UnicodeCell&) const = default;
 };
 
 enum class CursorShape : uint8_t { Line, Block, Half, Hidden };
@@ -24,6 +39,9 @@ struct VideoBuffer {
   int CursorRow = 1;
   int CursorColumn = 1;
   CursorShape Shape = CursorShape::Line;
+  // Empty for every screen of the program; otherwise one entry per cell (see UnicodeCell),
+  // kept the size of Cells by Resize.
+  std::vector<UnicodeCell> Unicode;
 
   // Changes the row count; rows that stay keep their cells, new rows are blank.
   void Resize(int rows);

@@ -22,6 +22,8 @@ struct Hooks {
   std::function<void(Session&, ui::Help topic)> ShowHelp;
   // The screen saver, until a key ends it.
   std::function<void(Session&)> RunScreenSaver;
+  // The offer to open the network log that changed since the user last read it.
+  std::function<void(Session&)> NetworkLogNotice;
   // The command history and the defined commands as menus: true when an entry was chosen
   // into text.
   std::function<bool(Session&, std::string&text)> HistoryMenu, CommandsMenu;

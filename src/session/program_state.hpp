@@ -12,6 +12,9 @@ struct ProgramState {
   std::string StartDirectory;
   char StartDrive = 'C';
   std::string UserFileStem;
+  // The user's own directory when the program directory cannot be written (an installed
+  // copy): the configuration and the other per-user files live there. Empty otherwise.
+  std::string UserDirectory;
   // Data file names.
   std::string LogFileName, TodoExtension = ".TOD", LockFileName, TreeFileName, CommandBatchFile,
                            CommandBatchPath, TempFileName, DescriptionFileName,

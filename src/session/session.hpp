@@ -38,6 +38,7 @@ struct Session {
   ui::InputState input;
   config::Settings settings;
   config::NetworkSetup network;
+  config::SetupState setup;
   std::array<panels::PanelState, 3> panel;  // [1] left, [2] right
   panels::PanelShared panels;
   fileops::FileOpsState fileops;

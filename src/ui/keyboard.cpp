@@ -207,8 +207,10 @@ void UpdateClock(Session& s, bool noDisplay) {
   // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
   if (s.network.NetworkMode && !s.screen.SetupMenuMode && !in.EditorWindow &&
-      s.network.CurrentLogStamp > s.settings.LastLogStamp)
+      s.network.CurrentLogStamp > s.settings.LastLogStamp) {
     separator = "\xFB";
+    if (s.hooks.NetworkLogNotice) s.hooks.NetworkLogNotice(s);
+  }
   if (!s.settings.ShowClock) return;
   std::string clock = "\x01" + TwoDigits(t.Hour);
   if (t.Second % 2 == 0) {

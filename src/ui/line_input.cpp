@@ -238,7 +238,8 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = key::Esc;
       break;
     }
-    if (upperCase) key = platform::DosUpper(key);
+    // Only typed characters change case: an extended key (Alt+0 is 129) keeps its code.
+    if (upperCase && (key < 128 || in.LastKeyChar)) key = platform::DosUpper(key);
     bool ctrlShiftKey = (in.LastShift & platform::ShiftCtrl) &&
                         (in.LastShift & (platform::ShiftLeft | platform::ShiftRight));
 
@@ -409,7 +410,8 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
     } else if (key == key::F10) {
       if (cmdLine) {
         // The caller ends the program on a Yes.
-        if (AskYesNo(s, "Quit Pellmar?", {.help = o.help})) {
+        // On a terminal too small to show the question, F10 alone quits.
+        if (s.console.TooSmall() || AskYesNo(s, "Quit Pellmar?", {.help = o.help})) {
           r.quit = true;
           done = true;
         }

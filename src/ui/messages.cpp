@@ -48,7 +48,9 @@ std::string Phrase(const Session& s, Msg number, std::string_view detailText, bo
     case Msg::RenameStarAndBackslash: return "rename; cannot use both '*' and '\\'";
     case Msg::FindColonOrBackslash: return "find; cannot use  ':' or '\\'";
     case Msg::FilterWildcardNotLast: return "do; '*' or '?' must be last character in filter";
+    case Msg::MoveSourceStayed: return "move item; copied, but the source stayed";
     case Msg::NotFullPath: return "do; ':\\' must be included to make a FULL path";
+    case Msg::PrintDetail: return "print" + detail;
     case Msg::QuickDirTooLong: return "do; directory is too long for proper QX navigation";
     case Msg::NoSuchDirectory: return "do; directory does not exist";
     case Msg::NoSuchDrive: return "do; drive does not exist";

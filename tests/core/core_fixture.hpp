@@ -56,6 +56,7 @@ class CoreTest : public ::testing::Test {
   // Runs the program until the script is used up (or it quits); returns the exit code.
   int Run(std::vector<std::string> args = {}) {
     s = std::make_unique<Session>(console, "C:" + root_.string());
+    console.video = &s->video;  // the screens as each key was taken, for console.Asked
     s->prog.ProgramDirectory = "C:\\";
     s->prog.BaseName = "PELLMAR";
     return core::StartUp(*s, args);

@@ -450,5 +450,24 @@ TEST_F(CoreTest, BrowsePartnerFollowsTheCursor) {
   EXPECT_THAT(Row(4).substr(0, 40), HasSubstr("DEEP"));
 }
 
+// Shift+F4 asks for the name of the file to edit: a name that cannot be a DOS name says
+// so instead of doing nothing; a good one opens the editor on a new file.
+TEST_F(CoreTest, EditFilePromptRefusesANameThatIsNoDosName) {
+  WriteConfig([](config::Settings& st) {
+    st.StatusPanelShown = false;
+    st.EditorCommand = "{Internal}";
+  });
+  Keys("<s-f4>");
+  Text("new file.txt");
+  Keys("<enter><esc><s-f4>");
+  Text("new.txt");
+  Keys("<enter>x<f2><esc>");
+  Run();
+  EXPECT_TRUE(console.Asked("Unable to read file"));
+  EXPECT_TRUE(console.Asked(" NEW.TXT "));
+  std::ifstream in(Host("new.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+}
+
 }  // namespace
 }  // namespace pellmar::testing

@@ -66,6 +66,8 @@ void PtyRunner::Spawn(const std::function<void()>& child, const Options& options
     env["LANG"] = "C.UTF-8";
     env["TERM"] = "xterm-256color";
     env["PELLMAR_BELL"] = "0";
+    // No test prints to a real printer: the ports go nowhere unless a test says otherwise.
+    for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"}) env[port] = "/dev/null";
     for (const auto& e : options.Env) {
       size_t eq = e.find('=');
       if (eq == std::string::npos) env.erase(e);

@@ -246,6 +246,45 @@ TEST_F(CopyEngineTest, EscDuringALongFileStopsWithoutAPartialTarget) {
   EXPECT_FALSE(Sounded(Sound::ErrorBuzz)) << "a stop is no failure";
   EXPECT_EQ(Listing(H("out")).size(), 2u) << "no partial copy";
   EXPECT_EQ(ReadHost(H("BIG.BIN")), data);
+  // Stopped while overwriting a read-only file: the old file stays whole, bit and all.
+  WriteHost(H("out/OLD.BIN"), "old bytes");
+  ASSERT_EQ(s->dos.SetAttr("C:\\OUT\\OLD.BIN", platform::AttrReadOnly), 0);
+  s->settings.ExpertMode = true;
+  console.Push('O');  // "File exists!"
+  console.Push('Y');  // "Readonly! Continue?"
+  console.PushTyped(key::Esc);
+  console.Push('Y');
+  EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\OUT\\OLD.BIN", true), Outcome::Stopped);
+  EXPECT_EQ(ReadHost(H("out/OLD.BIN")), "old bytes");
+  EXPECT_EQ(Attr("C:\\OUT\\OLD.BIN") & platform::AttrReadOnly, platform::AttrReadOnly);
+  EXPECT_EQ(Listing(H("out")).size(), 3u) << "no temporary left";
+}
+
+// F5 of tagged files stopped inside a large one: the files before it are copied and
+// untagged, the stopped one and the rest stay tagged, and its old target is whole.
+TEST_F(CopyEngineTest, EscInsideALargeFileOfATaggedCopyLeavesTheRestTagged) {
+  s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  std::string big = Pattern(4 * CopyBufferSize);
+  WriteHost(H("A.TXT"), "a");
+  WriteHost(H("BIG.BIN"), big);
+  WriteHost(H("C.TXT"), "c");
+  WriteHost(H("out/BIG.BIN"), "old");
+  SetPanel("C:\\", {"A.TXT", "BIG.BIN", "C.TXT"});
+  for (auto& e : s->ActiveP().Entries) e.Tagged = true;
+  s->panel[2].Path = "C:\\OUT\\";
+  console.Push(key::Enter);     // the offered target, the other panel's directory
+  console.Push('O');            // "File exists!" about BIG.BIN
+  console.PushTyped(key::Esc);  // during its copy
+  console.Push('Y');            // "Stop process?"
+  CopyCommand(*s);
+  EXPECT_TRUE(console.Asked("Stop process?"));
+  const auto& entries = s->ActiveP().Entries;
+  EXPECT_FALSE(entries[0].Tagged);
+  EXPECT_TRUE(entries[1].Tagged);
+  EXPECT_TRUE(entries[2].Tagged);
+  EXPECT_EQ(Listing(H("out")), (std::vector<std::pair<std::string, std::string>>{
+                                   {"A.TXT", "a"}, {"BIG.BIN", "old"}}));
+  EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
 }
 
 // A long file is polled for a stop only once the poll interval has passed on the
@@ -459,6 +498,26 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
     EXPECT_EQ(ReadHost(H("B.TXT")), "a");
   }
 
+  // A read-only target that cannot be deleted (its directory is immutable, or read-only
+  // for an ordinary user) keeps its bit when the overwrite fails.
+  WriteHost(H("LOCK/B.TXT"), "locked");
+  ASSERT_EQ(s->dos.SetAttr("C:\\LOCK\\B.TXT", platform::AttrReadOnly), 0);
+  const std::string lock = H("LOCK").string();
+  if (geteuid() == 0 ? std::system(("chattr +i '" + lock + "' 2>/dev/null").c_str()) == 0
+                     : chmod(lock.c_str(), 0555) == 0) {
+    WriteHost(H("D.TXT"), "d");
+    s->settings.ExpertMode = true;
+    s->fileops.flags.overwriteAllMoves = true;
+    EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\D.TXT", "C:\\LOCK\\B.TXT", "C:\\LOCK\\B.TXT", false, true, true),
+              Outcome::Failed);
+    if (geteuid() == 0) (void)std::system(("chattr -i '" + lock + "'").c_str());
+    chmod(lock.c_str(), 0755);
+    EXPECT_EQ(Attr("C:\\LOCK\\B.TXT") & platform::AttrReadOnly, platform::AttrReadOnly);
+    EXPECT_EQ(ReadHost(H("LOCK/B.TXT")), "locked");
+    EXPECT_EQ(ReadHost(H("D.TXT")), "d");
+    s->fileops.flags.overwriteAllMoves = false;
+  }
+
   // A failed rename puts the source's attributes back.
   ASSERT_EQ(s->dos.SetAttr("C:\\C.TXT", 0x21), 0);
   EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true, true, false), Outcome::Failed);
@@ -478,6 +537,34 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   EXPECT_FALSE(fs::exists(H("BIG.BIN")));
   EXPECT_EQ(Time("C:\\SHM\\BIG.BIN"), OldStamp);
 
+  // A move that copies shows the progress window and can be stopped between its blocks:
+  // the source stays whole and nothing is left on the other side.
+  WriteHost(H("BIG2.BIN"), data);
+  script.stopAfterPolls = 1;
+  s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", true, true,
+                       false), Outcome::Stopped);
+  EXPECT_EQ(script.copies, 1) << "the progress window opened";
+  EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
+  EXPECT_EQ(std::distance(fs::directory_iterator(shm), fs::directory_iterator()), 1);
+
+  // Over an existing file there: stopped, the old file and the source stay whole; let
+  // run, the old file is replaced whole.
+  WriteHost(shm / "OLD.BIN", "old");
+  script = {};
+  script.stopAfterPolls = 1;
+  s->fileops.flags.overwriteAllMoves = true;
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
+                       true), Outcome::Stopped);
+  EXPECT_EQ(ReadHost(shm / "OLD.BIN"), "old");
+  EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
+  script = {};
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
+                       true), Outcome::Done);
+  EXPECT_EQ(ReadHost(shm / "OLD.BIN"), data);
+  EXPECT_FALSE(fs::exists(H("BIG2.BIN")));
+  s->fileops.flags.overwriteAllMoves = false;
+
   // And as a second drive: a move by copy between drives.
   MakeSession("C:" + root.string() + ";D:" + shm.string());
   WriteHost(H("ONE.TXT"), "one");
@@ -495,7 +582,7 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   SmallDiskOrRunChild("CopyEngineDiskFull.*", disk);
   if (disk.empty()) return;
   MakeSession("C:" + disk.string() + ";D:" + root.string());
-  std::string big = Pattern(2 << 20, 7), part = Pattern(300 << 10, 8);
+  std::string big = Pattern(2 << 20, 7), part = Pattern(400 << 10, 8);
   WriteHost(H("BIG.BIN"), big);
   WriteHost(H("PART.BIN"), part);
 
@@ -515,14 +602,22 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
 
-  // Overwriting a file on the full disk: the partial copy is removed as well.
+  // Overwriting a 400 KB file with the 2 MB one on the 1 MB disk: the copy was written
+  // to the side, so the old file is whole, with the error, and nothing else is left.
+  auto onDisk = [&] {
+    std::string names;
+    for (auto& e : fs::directory_iterator(disk)) names += e.path().filename().string() + " ";
+    return names;
+  };
   console.Push('O');
   console.Push(key::Enter);
   SetPanel("D:\\", {"BIG.BIN"});
   EXPECT_EQ(CopyPanelEntry(*s, *dialogs, 1, "C:\\PART.BIN", true), Outcome::Failed);
+  EXPECT_TRUE(console.Asked("Unable to copy file"));
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
-  EXPECT_FALSE(fs::exists(disk / "PART.BIN") || fs::exists(disk / "part.bin"));
-  EXPECT_TRUE(fs::is_empty(disk));
+  EXPECT_EQ(ReadHost(disk / "PART.BIN") + ReadHost(disk / "part.bin"), part);
+  EXPECT_EQ(onDisk().find(".pellmar-"), std::string::npos) << onDisk();
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1) << onDisk();
 
   // A move inside one drive onto another host file system that fills up: the rename
   // fails, nothing is left on the small disk, and the source is whole.
@@ -531,7 +626,7 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN", false, true,
                           false), Outcome::Failed);
   EXPECT_TRUE(ReadHost(H("BIG.BIN")) == big);
-  EXPECT_TRUE(fs::is_empty(disk));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1) << onDisk();
 }
 
 }  // namespace

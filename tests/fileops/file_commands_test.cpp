@@ -296,6 +296,28 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
   EXPECT_EQ(result, "source=1 attr=33");
 }
 
+// Tagged files moved over existing ones: "File exists!" and then "Readonly! Continue?";
+// a read-only target left alone keeps its bytes and its bit, and its source stays.
+TEST_F(FileCommandsTest, TaggedMoveOverExistingFilesAsksAndKeepsWhatIsDeclined) {
+  s->settings.ExpertMode = true;
+  MakeFile("C:\\TO\\A.TXT", "old a");
+  MakeFile("C:\\TO\\C.DOC", "old c");
+  EXPECT_EQ(s->dos.SetAttr("C:\\TO\\A.TXT", platform::AttrReadOnly), platform::DosOk);
+  Reload();
+  Tag(1, "A.TXT");
+  Tag(1, "C.DOC");
+  Answer("C:\\TO");
+  Keys({'O', 'N', 'O'});  // A.TXT: overwrite, but not the read-only one; C.DOC: overwrite
+  RenMovCommand(*s);
+  EXPECT_TRUE(Saw("File exists!"));
+  EXPECT_TRUE(Saw("Readonly! Continue?"));
+  EXPECT_EQ(Bytes("C:\\TO\\A.TXT"), "old a");
+  EXPECT_TRUE(AttrOf("C:\\TO\\A.TXT") & platform::AttrReadOnly);
+  EXPECT_EQ(Bytes("C:\\SRC\\A.TXT"), "alpha");
+  EXPECT_EQ(Bytes("C:\\TO\\C.DOC"), "charlie");
+  EXPECT_FALSE(Exists("C:\\SRC\\C.DOC"));
+}
+
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {
   EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
   MakeDir("C:\\TO");

@@ -184,6 +184,72 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
   EXPECT_EQ(Listing(outside), outsideBefore);
 }
 
+// Another program swaps a directory of the tree for a link to a directory outside it
+// while the walk runs: just before the walk enters it, and after the walk has entered
+// it (the directory itself moved away and the link put in its place). No walk may read,
+// write or remove anything outside its tree.
+TEST_F(TreeWalkerTest, DirectorySwappedForALinkDuringTheWalkLeadsNowhere) {
+  fs::path outside = ExtraDir("outside");
+  for (int i = 0; i < 5; ++i) WriteHost(outside / ("O" + std::to_string(i) + ".TXT"), Pattern(100, i));
+  WriteHost(outside / "DEEP/O.TXT", "deep outside");
+  const auto outsideBefore = Listing(outside);
+  auto makeTree = [&] {
+    fs::remove_all(H("src"));
+    fs::remove_all(H("dst"));
+    fs::remove_all(H("away"));
+    WriteHost(H("src/A.TXT"), "a");
+    WriteHost(H("src/SUB/S.TXT"), "s");
+    WriteHost(H("src/SUB/IN/I.TXT"), "i");
+  };
+  // Swaps src/SUB when the walk reaches it (before: at the visit before it is entered;
+  // inside: once the walk is inside it, at its subdirectory).
+  auto swapAt = [&](std::string_view when) {
+    return [this, &outside, when](std::string_view, std::string_view name) {
+      if ((when == "before" && name == "SUB") || (when == "inside" && name == "IN")) {
+        fs::rename(H("src/SUB"), H("away"));
+        fs::create_directory_symlink(outside, H("src/SUB"));
+      }
+      return true;
+    };
+  };
+  s->settings.ExpertMode = true;
+  for (std::string when : {"before", "inside"}) {
+    for (WalkMode mode : {WalkMode::Wipe, WalkMode::CopyTree, WalkMode::MoveTreeByRename,
+                          WalkMode::MoveTreeByCopy, WalkMode::TotalSize, WalkMode::ScanTree}) {
+      SCOPED_TRACE(when + " mode " + std::to_string(static_cast<int>(mode)));
+      makeTree();
+      StartWalk();
+      std::vector<std::string> files;
+      struct Swapper : DirVisitor {
+        using DirVisitor::DirVisitor;
+        std::vector<std::string>* files = nullptr;
+        bool File(std::string_view dir, std::string_view name, uint8_t, int64_t) override {
+          files->push_back(std::string(dir) + std::string(name));
+          return true;
+        }
+      } visitor(swapAt(when));
+      visitor.files = &files;
+      bool copies = mode == WalkMode::CopyTree || mode == WalkMode::MoveTreeByRename ||
+                    mode == WalkMode::MoveTreeByCopy;
+      Outcome o = Walk("C:\\SRC", copies ? "C:\\DST" : "", mode, {.visitor = &visitor});
+      EXPECT_EQ(Listing(outside), outsideBefore);
+      for (const auto& f : files) EXPECT_EQ(f.find("C:\\SRC\\SUB\\O"), std::string::npos) << f;
+      if (copies && fs::exists(H("dst/SUB"))) {
+        for (const auto& [path, content] : Listing(H("dst/SUB")))
+          EXPECT_EQ(path.find("O"), std::string::npos) << "copied from outside: " << path;
+      }
+      // The tree scan passes over a directory it cannot enter, as it does an unreadable one.
+      if (when == "before" && mode == WalkMode::ScanTree) EXPECT_EQ(o, Outcome::Done);
+      if (when == "before" && mode != WalkMode::ScanTree) {
+        EXPECT_EQ(o, Outcome::Failed) << "a directory that is no longer the one listed";
+        EXPECT_EQ(Listing(H("away")), (std::vector<std::pair<std::string, std::string>>{
+                                          {"IN/", ""}, {"IN/I.TXT", "i"}, {"S.TXT", "s"}}));
+      }
+      EXPECT_TRUE(fs::is_symlink(H("src/SUB"))) << "the link itself is left alone";
+    }
+  }
+}
+
 TEST_F(TreeWalkerTest, DirectoryRemovedDuringTheWalkIsSkipped) {
   for (const char* d : {"src/A1/X", "src/A2/X", "src/A3/X"}) fs::create_directories(H(d));
   WriteHost(H("src/A2/F.TXT"), "f");

@@ -401,3 +401,28 @@ TEST(DosStableNames, AFileWrittenToTheSideReplacesTheFileOfItsHostName) {
   EXPECT_EQ(Contents(t, "dst"), (std::map<std::string, std::string>{{"LongNameA.txt", "A"},
                                                                     {"LongNameB.txt", "new B"}}));
 }
+
+// A file written again in place (the editor's save, a copy over it) is the same host
+// name: it keeps the alias the panels show, whether its map was read or made by the layer.
+TEST(DosStableNames, AFileReplacedThroughTheSideKeepsItsAlias) {
+  TempTree t;
+  t.Write("a b.txt", "old");
+  t.Write("Long Name.txt", "old");
+  Dos dos(t.DriveMap());
+  EXPECT_EQ(FindSet(dos, "C:\\*.*"), (std::set<std::string>{"AB~1.TXT", "LONGNA~1.TXT"}));
+  for (int round = 0; round < 2; ++round) {
+    for (const char* path : {"C:\\AB~1.TXT", "C:\\LONGNA~1.TXT"}) {
+      int h = -1;
+      SideOptions options;
+      options.Replace = true;
+      ASSERT_EQ(dos.CreateSide(path, options, h), DosOk) << path;
+      size_t done = 0;
+      ASSERT_EQ(dos.Write(h, "new", 3, done), DosOk);
+      ASSERT_EQ(dos.CommitSide(h, AttrArchive), DosOk);
+    }
+    EXPECT_EQ(FindSet(dos, "C:\\*.*"), (std::set<std::string>{"AB~1.TXT", "LONGNA~1.TXT"}))
+        << "round " << round;
+  }
+  EXPECT_EQ(Contents(t), (std::map<std::string, std::string>{{"Long Name.txt", "new"},
+                                                            {"a b.txt", "new"}}));
+}

@@ -307,8 +307,10 @@ TEST(TermConsole, F10QuitsOnATooSmallTerminal) {
   run.WaitIdle();
   run.Resize(25, 80);
   ASSERT_TRUE(run.WaitFor("RESIZED"));
-  // Only F10 and the "Y" that answers the quit question came through.
-  EXPECT_NE(run.Row(2).find("196/0 89/0 "), std::string::npos) << run.Row(2);
+  // Only the unshifted F10 came through, and nothing typed for the user after it: the
+  // program asks the console whether it is too small and quits from the command line.
+  EXPECT_NE(run.Row(2).find("196/0 "), std::string::npos) << run.Row(2);
+  EXPECT_EQ(run.Row(2).find("89/0"), std::string::npos) << run.Row(2);
   EXPECT_EQ(run.Row(2).find("120/"), std::string::npos) << run.Row(2);
 }
 

@@ -1,0 +1,3 @@
+// edited
+#pragma once
+int OpenSocket(int port);

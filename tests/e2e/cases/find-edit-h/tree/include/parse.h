@@ -1,0 +1,2 @@
+#pragma once
+int Parse(const char* s);

@@ -1,0 +1,2 @@
+#pragma once
+int OpenSocket(int port);

@@ -1,0 +1,2 @@
+#pragma once
+// opensocket in lower case

@@ -1,0 +1,1 @@
+int OpenSocket(int port) { return port; }
