@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.hpp"
 #include "session/session.hpp"
 #include "core/startup.hpp"
 #include "panels/scan.hpp"
@@ -114,6 +115,14 @@ int main(int argc, char** argv) {
   // fills both panels.
   fs::path small = work / "small";
   MakeFiles(small, 100);
+  {
+    // Both panels list the directory (no status panel), so that Tab switches in place.
+    config::Settings st;
+    config::SetDefaultSettings(st, "PELLMAR", 2);
+    st.StatusPanelShown = false;
+    st.ShowClock = false;
+    std::ofstream(small / "PELLMAR.INI", std::ios::binary) << config::FormatConfigText(st, true);
+  }
   size_t full = 0;
   auto bytesFor = [&](uint8_t key) {
     RecordingConsole console;
@@ -134,13 +143,12 @@ int main(int argc, char** argv) {
   std::printf("    full redraw 80x25   %6zu bytes (limit 16384)\n", full);
   std::printf("    one Down, brief     %6zu bytes (limit 200)\n", down);
   std::printf("    one PgDn, brief     %6zu bytes (limit 2000)\n", pgdn);
-  // Tab switches in place only when both panels are shown; this start shows one, and
-  // the switch then ends the script's session before it is drawn.
-  std::printf("    one Tab, brief      %6zu bytes (limit 400; 0: not drawn in this start)\n", tab);
+  // Tab repaints both cursor bars, both titles and the prompt's directory.
+  std::printf("    one Tab, brief      %6zu bytes (limit 1200)\n", tab);
 
   fs::current_path("/");
   fs::remove_all(work);
-  bool ok = loadTime <= 1.2 * lsTime && full <= 16384 && down <= 200 && pgdn <= 2000 && tab <= 400;
+  bool ok = loadTime <= 1.2 * lsTime && full <= 16384 && down <= 200 && pgdn <= 2000 && tab <= 1200;
   std::printf("\n%s\n", ok ? "within limits" : "OVER LIMIT");
   return ok ? 0 : 1;
 }
