@@ -10,6 +10,7 @@ tools/deps.sh
 # -O2: GCC 12 warns falsely (-Wrestrict) inside std::string at -O3.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DPELLMAR_TESTS=OFF >/dev/null
-cmake --build build --target pellmar
+# The program, its companion tools (qxv, qxe) and its help file, beside each other.
+cmake --build build --target pellmar qxv qxe pellmar_help_file
 cd "$here"
 exec "$root/build/pellmar" "$@"
