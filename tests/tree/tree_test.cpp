@@ -25,6 +25,9 @@ TEST_F(ProgramTest, EmptyDriveGivesHeaderRootAndEndMarker) {
   // The window showed the tree with no directory lines, on the Root line.
   EXPECT_NE(LastScreen().find("Root"), std::string::npos);
   EXPECT_NE(LastScreen().find("C:\\"), std::string::npos);
+  // Every key of the window is named on its bottom border, narrow as it is.
+  for (const char* hint : {"F1Help", "F2Find", "F3Next", "F5Make"})
+    EXPECT_NE(LastScreen().find(hint), std::string::npos) << hint << "\n" << LastScreen();
 }
 
 TEST_F(ProgramTest, ScanDrawsTheTreeAndTheWindowMovesThePanel) {
