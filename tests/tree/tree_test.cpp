@@ -76,6 +76,22 @@ TEST_F(ProgramTest, ExistingTreeFileIsUsedAndTheWindowOpensOnThePanelDirectory) 
   EXPECT_EQ(PanelPath(), "C:\\");
 }
 
+TEST_F(ProgramTest, TopLineNamesTheCursorDirectoryHoweverLongItsPath) {
+  MakeDir("aaaaaaaa/bbbbbbbb/cccccccc");
+  MakeDir("short");
+  for (int n : {1, 250}) {
+    for (int i = 0; i < n; ++i) MakeDir("many/d" + std::to_string(i));
+    // The count on the left leaves less room; the path still shows, cut with "..".
+    Keys(std::string(n == 1 ? "/<enter>" : "/<f5><enter>") + "ccc<esc>");
+    Run();
+    EXPECT_TRUE(Asked(n == 1 ? " C:\\AAAAAAAA\\BBBBBBBB\\C.. " : " C:\\AAAAAAAA\\BBBBBBBB\\.. "))
+        << LastScreen();
+    Keys("/sh<esc>");
+    Run();
+    EXPECT_TRUE(Asked(" C:\\SHORT ")) << LastScreen();
+  }
+}
+
 TEST_F(ProgramTest, WindowStartsOnTheRightBranchAndTypingFindsADirectory) {
   MakeDir("dos/bin");
   MakeDir("dosx/bin");
