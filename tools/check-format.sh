@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Fails when a C++ file under src, tests, bench or fuzz differs from what clang-format
+# Fails when a C++ file under src, tests, bench, fuzz or tools differs from what clang-format
 # makes of it with the repository's .clang-format; names each such file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.hpp' \) 2>/dev/null | sort)
+mapfile -t files < <(find src tests bench fuzz tools -path tests/e2e/cases -prune -o -type f \( -name '*.cpp' -o -name '*.hpp' \) -print 2>/dev/null | sort)
 [ ${#files[@]} -eq 0 ] && exit 0
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT

@@ -13,12 +13,12 @@
 #include "core/main_loop.hpp"
 #include "config/setup_dialog.hpp"
 #include "session/session.hpp"
-#include "editor/editor_entry.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
+#include "panels/batch_builder.hpp"
 #include "lists/network_log.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
@@ -27,6 +27,7 @@
 #include "panels/filters.hpp"
 #include "panels/find_files.hpp"
 #include "panels/go_to.hpp"
+#include "panels/launch.hpp"
 #include "panels/panel_modes.hpp"
 #include "panels/print_files.hpp"
 #include "panels/scan.hpp"
@@ -291,9 +292,9 @@ void QuickDirectoryKey(Session& s, int n, uint8_t) {
   ReloadFromMask(s, n);
 }
 
-void ViewEditKey(Session& s, int n, uint8_t key) {
-  if (!editor::OpenEntryInternal(s, n, key)) ui::Click(s);
-}
+void ViewEditKey(Session& s, int n, uint8_t key) { panels::OpenEntry(s, n, key); }
+
+void HotkeyKey(Session& s, int, uint8_t key) { panels::Hotkey(s, key - k::CtrlShiftF1 + 1); }
 
 constexpr KeyRow PanelKeys[] = {
     // Cursor commands.
@@ -363,9 +364,21 @@ constexpr KeyRow PanelKeys[] = {
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
     {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
     {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
-    // The internal viewer and editor.
-    {{k::F3, k::AltF3}, For::Active, ViewEditKey},
+    // Viewing, editing and running files, the batch builder, the user menus and the hotkeys.
+    {{k::F3, k::AltF3, k::ShiftF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
+    {{k::CtrlF4}, For::Active, ViewEditKey},
+    {{k::CtrlF5}, For::Active, [](Session& s, int, uint8_t) { panels::BuildBatchList(s); }},
+    {{'=', k::CtrlF10}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 1); }},
+    {{k::AltEquals}, For::Active, [](Session& s, int, uint8_t) { panels::UserMenu(s, 2); }},
+    {{k::CtrlShiftF1, k::CtrlShiftF1 + 1, k::CtrlShiftF1 + 2}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF1 + 3, k::CtrlShiftF1 + 4, k::CtrlShiftF1 + 5}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF1 + 6, k::CtrlShiftF1 + 7, k::CtrlShiftF1 + 8}, For::Active, HotkeyKey},
+    {{k::CtrlShiftF10}, For::Active, HotkeyKey},
+
+    // The command lists: "~" comes back from a defined-commands menu left with Esc.
+    {{k::CtrlY}, For::Active, [](Session& s, int, uint8_t) { lists::EditDefinedCommands(s); }},
+    {{'~'}, For::Active, [](Session&, int, uint8_t) {}},
     {{k::AltF1}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 1); }},
     {{k::AltF2}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 2); }},
     {{k::F9}, For::Active, QuickDirectoryKey},
@@ -531,7 +544,7 @@ void PanelRoutine(Session& s, int n) {
       if (view != 0 && p.Current >= 1 && p.Current <= p.Count &&
           panels::PlainName(p.Entries[static_cast<size_t>(p.Current - 1)]) == s.panels.FoundName) {
         s.loop.CommandCode = view;
-        if (!editor::OpenEntryInternal(s, n, view)) ui::Click(s);  // external programs come later
+        panels::OpenEntry(s, n, view, false);
         ui::StuffKeys(s, {'?'});
       }
       return;
@@ -542,8 +555,8 @@ void PanelRoutine(Session& s, int n) {
         EnterDirectory(s, n);
         s.loop.CommandCode = 0;
       } else if (!panels::IsDirectory(e)) {
-        ui::Click(s);  // running or launching a file comes with the launcher
-        s.loop.CommandCode = 0;
+        panels::OpenEntry(s, n, k::Enter);
+        if (!s.loop.CommandReady) s.loop.CommandCode = 0;
       }
     }
   }

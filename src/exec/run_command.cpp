@@ -87,6 +87,13 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
   const std::string& dir = r.FinalDirectory;
   // (a directory the drive map holds and the shell stood in a moment ago)
   if (!dir.empty() && s.dos.SetCurrentDrive(dir[0]) == platform::DosOk) (void)s.dos.ChDir(dir);
+  // A directory outside every drive cannot become current: the user is told, and it stays.
+  if (dir.empty() && !r.UnmappedDirectory.empty()) {
+    std::string here;
+    (void)s.dos.GetCurDir(0, here);  // the current drive always has one
+    ui::WriteConsole(s, std::string(s.video.CursorColumn > 1 ? "\r\n" : "") + r.UnmappedDirectory +
+                            " is on no drive; the current directory stays " + here + "\r\n");
+  }
   return out;
 }
 

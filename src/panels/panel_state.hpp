@@ -120,6 +120,9 @@ struct PanelShared {
   char LastClass = 0;
   // Bounds of the operation set, set by TaggedSummary.
   int RangeFirst = 1, RangeLast = 1;
+  // The batch builder's texts and name format, kept from one use to the next.
+  std::string BatchTextBefore, BatchTextAfter;
+  char BatchNameFormat = 'P';
 };
 
 }  // namespace pellmar::panels

@@ -228,7 +228,9 @@ void ReloadPanel(Session& s, int n) {
       if (!p.ParentSeen && p.Path.size() > 3) AddPseudoEntry(p, ParentTime, " ..");
       SortEntries(s, p);
     }
-    ChangeToPanelDirectory(s, p);
+    // Only the active panel's directory becomes current: the other panel leaves the
+    // current directory of its drive as it was, so that each drive keeps its own.
+    if (active) ChangeToPanelDirectory(s, p);
     DrawTitle(s, n, true, true);
     if (!owned) {
       if (p.TooManyFiles) ui::ShowMessage(s, ui::Msg::TooManyFiles);

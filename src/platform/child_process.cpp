@@ -614,9 +614,11 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       command = "set --" + spec.Command + "\n" + BatchToScript(text);
     }
     trackDirectory = IsPosixShell(shell);
+    // The trap goes on the command's own line, so that the shell's messages number the
+    // command's lines as they would without it.
     if (trackDirectory)
       command =
-          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT\n" + command;
+          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT; " + command;
     args = {shell, "-c", command};
   }
   if (args[0].empty()) {
@@ -884,8 +886,10 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   }
   close(cwdPipe[0]);
   if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
-  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos)
+  if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos) {
     result.FinalDirectory = dos.DosPathOf(cwd);
+    if (result.FinalDirectory.empty()) result.UnmappedDirectory = DosText(cwd);
+  }
   return result;
 }
 

@@ -39,10 +39,12 @@ std::string ChildPath(const WalkDir& dir, std::string_view name) {
   return p.size() <= MaxPathLength ? p : std::string();
 }
 
-// Wraps a directory descriptor (taken over) as a held directory.
-DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir& out) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+// Wraps a directory descriptor (taken over) as a held directory; st is its fstat. A
+// directory on its parent's device lies on the parent's file system, so only a device
+// change asks the file system type again.
+DosError Hold(int fd, const struct stat& st, const WalkDir* parent, char drive, std::string host,
+              std::string dosPath, WalkDir& out) {
+  if (!S_ISDIR(st.st_mode)) {
     close(fd);
     return ErrPathNotFound;
   }
@@ -53,7 +55,8 @@ DosError Hold(int fd, char drive, std::string host, std::string dosPath, WalkDir
   state->drive = drive;
   state->host = std::move(host);
   out.Path = std::move(dosPath);
-  out.PseudoFs = IsPseudoFileSystem(fd);
+  out.PseudoFs = parent != nullptr && parent->Dev == uint64_t(st.st_dev) ? parent->PseudoFs
+                                                                         : IsPseudoFileSystem(fd);
   out.Dev = uint64_t(st.st_dev);
   out.Ino = uint64_t(st.st_ino);
   out.State = std::move(state);
@@ -178,7 +181,12 @@ DosError Dos::WalkOpen(std::string_view dosDir, WalkDir& dir) {
       if (lstat(r.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return int(ErrAccessDenied);
       return DosErrorOf(err, ErrPathNotFound);
     }
-    return int(Hold(fd, r.drive, r.host, JoinDos(r.drive, r.parts), dir));
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return int(ErrPathNotFound);
+    }
+    return int(Hold(fd, st, nullptr, r.drive, r.host, JoinDos(r.drive, r.parts), dir));
   }));
 }
 
@@ -225,8 +233,8 @@ DosError Dos::WalkEnter(const WalkDir& parent, const WalkEntry& entry, WalkDir& 
       close(fd);
       return int(ErrAccessDenied);
     }
-    return int(
-        Hold(fd, parent.State->drive, JoinHost(parent.State->host, entry.Host), path, child));
+    return int(Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, entry.Host),
+                    path, child));
   }));
 }
 
@@ -288,7 +296,13 @@ DosError Dos::WalkMkDir(WalkDir& parent, const WalkEntry& like, WalkDir& child) 
     int fd =
         openat(parent.State->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return DosErrorOf(errno, ErrPathNotFound);
-    return int(Hold(fd, parent.State->drive, JoinHost(parent.State->host, name), path, child));
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return int(ErrPathNotFound);
+    }
+    return int(Hold(fd, st, &parent, parent.State->drive, JoinHost(parent.State->host, name), path,
+                    child));
   }));
 }
 

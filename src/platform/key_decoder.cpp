@@ -102,6 +102,12 @@ Decoded MakeChar(uint8_t code, int mods, size_t length) {
   return d;
 }
 
+// A character with no code page 437 form (the euro sign): a key the reader refuses.
+// Control characters give nothing.
+Decoded Untypable(char32_t ch, int mods, size_t length) {
+  return ch >= 0xA0 ? MakeKey(key::Untypable, mods, length) : MakeSkip(length);
+}
+
 Decoded NavKey(Nav key, int mods, size_t length) { return MakeKey(NavCode(key, mods), mods, length); }
 
 // The Alt form of a character key, 0 when the key has none.
@@ -180,7 +186,8 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
     else if (cp >= 'a' && cp <= 'z') ch = cp - 'a' + 'A';
   }
   uint8_t c;
-  if (!UnicodeToCp437(ch, c) || c < 32) return MakeSkip(length);
+  if (!UnicodeToCp437(ch, c)) return Untypable(ch, mods, length);
+  if (c < 32) return MakeSkip(length);
   return MakeChar(c, mods, length);
 }
 
@@ -491,7 +498,7 @@ Decoded DecodeText(std::string_view bytes, bool timedOut, int mods, const Decode
     switch (DecodeUtf8(rest, cp, len)) {
       case Utf8Status::Ok: {
         uint8_t c;
-        if (!UnicodeToCp437(cp, c)) return MakeSkip(offset + len);
+        if (!UnicodeToCp437(cp, c)) return Untypable(cp, mods, offset + len);
         if (HasAlt(mods)) return CodepointKey(cp, 0, 0, mods, offset + len);
         return MakeChar(c, mods, offset + len);
       }

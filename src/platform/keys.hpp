@@ -68,6 +68,12 @@ constexpr uint8_t WidthLeft = Scan157, WidthRight = Scan197, DataLeft = AltBackt
                   InvertLeft = AltRightBracket, InvertRight = AltEnter, SortAlt = Scan184,
                   SortAltSpace = AltSpace, FilterAlt = AltSemicolon, FilterAltStar = AltStar;
 
+// A character the terminal sent that has no code page 437 form (the euro sign): no table
+// takes it and no field can hold it, so every reader refuses it as it refuses any key it
+// does not know. The code is that of scan code 42, the left Shift key, which no key press
+// gives.
+constexpr uint8_t Untypable = 170;
+
 // Command codes. OtherPanelToggle, ShowOtherPanel, TreeChosen, ColorsChanged and
 // SwapPanels come from the program only. Resized, the key wait's report of a new terminal
 // size, is ColorsChanged, so that the main loop draws everything anew for both. The

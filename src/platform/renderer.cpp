@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/cp437.hpp"
 
@@ -72,24 +73,52 @@ std::string GreySgr(uint8_t attr) {
   return params;
 }
 
-void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
+// One relative step of n cells (n > 0) in the direction of final (A, B, C or D).
+void AppendStep(std::string& out, int n, char final) {
   out += "\x1b[";
-  if (row == fromRow && column > fromColumn) {
-    int n = column - fromColumn;
-    if (n > 1) AppendNumber(out, n);
-    out += 'C';
-    return;
-  }
+  if (n > 1) AppendNumber(out, n);
+  out += final;
+}
+
+// The shortest way from where the cursor is to (row, column): the absolute position,
+// or steps up or down and sideways from a known position (a cell or two back as
+// backspaces). fromRow 0 means the position is not known (a wrap pending).
+void MoveTo(std::string& out, int row, int column, int fromRow, int fromColumn) {
+  std::string absolute = "\x1b[";
   if (row == 1 && column == 1) {
-    out += 'H';
+    absolute += 'H';
+  } else {
+    AppendNumber(absolute, row);
+    if (column != 1) {
+      absolute += ';';
+      AppendNumber(absolute, column);
+    }
+    absolute += 'H';
+  }
+  if (fromRow < 1 || fromColumn < 1) {
+    out += absolute;
     return;
   }
-  AppendNumber(out, row);
-  if (column != 1) {
-    out += ';';
-    AppendNumber(out, column);
+  std::string relative;
+  if (row != fromRow) AppendStep(relative, std::abs(row - fromRow), row > fromRow ? 'B' : 'A');
+  if (column > fromColumn) {
+    AppendStep(relative, column - fromColumn, 'C');
+  } else if (column < fromColumn) {
+    int back = fromColumn - column;
+    if (back <= 3) {
+      relative.append(static_cast<size_t>(back), '\b');
+    } else {
+      AppendStep(relative, back, 'D');
+    }
   }
-  out += 'H';
+  out += relative.size() < absolute.size() ? relative : absolute;
+}
+
+// The length of MoveTo's bytes.
+size_t MoveLength(int row, int column, int fromRow, int fromColumn) {
+  std::string probe;
+  MoveTo(probe, row, column, fromRow, fromColumn);
+  return probe.size();
 }
 
 // The text of an overlay cell as sent: one printable character and its combining marks;
@@ -227,6 +256,33 @@ void Renderer::SetAttr(uint8_t attr, std::string& out) {
   sgr_ = attr;
 }
 
+bool Renderer::FillGap(const VideoBuffer& video, int row, int& column, std::string& out) {
+  // A move costs at most about eight bytes and every cell at least one.
+  constexpr int kLookAhead = 8;
+  const size_t base = static_cast<size_t>(row - 1) * columns_;
+  const size_t count = std::min(shown_.size(), video.Cells.size());
+  size_t bytes = 0;
+  for (int c = column; c <= columns_ && c < column + kLookAhead; ++c) {
+    const size_t i = base + static_cast<size_t>(c - 1);
+    if (i >= count) return false;
+    const Cell& cell = video.Cells[i];
+    if (!(shown_[i] == cell)) {
+      if (c == column || bytes > MoveLength(row, c, row, column)) return false;
+      for (int g = column; g < c; ++g) {
+        const Cell& same = video.Cells[base + static_cast<size_t>(g - 1)];
+        out += monochrome_ && MonochromeInvisible(same.Attr) ? std::string_view(" ")
+                                                             : Cp437GlyphUtf8(same.Ch);
+      }
+      column = c;
+      cursorColumn_ = c;
+      return true;
+    }
+    if (sgr_ != cell.Attr) return false;
+    bytes += monochrome_ && MonochromeInvisible(cell.Attr) ? 1 : Cp437GlyphUtf8(cell.Ch).size();
+  }
+  return false;
+}
+
 void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out) {
   const int rows = rows_, columns = columns_;
   const size_t count = std::min(shown_.size(), video.Cells.size());
@@ -359,6 +415,10 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
       if (index >= cellCount) break;
       const bool forced = force[static_cast<size_t>(row - 1)] != 0;
       if (!full && !forced && shown_[index] == video.Cells[index]) {
+        // Right after a run, a short gap of unchanged cells in the colour the terminal
+        // draws with is cheaper written again than stepped over.
+        if (row == cursorRow_ && column == cursorColumn_ && FillGap(video, row, column, out))
+          continue;
         ++column;
         continue;
       }

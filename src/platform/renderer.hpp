@@ -1,5 +1,7 @@
 // The renderer: turns the video buffer into terminal bytes. It remembers what it last
-// sent and writes only the cells that changed: one cursor move per run of changed cells,
+// sent and writes only the cells that changed: one cursor move per run of changed cells
+// (the shorter of the absolute and the relative form; a short gap of unchanged cells in
+// the current colour is written through instead),
 // an SGR change only where the attribute changes, all inside synchronized-output
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
@@ -52,6 +54,9 @@ class Renderer {
   // Draws the changed cells of a buffer with a Unicode overlay (or one that had one).
   void RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out);
   void SetAttr(uint8_t attr, std::string& out);
+  // Writes the unchanged cells from column up to the next changed cell of the row when
+  // that costs fewer bytes than moving over them; column then stands on that cell.
+  bool FillGap(const VideoBuffer& video, int row, int& column, std::string& out);
   void ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force);
 
   bool valid_ = false;

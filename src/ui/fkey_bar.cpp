@@ -108,7 +108,7 @@ void FillPanelLabels(Session& s, BarState state, LabelTable& t) {
       Set(t[4], "Xcopy", "Xcp", !structure);
       Set(t[5], "Ymove", "Ymv", !structure);
       Set(t[6], "Find", "Fnd", c.P);
-      Set(t[7], "Histry", "His", s.lists.History.empty());
+      Set(t[7], "Histry", "His", s.lists.CommandHistory[0].empty());
       Set(t[8], "Lines", "Lns");
       Set(t[9], "Tree", "Tre");
       break;

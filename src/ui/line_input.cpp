@@ -120,12 +120,12 @@ struct Field {
   }
 
   void Recall(bool older) {
-    int count = static_cast<int>(s.lists.History.size());
+    int count = std::clamp(s.lists.HistoryCount, 0, static_cast<int>(s.lists.CommandHistory.size()));
     if (count == 0) return;
     historyIndex += older ? -1 : 1;
     if (historyIndex < 1) historyIndex = count;
     if (historyIndex > count) historyIndex = 1;
-    text = s.lists.History[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
+    text = s.lists.CommandHistory[static_cast<size_t>(historyIndex - 1)].substr(0, MaxFieldText);
     entryText = text;  // the recalled line counts as the caller's text
     cursor = 1;
     cursorToEnd = true;
@@ -135,7 +135,7 @@ struct Field {
   // (or path) quoted for the shell, elsewhere the DOS name.
   std::string EntryWord(const panels::FileEntry& e, bool withPaths) {
     const auto& p = s.ActiveP();
-    if (cmdLine) {
+    if (cmdLine || o.shellNames) {
       std::string word =
           platform::ShellWord(s.dos, AddBackslash(p.Path) + panels::PlainName(e), withPaths);
       if (!word.empty()) return word;
@@ -203,7 +203,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
   f.cursor = std::max(1, startCursor);
   f.insert = !o.overwrite;
   f.StartState();
-  f.historyIndex = static_cast<int>(s.lists.History.size()) + 1;
+  f.historyIndex = s.lists.HistoryCount + 1;
   SavedCursor entryCursor = SaveCursor(s);
   f.entryText = f.text;
   const bool formOrPrompt = form || prompt || in.FullDosScreen;
@@ -435,6 +435,7 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
     } else if (!EndsPanelCommandLine(key)) {
       Click(s);
     }
+    if (o.onChange && !done) o.onChange(f.text);
   }
 
   // End of input.

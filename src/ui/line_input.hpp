@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ui/help_topics.hpp"
 
@@ -29,6 +31,7 @@ struct LineInputOptions {
   bool upperCase = false;
   bool updateBar = false;      // the key wait keeps the function-key bar up to date
   bool nameList = false;       // tagged file names can be inserted (Ctrl+Enter, Shift+Enter)
+  bool shellNames = false;     // ... as host names quoted for the shell (as the command line does)
   bool overwrite = false;      // starts in overwrite mode and Ins does not switch it
   bool keepSpaces = false;     // leading and trailing spaces stay in the result
   bool viewEditKeysEnd = false;   // F3 and F4 end the input
@@ -37,6 +40,9 @@ struct LineInputOptions {
   bool anyKeyTyped = false;    // every key but Enter, Backspace and F1 is typed as a character
   int startCursor = 1;         // 1-based cursor position at the start
   Help help = Help::None;
+  // Called with the text after every key that does not end the input (a form that shows
+  // what the field makes of it).
+  std::function<void(std::string_view text)> onChange;
 };
 
 struct LineInputResult {

@@ -378,8 +378,11 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
                    .maxLength = o.maxLength,
                    .attr = SlotColor(st, Slot::Entry),
                    .upperCase = o.upperCase,
+                   .nameList = o.commandText,
+                   .shellNames = o.commandText,
                    .overwrite = o.overwrite,
                    .ctrlEnterAsEnter = o.ctrlEnterAsEnter,
+                   .startCursor = o.startCursor,
                    .help = o.help});
     if (text.empty() && o.emptyCancels) r.cancelled = true;
     s.input.Cancelled = r.cancelled;

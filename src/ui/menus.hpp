@@ -95,6 +95,10 @@ struct PromptOptions {
   bool emptyCancels = false;
   bool ctrlEnterAsEnter = false;  // Ctrl+Enter ends as Enter, with its hint on the frame
   bool overwrite = false;         // the field starts in overwrite mode (dates and times)
+  // A command is typed: the text is kept for editing and file names can be inserted, as
+  // the shell must see them (Ctrl+Enter, Shift+Enter).
+  bool commandText = false;
+  int startCursor = 1;  // 1-based cursor position at the start
   Placement placement = Placement::Middle;
   Help help = Help::None;
 };

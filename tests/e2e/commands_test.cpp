@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "config/config_file.hpp"
@@ -25,12 +26,14 @@ std::string ReadFile(const fs::path& p) {
 
 class Commands : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false) {
+  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false,
+             const std::function<void(config::Settings&)>& configure = {}) {
     fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar");
     config::Settings st;
     config::SetDefaultSettings(st, "PELLMAR", 2);
     st.ShowClock = false;
     st.StatusPanelShown = false;
+    if (configure) configure(st);
     std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary)
         << config::FormatConfigText(st, true);
     PtyRunner::Options options;
@@ -122,6 +125,39 @@ TEST_F(Commands, BareDriveChangesTheDriveWithoutAShell) {
   EXPECT_TRUE(run_->ScreenContains("D:\\\u25BA")) << Screen();
 }
 
+// As in DOS, a drive left for another keeps its current directory for the way back.
+TEST_F(Commands, EachDriveKeepsItsOwnCurrentDirectory) {
+  fs::create_directories(fs::path(drive_.Path) / "sub");
+  fs::create_directories(fs::path(other_.Path) / "far");
+  Start();
+  Command("cd sub");
+  Command("d:");
+  Command("cd far");
+  Command("c:");
+  EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("C:\\SUB\u25BA", 0), 0u) << Screen();
+  EXPECT_TRUE(run_->ScreenContains(" C:\\SUB ")) << Screen();  // the panel's title
+  Command("d:");
+  EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("D:\\FAR\u25BA", 0), 0u) << Screen();
+}
+
+TEST_F(Commands, CdOutsideEveryDriveSaysSoAndStays) {
+  TempDir outside;
+  fs::create_directories(fs::path(drive_.Path) / "sub");
+  Start();
+  Command("cd sub");
+  Command("cd " + outside.Path + " && echo went");
+  EXPECT_NE(Screen().find("went\n" + outside.Path +
+                          " is on no drive; the current directory stays C:\\SUB\n"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("C:\\SUB\u25BA", 0), 0u) << Screen();
+  Command("pwd");
+  EXPECT_NE(Screen().find("\n" + drive_.Path + "/sub\n"), std::string::npos) << Screen();
+  // Output that ends inside a line puts the message on a line of its own.
+  Command("printf no-newline; cd /");
+  EXPECT_NE(Screen().find("no-newline\n/ is on no drive"), std::string::npos) << Screen();
+}
+
 TEST_F(Commands, BatchFileRunsThroughTheShell) {
   Write("greet.bat", "@echo off\r\n@echo batch says $1\r\necho second line\r\n");
   Start();
@@ -141,12 +177,55 @@ TEST_F(Commands, BadCommandShowsTheShellsWordsAndThePanelsComeBack) {
   EXPECT_TRUE(PanelsUp()) << Screen();
 }
 
+// The shell's message about the typed command reads as it does for that command given to
+// the shell on its own: the line that reports the final directory adds no line before it.
+class CommandsShell : public Commands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CommandsShell, ShellMessagesNumberTheCommandsOwnLines) {
+  const std::string shell = GetParam();
+  Start({"SHELL=" + shell});
+  Command("no-such-program-here");
+  Command("command " + shell + " -c no-such-program-here");  // ("/" first opens the tree)
+  std::vector<std::string> messages;
+  for (int r = 1; r <= run_->Rows(); ++r) {
+    std::string row = run_->Row(r);
+    if (row.rfind(shell + ":", 0) == 0 && row.find("no-such-program-here") != std::string::npos)
+      messages.push_back(row);
+  }
+  ASSERT_EQ(messages.size(), 2u) << Screen();
+  EXPECT_EQ(messages[0], messages[1]) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, CommandsShell, ::testing::Values("/bin/sh", "/bin/bash"));
+
+// A character with no code page 437 form cannot be typed: it is refused with the sound
+// of any key that cannot be, on the command line and in the editor.
+TEST_F(Commands, CharactersWithoutACodePage437FormAreRefusedAloud) {
+  Write("note.txt", "");
+  Start({"PELLMAR_BELL"}, 25, false, [](config::Settings& st) { st.EditorCommand = "{Internal}"; });
+  int bells = run_->Bells();
+  run_->Type("ab\u20ACc");
+  run_->WaitIdle();
+  EXPECT_EQ(run_->Bells(), bells + 1);
+  EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("C:\\\u25BAabc ", 0), 0u) << Screen();
+  run_->Type("<esc>");  // the line back as it was: empty
+  run_->WaitIdle();
+  run_->Type("<f4>");
+  ASSERT_TRUE(run_->WaitFor("NOTE.TXT")) << Screen();
+  run_->WaitIdle();
+  bells = run_->Bells();
+  run_->Type("x\U0001F600y");
+  run_->WaitIdle();
+  EXPECT_EQ(run_->Bells(), bells + 1);
+  EXPECT_EQ(run_->Row(2).rfind("xy ", 0), 0u) << Screen();
+}
+
 TEST_F(Commands, OwnNameIsRefused) {
   Start();
   for (const char* name : {"pellmar", "PELLMAR.EXE", "./pellmar"}) {
     Command(name);
     EXPECT_TRUE(run_->ScreenContains("Pellmar is already running...")) << name << "\n" << Screen();
-    run_->Type("<c-y>");  // clear the line for the next
+    run_->Type("<c-r>");  // a key between the runs
     Command("clear");
   }
   // A longer name that begins with the program's name is not refused.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/key_names.hpp"
+#include "platform/keys.hpp"
 
 namespace pellmar::platform {
 namespace {
@@ -160,6 +161,20 @@ TEST(KeyDecoder, ModifyOtherKeysAndCsiU) {
   });
 }
 
+// A character that no key code can carry is a key of its own, which every reader refuses
+// as it refuses a key it does not know.
+TEST(KeyDecoder, CharactersWithoutACodePage437FormAreUntypableKeys) {
+  const std::string untypable = KeyName(key::Untypable);
+  ExpectKeys({
+      {"\xe2\x82\xac", untypable, 0},         // the euro sign
+      {"\xf0\x9f\x98\x80", untypable, 0},     // an emoji
+      {"\x1b\xe2\x82\xac", untypable, A},     // with Alt
+      {"\x1b[8364u", untypable, 0},           // kitty
+      {"\x1b[101;;8364u", untypable, 0},      // kitty, the text of the E key on a euro layout
+      {"\x1b[27;1;8364~", untypable, 0},      // modifyOtherKeys
+  });
+}
+
 TEST(KeyDecoder, KittyKeyEvents) {
   ExpectKeys({
       {"\x1b[97;;97u", "a", 0},       {"\x1b[97:65;2;65u", "A", S}, {"\x1b[49:33;2u", "!", S},
@@ -241,7 +256,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreSkipped) {
            {"\x1b[99~", 5},        // no such key
            {"\x1b[1;5\x01", 5},    // a control byte inside: the sequence is dropped, the byte stays
            {"\x1b[<0;3;4M", 9},    // mouse report
-           {"\xf0\x9f\x98\x80", 4},  // an emoji has no CP437 form
+           {"\xc2\x85", 2},      // a C1 control character in UTF-8
        }) {
     Decoded d = DecodeKey(c.bytes, false, {});
     SCOPED_TRACE(testing::PrintToString(c.bytes));

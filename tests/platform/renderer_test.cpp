@@ -227,3 +227,108 @@ TEST(RendererScroll, OneLineScrollWritesOneRow) {
 
 }  // namespace
 }  // namespace pellmar::platform
+
+#include <vterm.h>
+
+#include <memory>
+
+#include "platform/cp437.hpp"
+
+namespace pellmar::platform {
+namespace {
+
+// Moves between runs take the shortest form: steps from where the cursor stands, a cell
+// or two back as backspaces, and a short gap of unchanged cells in the current colour
+// written through.
+TEST(RendererMoves, ShortestMoveBetweenRuns) {
+  struct Change {
+    int row, column;
+    Cell cell;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> changes;
+    std::string body;
+    std::vector<Change> before = {};  // drawn in the frame before
+  };
+  const std::vector<Case> cases = {
+      {"the row below, one cell back",
+       {{5, 10, {'a', 7}}, {6, 10, {'b', 7}}},
+       "\x1b[5;10Ha\x1b[B\bb"},
+      {"the row below, same column", {{5, 10, {'a', 7}}, {6, 11, {'b', 7}}}, "\x1b[5;10Ha\x1b[Bb"},
+      {"the row below, four back",
+       {{15, 40, {'a', 7}}, {16, 37, {'b', 7}}},
+       "\x1b[15;40Ha\x1b[B\x1b[4Db"},
+      {"two rows below, far left", {{5, 40, {'a', 7}}, {7, 2, {'b', 7}}}, "\x1b[5;40Ha\x1b[7;2Hb"},
+      {"a gap of two written through", {{5, 10, {'a', 7}}, {5, 13, {'b', 7}}}, "\x1b[5;10Ha  b"},
+      {"a long gap stepped over", {{5, 10, {'a', 7}}, {5, 30, {'b', 7}}}, "\x1b[5;10Ha\x1b[19Cb"},
+      {"a gap in another colour stepped over",
+       {{5, 10, {'a', 7}}, {5, 13, {'b', 7}}},
+       "\x1b[5;10Ha\x1b[2Cb",
+       {{5, 11, {' ', 0x1E}}}},
+      {"the last column, then the next row",
+       {{9, 80, {'e', 7}}, {10, 79, {'f', 7}}},
+       "\x1b[9;80He\x1b[10;79Hf"},
+  };
+  for (const Case& c : cases) {
+    VideoBuffer v;
+    v.Shape = CursorShape::Hidden;
+    for (const Change& ch : c.before) v.At(ch.row, ch.column) = ch.cell;
+    Renderer r;
+    std::string sink;
+    r.Render(v, sink);
+    for (const Change& ch : c.changes) v.At(ch.row, ch.column) = ch.cell;
+    sink.clear();
+    r.Render(v, sink);
+    EXPECT_EQ(sink, Frame(c.body)) << c.what;
+  }
+}
+
+// What a terminal shows after the renderer's bytes: a narrow window that scrolls by one
+// row a step (the tree window), with scattered changes around it, always ends as the
+// buffer, the cursor where the buffer has it.
+TEST(RendererMoves, TerminalShowsTheBufferAfterNarrowScrolls) {
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(25, 80), vterm_free);
+  vterm_set_utf8(vt.get(), 1);
+  VTermScreen* screen = vterm_obtain_screen(vt.get());
+  vterm_screen_reset(screen, 1);
+  VideoBuffer v;
+  v.Shape = CursorShape::Line;
+  auto draw = [&](int top) {
+    for (int r = 4; r <= 18; ++r) {
+      int line = top + r;
+      for (int c = 48; c <= 74; ++c) v.At(r, c) = {' ', 0x70};
+      std::string text =
+          std::string(line % 7 == 0 ? 1 : 2, '\xb3') + "\xc3LEAF" + std::to_string(line % 10);
+      for (size_t k = 0; k < text.size(); ++k)
+        v.At(r, 48 + static_cast<int>(k)) = {static_cast<uint8_t>(text[k]), 0x70};
+    }
+    v.At(11, 48).Attr = 0x20;
+    v.At(3, 57 + top % 5).Ch = static_cast<uint8_t>('0' + top % 10);
+    v.CursorRow = 11;
+    v.CursorColumn = 48;
+  };
+  Renderer r;
+  for (int top = 0; top < 12; ++top) {
+    draw(top);
+    std::string sink;
+    r.Render(v, sink);
+    vterm_input_write(vt.get(), sink.data(), sink.size());
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &cell);
+        char32_t want = Cp437Glyph(v.At(row, col).Ch);
+        ASSERT_EQ(char32_t(cell.chars[0] == 0 ? U' ' : cell.chars[0]), want)
+            << "step " << top << " at " << row << "," << col;
+      }
+    }
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt.get()), &cursor);
+    EXPECT_EQ(cursor.row + 1, 11) << top;
+    EXPECT_EQ(cursor.col + 1, 48) << top;
+  }
+}
+
+}  // namespace
+}  // namespace pellmar::platform
