@@ -182,7 +182,8 @@ bool EditorBar(const Session& s) {
 
 BarState MapState(const Session& s, BarState state) {
   if (state < BarState::Plain || state > BarState::Ctrl) return state;
-  if (s.input.EditorWindow == EditorKind::FullEdit || s.input.EditorWindow == EditorKind::WindowEdit) {
+  if (s.input.EditorWindow == EditorKind::FullEdit ||
+      s.input.EditorWindow == EditorKind::WindowEdit) {
     static constexpr BarState EditorStates[5] = {BarState::Message, BarState::EditorPlain, BarState::EditorAlt,
                                                  BarState::EditorShift, BarState::EditorCtrl};
     return EditorStates[static_cast<int>(state)];
