@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "platform/names.hpp"
@@ -16,9 +17,22 @@ namespace pellmar::platform {
 
 namespace {
 
+// Eight bytes at a time: DOS names are at most 12 bytes, host names rarely much longer.
 uint64_t HashName(std::string_view s) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  for (size_t k = 0; k < n; ++k) w |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ULL;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
   return h ^ (h >> 29);
 }
 
@@ -28,8 +42,7 @@ void NameIndex::Reserve(size_t n) {
   if (slots_.empty() && n > 0) {
     size_t cap = 16;
     while (cap < n * 2) cap <<= 1;
-    slots_.assign(cap, kEmpty);
-    tags_.assign(cap, 0);
+    slots_.assign(cap, Slot{kEmpty, 0});
   }
 }
 
@@ -39,47 +52,45 @@ int64_t NameIndex::Find(std::string_view name, const std::vector<DirEntry>& entr
   uint64_t h = HashName(name);
   uint32_t tag = uint32_t(h >> 32);
   for (size_t k = h & mask;; k = (k + 1) & mask) {
-    uint32_t v = slots_[k];
-    if (v == kEmpty) return -1;
-    if (v != kGone && tags_[k] == tag && entries[v].*field_ == name) return v;
+    Slot slot = slots_[k];
+    if (slot.entry == kEmpty) return -1;
+    if (slot.entry != kGone && slot.tag == tag && entries[slot.entry].*field_ == name) {
+      return slot.entry;
+    }
   }
 }
 
-void NameIndex::Grow(const std::vector<DirEntry>& entries) {
-  std::vector<uint32_t> old = std::move(slots_);
+void NameIndex::Grow(const std::vector<DirEntry>& entries, size_t more) {
+  std::vector<Slot> old = std::move(slots_);
   size_t live = 0;
-  for (uint32_t v : old) live += v < kGone;
+  for (Slot slot : old) live += slot.entry < kGone;
   size_t cap = 16;
-  while (cap < (live + 1) * 4) cap <<= 1;
-  slots_.assign(cap, kEmpty);
-  tags_.assign(cap, 0);
+  while (cap < (live + more) * 4) cap <<= 1;
+  slots_.assign(cap, Slot{kEmpty, 0});
   filled_ = 0;
   size_t mask = cap - 1;
-  for (uint32_t v : old) {
-    if (v >= kGone) continue;
-    uint64_t h = HashName(entries[v].*field_);
+  for (Slot slot : old) {
+    if (slot.entry >= kGone) continue;
+    uint64_t h = HashName(entries[slot.entry].*field_);
     size_t k = h & mask;
-    while (slots_[k] != kEmpty) k = (k + 1) & mask;
-    slots_[k] = v;
-    tags_[k] = uint32_t(h >> 32);
+    while (slots_[k].entry != kEmpty) k = (k + 1) & mask;
+    slots_[k] = Slot{slot.entry, uint32_t(h >> 32)};
     ++filled_;
   }
 }
 
-bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
-  if (slots_.empty() || (filled_ + 1) * 2 > slots_.size()) Grow(entries);
+bool NameIndex::Place(uint32_t i, uint64_t h, const std::vector<DirEntry>& entries) {
   std::string_view name = entries[i].*field_;
   size_t mask = slots_.size() - 1;
   size_t free = SIZE_MAX;
-  uint64_t h = HashName(name);
   uint32_t tag = uint32_t(h >> 32);
   size_t k = h & mask;
   for (;; k = (k + 1) & mask) {
-    uint32_t v = slots_[k];
-    if (v == kEmpty) break;
-    if (v == kGone) {
+    Slot slot = slots_[k];
+    if (slot.entry == kEmpty) break;
+    if (slot.entry == kGone) {
       if (free == SIZE_MAX) free = k;
-    } else if (tags_[k] == tag && entries[v].*field_ == name) {
+    } else if (slot.tag == tag && entries[slot.entry].*field_ == name) {
       return false;
     }
   }
@@ -87,9 +98,34 @@ bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
     free = k;
     ++filled_;
   }
-  slots_[free] = i;
-  tags_[free] = tag;
+  slots_[free] = Slot{i, tag};
   return true;
+}
+
+bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
+  if (slots_.empty() || (filled_ + 1) * 2 > slots_.size()) Grow(entries);
+  return Place(i, HashName(entries[i].*field_), entries);
+}
+
+void NameIndex::InsertAll(const std::vector<uint32_t>& ids, const std::vector<DirEntry>& entries,
+                          std::vector<uint32_t>& clashes) {
+  if (ids.empty()) return;
+  if (slots_.empty() || (filled_ + ids.size()) * 2 > slots_.size()) Grow(entries, ids.size());
+  // The slot of each name is fetched this many names before it is needed.
+  constexpr size_t kAhead = 16;
+  std::array<uint64_t, kAhead> hashes;
+  const size_t mask = slots_.size() - 1;
+  for (size_t k = 0; k < ids.size() + kAhead; ++k) {
+    if (k >= kAhead) {
+      size_t j = k - kAhead;  // its hash sits where that of k goes next
+      if (!Place(ids[j], hashes[j % kAhead], entries)) clashes.push_back(ids[j]);
+    }
+    if (k < ids.size()) {
+      uint64_t h = HashName(entries[ids[k]].*field_);
+      __builtin_prefetch(&slots_[h & mask], 1);
+      hashes[k % kAhead] = h;
+    }
+  }
 }
 
 void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entries) {
@@ -98,10 +134,10 @@ void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entrie
   uint64_t h = HashName(name);
   uint32_t tag = uint32_t(h >> 32);
   for (size_t k = h & mask;; k = (k + 1) & mask) {
-    uint32_t v = slots_[k];
-    if (v == kEmpty) return;
-    if (v != kGone && tags_[k] == tag && entries[v].*field_ == name) {
-      slots_[k] = kGone;
+    Slot slot = slots_[k];
+    if (slot.entry == kEmpty) return;
+    if (slot.entry != kGone && slot.tag == tag && entries[slot.entry].*field_ == name) {
+      slots_[k].entry = kGone;
       return;
     }
   }
@@ -219,16 +255,27 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   auto map = std::make_shared<DirMap>();
   map->book_ = std::move(book);
   auto& entries = map->entries_;
-  entries.reserve(64);
+  // The names are gathered in one block first, so that the list is made at its final
+  // size: grown entry by entry, a list of 100,000 would be moved some seventeen times.
+  std::string names;
+  std::vector<uint32_t> ends;
+  std::vector<uint8_t> types;
   errno = 0;
   while (dirent* e = readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    entries.push_back(DirEntry{n, {}, e->d_type, false});
+    names += n;
+    ends.push_back(uint32_t(names.size()));
+    types.push_back(e->d_type);
   }
   closedir(d);
+  entries.reserve(ends.size());
+  for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) {
+    entries.push_back(DirEntry{names.substr(start, ends[k] - start), {}, types[k], false});
+  }
 
   const uint32_t count = uint32_t(entries.size());
+  const HostNames hosts{&entries, names, &ends};
   map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
@@ -256,27 +303,22 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
   }
 
   // Plain names; of names that differ only in case the first in byte order keeps it.
-  std::vector<uint32_t> pending;
+  std::vector<uint32_t> pending, plain, clashes;
   for (uint32_t i = 0; i < count; ++i) {
     if (sticky[i]) continue;
-    std::string plain = PlainShortName(entries[i].host);
-    if (plain.empty()) {
-      pending.push_back(i);
-      continue;
-    }
-    int64_t found = map->dosIndex_.Find(plain, entries);
-    if (found < 0) {
-      entries[i].dos = std::move(plain);
-      map->dosIndex_.Insert(i, entries);
-      continue;
-    }
+    entries[i].dos = PlainShortName(hosts(i));
+    (entries[i].dos.empty() ? pending : plain).push_back(i);
+  }
+  map->dosIndex_.InsertAll(plain, entries, clashes);
+  for (uint32_t i : clashes) {
+    int64_t found = map->dosIndex_.Find(entries[i].dos, entries);
     uint32_t holder = uint32_t(found);
     if (sticky[holder] || entries[holder].host < entries[i].host) {
+      entries[i].dos.clear();
       pending.push_back(i);
       continue;
     }
-    map->dosIndex_.Erase(plain, entries);
-    entries[i].dos = std::move(entries[holder].dos);
+    map->dosIndex_.Erase(entries[i].dos, entries);
     entries[holder].dos.clear();
     map->dosIndex_.Insert(i, entries);
     pending.push_back(holder);
@@ -292,94 +334,173 @@ std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previou
       map->Book().Hold(key, n);
     }
   }
-  map->AssignAliases(pending, false);
+  map->AssignAliases(pending, false, hosts);
 
   return map;
 }
 
 namespace {
 
-// Orders names by their bytes. The names of a large directory often share a long
-// beginning ("Report 000001 ..."), so the first eight bytes after the common beginning
-// are compared as one number before the rest.
-void SortByHostName(std::vector<uint32_t>& order, const std::vector<DirEntry>& entries) {
-  if (order.size() < 2) return;
-  std::string_view first = entries[order[0]].host;
-  size_t common = first.size();
-  for (uint32_t i : order) {
-    std::string_view h = entries[i].host;
-    size_t k = 0, n = std::min(common, h.size());
-    while (k < n && h[k] == first[k]) ++k;
-    common = k;
+// The bytes of h from at as one big-endian number, zeros past its end: the numbers of
+// two names compare as those bytes do.
+uint64_t Chunk(std::string_view h, size_t at) {
+  if (at + 8 <= h.size()) {
+    uint64_t w;
+    std::memcpy(&w, h.data() + at, 8);
+    return __builtin_bswap64(w);
   }
-  struct Key {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(order.size());
-  for (uint32_t i : order) {
-    std::string_view h = entries[i].host;
-    uint64_t p = 0;
-    for (size_t k = 0; k < 8; ++k) {
-      p = p << 8 | (common + k < h.size() ? static_cast<unsigned char>(h[common + k]) : 0);
-    }
-    keys.push_back({p, i});
+  uint64_t w = 0;
+  for (size_t k = 0; k < 8; ++k) {
+    w = w << 8 | (at + k < h.size() ? static_cast<unsigned char>(h[at + k]) : 0);
   }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return entries[a.index].host < entries[b.index].host;
-  });
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].index;
+  return w;
 }
+
+struct SortKey {
+  uint64_t chunk;
+  uint32_t pos;  // into the list being ordered
+};
+
+// The length of the beginning that all names of keys[first, last) share, given that
+// they share at least their first `at` bytes.
+template <typename NameOf>
+size_t SharedLength(const std::vector<SortKey>& keys, size_t first, size_t last, size_t at,
+                    const NameOf& nameOf) {
+  std::string_view f = nameOf(keys[first].pos);
+  size_t common = f.size();
+  for (size_t k = first + 1; k < last && common > at; ++k) {
+    std::string_view h = nameOf(keys[k].pos);
+    size_t j = at, n = std::min(common, h.size());
+    while (j < n && h[j] == f[j]) ++j;
+    common = j;
+  }
+  return common;
+}
+
+// Orders keys[first, last), whose names share their first `at` bytes, by the bytes of
+// the names: eight bytes at a time as numbers, and for the names that tie there, once
+// more from the end of what they all share. Names never hold a NUL, so names that tie
+// on eight bytes all go on past them; the names of a large directory often share a long
+// beginning ("Report 000001 ..."), which this passes over once per run of ties instead
+// of in every comparison.
+template <typename NameOf>
+void SortFrom(std::vector<SortKey>& keys, size_t first, size_t last, size_t at,
+              const NameOf& nameOf) {
+  for (size_t k = first; k < last; ++k) keys[k].chunk = Chunk(nameOf(keys[k].pos), at);
+  std::sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
+            [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
+  for (size_t run = first; run < last;) {
+    size_t end = run + 1;
+    while (end < last && keys[end].chunk == keys[run].chunk) ++end;
+    if (end - run > 1) {
+      size_t shared = SharedLength(keys, run, end, at + 8, nameOf);
+      // Equal names (which a directory cannot hold) would share everything.
+      if (shared > at) SortFrom(keys, run, end, shared, nameOf);
+    }
+    run = end;
+  }
+}
+
+// The positions of names in byte order of the names.
+template <typename NameOf>
+std::vector<uint32_t> ByteOrder(size_t count, const NameOf& nameOf) {
+  std::vector<SortKey> keys(count);
+  for (size_t k = 0; k < count; ++k) keys[k] = SortKey{0, uint32_t(k)};
+  if (count > 1) SortFrom(keys, 0, count, SharedLength(keys, 0, count, 0, nameOf), nameOf);
+  std::vector<uint32_t> order(count);
+  for (size_t k = 0; k < count; ++k) order[k] = keys[k].pos;
+  return order;
+}
+
+// Hands out alias numbers for stems. An alias keeps fewer characters of its base as its
+// number grows, so stems that differ only past those characters share numbers: numbers
+// are held per base as the alias shows it, one key per digit count. Numbers are only
+// ever taken during a run, so a digit count found full for a stem stays full for it;
+// the numberer remembers that, and the held numbers of each count, for the stem it was
+// last asked about.
+class Numberer {
+ public:
+  explicit Numberer(AliasBook& book) : book_(book) {}
+  // The lowest number never held for stem, now held; 0 when every number is taken.
+  uint32_t Take(const AliasStem& stem) {
+    static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
+    static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
+    if (!haveLast_ || !(stem == last_)) {
+      runs_ = {};
+      firstDigits_ = 1;
+      last_ = stem;
+      haveLast_ = true;
+    }
+    for (size_t digits = firstDigits_; digits <= 7;) {
+      if (runs_[digits] == nullptr) {
+        key_.assign(stem.Base().substr(0, 7 - digits));
+        key_ += '.';
+        key_ += stem.Ext();
+        runs_[digits] = &book_.RunsOf(key_);
+      }
+      uint32_t n = AliasBook::FirstFreeIn(*runs_[digits], kLow[digits], kHigh[digits]);
+      if (n == 0) {
+        firstDigits_ = ++digits;
+        continue;
+      }
+      AliasBook::HoldIn(*runs_[digits], n);
+      return n;
+    }
+    return 0;
+  }
+
+ private:
+  AliasBook& book_;
+  std::array<AliasBook::Runs*, 8> runs_{};
+  size_t firstDigits_ = 1;
+  AliasStem last_;
+  bool haveLast_ = false;
+  std::string key_;
+};
 
 }  // namespace
 
-void DirMap::AssignAliases(std::vector<uint32_t>& pending, bool record) {
+void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record,
+                           const HostNames& hosts) {
   if (pending.empty()) return;
-  SortByHostName(pending, entries_);
   AliasBook& book = Book();
-  // An alias keeps fewer characters of its base as its number grows, so stems that
-  // differ only past those characters share numbers: numbers are held per base as the
-  // alias shows it, one key per digit count. Numbers are only ever taken during a run,
-  // so a digit count found full for a stem stays full for it.
-  static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
-  static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
-  std::array<AliasBook::Runs*, 8> runs{};
-  std::string key;
-  size_t firstDigits = 1;
-  AliasStem last;
-  bool haveLast = false;
-  for (uint32_t i : pending) {
-    AliasStem stem = MakeAliasStem(entries_[i].host);
-    if (!haveLast || stem.base != last.base || stem.ext != last.ext) {
-      runs = {};
-      firstDigits = 1;
-      last = stem;
-      haveLast = true;
+  // The entries are read in list order, once: their stems, then their names in byte
+  // order; numbers are handed out in that order, and the aliases written in list order.
+  std::vector<AliasStem> stems(pending.size());
+  for (size_t k = 0; k < pending.size(); ++k) stems[k] = MakeAliasStem(hosts(pending[k]));
+  std::vector<uint32_t> order =
+      ByteOrder(pending.size(), [&](uint32_t k) { return hosts(pending[k]); });
+  std::vector<uint32_t> numbers(pending.size(), 0);
+  Numberer numberer(book);
+  for (uint32_t k : order) numbers[k] = numberer.Take(stems[k]);
+  std::vector<uint32_t> given, clashes;
+  given.reserve(pending.size());
+  for (size_t k = 0; k < pending.size(); ++k) {
+    if (numbers[k] == 0) continue;  // with every number taken the entry stays without a DOS name
+    entries_[pending[k]].dos = FormatAlias(stems[k], numbers[k]);
+    given.push_back(pending[k]);
+  }
+  dosIndex_.InsertAll(given, entries_, clashes);
+  for (uint32_t i : clashes) entries_[i].dos.clear();
+  if (record) {
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const DirEntry& e = entries_[pending[k]];
+      if (numbers[k] != 0 && !e.dos.empty()) book.SetNumber(e.host, numbers[k]);
     }
+  }
+  // Every name of the alias form present here holds its number, so an alias just handed
+  // out is free; should a name hold it all the same, the entry takes the next number.
+  for (uint32_t i : clashes) {
+    size_t k = size_t(std::find(pending.begin(), pending.end(), i) - pending.begin());
     DirEntry& e = entries_[i];
-    for (size_t digits = firstDigits; digits <= 7;) {
-      if (runs[digits] == nullptr) {
-        key.assign(stem.base, 0, std::min(stem.base.size(), 7 - digits));
-        key += '.';
-        key += stem.ext;
-        runs[digits] = &book.RunsOf(key);
-      }
-      uint32_t n = AliasBook::FirstFreeIn(*runs[digits], kLow[digits], kHigh[digits]);
-      if (n == 0) {
-        firstDigits = ++digits;
-        continue;
-      }
-      e.dos = FormatAlias(stem, n);
-      AliasBook::HoldIn(*runs[digits], n);
+    while (uint32_t n = numberer.Take(stems[k])) {
+      e.dos = FormatAlias(stems[k], n);
       if (dosIndex_.Insert(i, entries_)) {
         if (record) book.SetNumber(e.host, n);
         break;
       }
       e.dos.clear();
     }
-    // With every number taken the entry stays without a DOS name.
   }
 }
 
@@ -447,7 +568,7 @@ std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) 
   if (!given) {
     e.dos.clear();
     std::vector<uint32_t> one{i};
-    AssignAliases(one, true);
+    AssignAliases(one, true, HostNames{&entries_});
   }
   hostIndex_.Insert(i, entries_);
   if (foldedBuilt_) ++folded_[FoldHostName(entries_[i].host)];

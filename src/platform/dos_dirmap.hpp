@@ -46,17 +46,28 @@ class NameIndex {
   int64_t Find(std::string_view name, const std::vector<DirEntry>& entries) const;
   // Adds entry i under its name; false when that name is already present.
   bool Insert(uint32_t i, const std::vector<DirEntry>& entries);
+  // Adds the entries ids under their names, in that order, reading ahead of the one it
+  // adds (a large table lies mostly outside the cache); the entries whose names were
+  // present already go to clashes.
+  void InsertAll(const std::vector<uint32_t>& ids, const std::vector<DirEntry>& entries,
+                 std::vector<uint32_t>& clashes);
   void Erase(std::string_view name, const std::vector<DirEntry>& entries);
   bool Empty() const { return slots_.empty(); }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFF, kGone = 0xFFFFFFFE;
-  void Grow(const std::vector<DirEntry>& entries);
+  // An entry number beside the high half of its name's hash: a probe reads the entry
+  // only when the tag matches, so a lookup in a large directory touches few entries, and
+  // the two share one cache line.
+  struct Slot {
+    uint32_t entry;
+    uint32_t tag;
+  };
+  // Makes room for at least `more` further names.
+  void Grow(const std::vector<DirEntry>& entries, size_t more = 1);
+  bool Place(uint32_t i, uint64_t hash, const std::vector<DirEntry>& entries);
   std::string DirEntry::*field_;
-  std::vector<uint32_t> slots_;
-  // The high half of each slot's hash: a probe reads the entry only when it matches, so
-  // a lookup in a large directory touches few entries.
-  std::vector<uint32_t> tags_;
+  std::vector<Slot> slots_;
   size_t filled_ = 0;  // slots not empty (gone ones included)
 };
 
@@ -137,9 +148,22 @@ class DirMap {
 
  private:
   void IndexHosts();
+  // Where the host names of the entries are read: a read has them in one block, in
+  // list order, which is faster to go through than the entries.
+  struct HostNames {
+    const std::vector<DirEntry>* entries = nullptr;
+    // When not empty: the names one after another, and where each one ends.
+    std::string_view block;
+    const std::vector<uint32_t>* ends = nullptr;
+    std::string_view operator()(uint32_t i) const {
+      if (block.empty()) return (*entries)[i].host;
+      uint32_t start = i == 0 ? 0 : (*ends)[i - 1];
+      return block.substr(start, (*ends)[i] - start);
+    }
+  };
   // Gives the pending entries aliases; record keeps their numbers in the book at once
   // (a read leaves that to SnapshotNumbers when its map is dropped).
-  void AssignAliases(std::vector<uint32_t>& pending, bool record);
+  void AssignAliases(const std::vector<uint32_t>& pending, bool record, const HostNames& hosts);
   // Gives entry i the alias stem(host)~n when no present name holds it.
   bool TakeAlias(uint32_t i, uint32_t n);
   AliasBook& Book();

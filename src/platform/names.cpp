@@ -242,21 +242,21 @@ AliasStem MakeAliasStem(std::string_view host) {
     namePart = nameText;
     extPart = extText;
   }
-  char base[8], ext[3];
+  AliasStem s;
   size_t nb = 0, ne = 0;
   for (unsigned char c : namePart) {
-    if (nb == 8) break;
-    if (IsDosNameChar(c)) base[nb++] = char(DosUpper(c));
+    if (nb == sizeof s.baseText) break;
+    if (IsDosNameChar(c)) s.baseText[nb++] = char(DosUpper(c));
   }
   for (unsigned char c : extPart) {
-    if (ne == 3) break;
-    if (IsDosNameChar(c)) ext[ne++] = char(DosUpper(c));
+    if (ne == sizeof s.extText) break;
+    if (IsDosNameChar(c)) s.extText[ne++] = char(DosUpper(c));
   }
-  if (nb == 0) base[nb++] = '_';
-  if (static_cast<unsigned char>(base[0]) == 0xE5) base[0] = '_';  // the deleted-entry marker
-  AliasStem s;
-  s.base.assign(base, nb);
-  s.ext.assign(ext, ne);
+  if (nb == 0) s.baseText[nb++] = '_';
+  // The deleted-entry marker cannot begin a name.
+  if (static_cast<unsigned char>(s.baseText[0]) == 0xE5) s.baseText[0] = '_';
+  s.baseLength = uint8_t(nb);
+  s.extLength = uint8_t(ne);
   return s;
 }
 
@@ -305,15 +305,17 @@ std::string FormatAlias(const AliasStem& stem, uint32_t n) {
   if (n != 0 || d > 7) return {};
   tail[len++] = '~';
   while (d > 0) tail[len++] = digits[--d];
-  std::string r;
-  r.reserve(12);
-  r.append(stem.base, 0, std::min(stem.base.size(), size_t(8 - len)));
-  r.append(tail, size_t(len));
-  if (!stem.ext.empty()) {
-    r += '.';
-    r += stem.ext;
+  char r[12];
+  size_t n0 = std::min<size_t>(stem.baseLength, size_t(8 - len)), k = n0;
+  std::memcpy(r, stem.baseText, n0);
+  std::memcpy(r + k, tail, size_t(len));
+  k += size_t(len);
+  if (stem.extLength != 0) {
+    r[k++] = '.';
+    std::memcpy(r + k, stem.extText, stem.extLength);
+    k += stem.extLength;
   }
-  return r;
+  return std::string(r, k);
 }
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }

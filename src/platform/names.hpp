@@ -51,10 +51,16 @@ std::string PlainShortName(std::string_view host);
 
 // Alias stem of a host name: invalid characters dropped, leading dots removed, the name
 // part (before the last dot) and the extension (first three characters after it).
-// An empty name part becomes "_".
+// An empty name part becomes "_". A fixed record: the stems of a large directory lie
+// together while its aliases are numbered.
 struct AliasStem {
-  std::string base;  // up to 8 characters, upper case
-  std::string ext;   // up to 3 characters, upper case
+  char baseText[8] = {};  // up to 8 characters, upper case
+  char extText[3] = {};   // up to 3 characters, upper case
+  uint8_t baseLength = 0;
+  uint8_t extLength = 0;
+  std::string_view Base() const { return {baseText, baseLength}; }
+  std::string_view Ext() const { return {extText, extLength}; }
+  bool operator==(const AliasStem&) const = default;
 };
 AliasStem MakeAliasStem(std::string_view host);
 // BASE~N.EXT with the base cut so that the name part stays within 8 characters;

@@ -104,6 +104,17 @@ TEST(DosNames, AliasesDependOnNamesNotOnCreationOrder) {
   EXPECT_EQ(na["LongFileName9.text"], "LONGF~12.TEX");
 }
 
+TEST(DosNames, NamesThatShareALongBeginningNumberInByteOrder) {
+  // Beyond the first eight bytes, and names that run on past the end of others.
+  const std::string stem = "A long file name number ";
+  const char* tails[] = {"1 ", "1", "10", "100", "10a", "2"};  // byte order of stem + tail + ".text"
+  TempTree t;
+  for (int i = 5; i >= 0; --i) t.Write(stem + tails[i] + ".text");
+  auto names = NamesOf(t);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(names[stem + tails[i] + ".text"], "ALONGF~" + std::to_string(i + 1) + ".TEX") << tails[i];
+}
+
 TEST(DosNames, StemsThatShareTheShortenedBaseShareNumbers) {
   // ABCDEF... and ABCDEG... number apart while the base keeps six characters; from ~10 on
   // both show as ABCDE~nn, so the numbers go on from one count.
