@@ -686,7 +686,10 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   DrawFrame(e);
   FetchLine(e, e.firstLine);
   if (request.InitialLine != 0) GoToLine(e, request.InitialLine);
-  if (e.FullScreen()) ui::FKeyBar(s, ui::BarState::Plain);
+  if (e.FullScreen() || e.kind == EditorKind::WindowEdit) {
+    s.input.BarStateShown.reset();
+    ui::FKeyBar(s, ui::BarState::Plain);
+  }
 
   while (!e.closing) Iterate(e);
   if (e.Editing()) StoreLine(e, true);

@@ -181,15 +181,16 @@ void DrawFrame(Editor& e) {
   std::string line =
       std::string(1, '\xC8') + std::string(static_cast<size_t>(right - left - 1), '\xCD') + '\xBC';
   ui::PutText(s, line, row, left, frame);
+  // Each key is followed by its label, as on the key bar, and one frame character apart
+  // from the next, so that all of them fit the narrow tree and description windows.
   int col = left + 2;
   for (const Hint& h : hints) {
-    std::string k = std::string(" ") + h.key;
-    std::string l = std::string(" ") + h.label + " ";
-    if (col + static_cast<int>(k.size() + l.size()) > right - 1) break;
+    std::string k = h.key, l = h.label;
+    if (col + static_cast<int>(k.size() + l.size()) > right) break;
     ui::PutText(s, k, row, col, key);
     col += static_cast<int>(k.size());
     ui::PutText(s, l, row, col, frame);
-    col += static_cast<int>(l.size());
+    col += static_cast<int>(l.size()) + 1;
   }
 }
 

@@ -4,10 +4,13 @@
 // is drawn anew.
 #include "panels/descriptions.hpp"
 
+#include <optional>
+
 #include "editor/editor.hpp"
 #include "panels/scan.hpp"
 #include "panels/status_panel.hpp"
 #include "session/session.hpp"
+#include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/messages.hpp"
 #include "ui/screen.hpp"
@@ -32,20 +35,31 @@ void EditDescription(Session& s) {
   const std::string file = DescriptionFileFor(s, PanelDirectory(s, s.ActiveP()));
   const int bottom = s.prog.PanelBottomRow;
   editor::EditResult r;
+  ui::FKeyBar(s, ui::BarState::Off);  // the panels' keys do not work in the window
   {
     ui::SavedCursor cursor = ui::SaveCursor(s);
     const uint8_t text = ui::SlotColor(s.screen, ui::Slot::EditorText);
     ui::Box room(s, {o.LeftColumn, DescriptionTop, o.RightColumn, bottom},
                  {.fill = text, .frame = text, .framed = false, .shadow = false});
+    // The editor's key bar goes on the last screen row while the window is open; what the
+    // DOS screen shows there comes back afterwards.
+    const int rows = s.screen.Video.ScreenRows;
+    std::optional<ui::Box> barRow;
+    if (rows > bottom) {
+      barRow.emplace(s, ui::Rect{1, rows, 80, rows},
+                     ui::BoxLook{.fill = 7, .frame = 7, .framed = false, .shadow = false});
+    }
     r = editor::EditFile(s, {.FileName = file,
                              .Kind = ui::EditorKind::WindowEdit,
                              .Top = DescriptionTop,
                              .Left = o.LeftColumn,
                              .Bottom = bottom,
                              .Right = o.RightColumn});
+    if (barRow) barRow->Close();
     room.Close();
     ui::RestoreCursor(s, cursor);
   }
+  s.input.BarStateShown.reset();  // the panels' bar comes back on their bottom row
   if (r.Error != ui::Msg{}) ui::ShowMessage(s, r.Error);
   DrawStatusPanel(s);
   // A new description file is listed by the panel of its directory.

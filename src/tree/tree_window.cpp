@@ -45,7 +45,9 @@ std::string TopLine(const TreeTable& t, char drive, int line, int width) {
   out.replace(0, std::min(out.size(), count.size()), count.substr(0, out.size()));
   std::string path = LineToPath(t, line);
   path = std::string(1, drive) + ":" + (path.empty() ? "\\" : path);
-  path = " " + ui::CutRight(path, width + 2 - 6) + " ";
+  // Cut to the window's width less six, and short enough to stand beside the count.
+  const int room = std::min(width + 2 - 6, width - static_cast<int>(count.size()) - 2);
+  path = " " + ui::CutRight(path, room) + " ";
   int at = std::max(static_cast<int>(count.size()), (width - static_cast<int>(path.size())) / 2);
   if (at + static_cast<int>(path.size()) <= width)
     out.replace(static_cast<size_t>(at), path.size(), path);

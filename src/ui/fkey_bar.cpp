@@ -173,14 +173,17 @@ void FillEditorLabels(Session& s, BarState state, LabelTable& t) {
   }
 }
 
-// The editor and the viewer carry their own bar on the last screen row.
+// The editor and the viewer carry their own bar on the last screen row; so does the
+// description window, whose bottom border lies on the panels' bar row.
 bool EditorBar(const Session& s) {
-  return s.input.EditorWindow == EditorKind::FullEdit || s.input.EditorWindow == EditorKind::View;
+  return s.input.EditorWindow == EditorKind::FullEdit || s.input.EditorWindow == EditorKind::View ||
+         s.input.EditorWindow == EditorKind::WindowEdit;
 }
 
 BarState MapState(const Session& s, BarState state) {
   if (state < BarState::Plain || state > BarState::Ctrl) return state;
-  if (s.input.EditorWindow == EditorKind::FullEdit) {
+  if (s.input.EditorWindow == EditorKind::FullEdit ||
+      s.input.EditorWindow == EditorKind::WindowEdit) {
     static constexpr BarState EditorStates[5] = {BarState::Message, BarState::EditorPlain, BarState::EditorAlt,
                                                  BarState::EditorShift, BarState::EditorCtrl};
     return EditorStates[static_cast<int>(state)];

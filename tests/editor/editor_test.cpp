@@ -485,7 +485,8 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
   std::string top = console.RowAtKey(console.shots.size(), 3),
               bottom = console.RowAtKey(console.shots.size(), 12);
   EXPECT_NE(top.find(" DESCRIPT.ION "), std::string::npos) << top;
-  EXPECT_NE(bottom.find(" F2 Save "), std::string::npos) << bottom;
+  for (const char* hint : {"F1Help", "F2Save", "CCtrLine", "F10Cancel"})
+    EXPECT_NE(bottom.find(hint), std::string::npos) << hint << " in " << bottom;
   // (Typing up to the margin scrolled the window by the one column the cursor stood past it.)
   EXPECT_EQ(console.RowAtKey(console.shots.size(), 4).substr(42, 29),
             " text that is longer than the");

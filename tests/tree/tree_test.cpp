@@ -25,6 +25,9 @@ TEST_F(ProgramTest, EmptyDriveGivesHeaderRootAndEndMarker) {
   // The window showed the tree with no directory lines, on the Root line.
   EXPECT_NE(LastScreen().find("Root"), std::string::npos);
   EXPECT_NE(LastScreen().find("C:\\"), std::string::npos);
+  // Every key of the window is named on its bottom border, narrow as it is.
+  for (const char* hint : {"F1Help", "F2Find", "F3Next", "F5Make"})
+    EXPECT_NE(LastScreen().find(hint), std::string::npos) << hint << "\n" << LastScreen();
 }
 
 TEST_F(ProgramTest, ScanDrawsTheTreeAndTheWindowMovesThePanel) {
@@ -71,6 +74,22 @@ TEST_F(ProgramTest, ExistingTreeFileIsUsedAndTheWindowOpensOnThePanelDirectory) 
   EXPECT_FALSE(Asked("Skip defined ignored directories?"));
   EXPECT_EQ(ReadHost(H("pellmar.tre")), tree);  // read, never written
   EXPECT_EQ(PanelPath(), "C:\\");
+}
+
+TEST_F(ProgramTest, TopLineNamesTheCursorDirectoryHoweverLongItsPath) {
+  MakeDir("aaaaaaaa/bbbbbbbb/cccccccc");
+  MakeDir("short");
+  for (int n : {1, 250}) {
+    for (int i = 0; i < n; ++i) MakeDir("many/d" + std::to_string(i));
+    // The count on the left leaves less room; the path still shows, cut with "..".
+    Keys(std::string(n == 1 ? "/<enter>" : "/<f5><enter>") + "ccc<esc>");
+    Run();
+    EXPECT_TRUE(Asked(n == 1 ? " C:\\AAAAAAAA\\BBBBBBBB\\C.. " : " C:\\AAAAAAAA\\BBBBBBBB\\.. "))
+        << LastScreen();
+    Keys("/sh<esc>");
+    Run();
+    EXPECT_TRUE(Asked(" C:\\SHORT ")) << LastScreen();
+  }
 }
 
 TEST_F(ProgramTest, WindowStartsOnTheRightBranchAndTypingFindsADirectory) {
