@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     reread = std::min(reread, Ms(a, b));
   }
   // `ls -U` includes starting a process (a few ms): shown, and the ratio taken as is.
-  printf("files %d: ls -U %.1f ms, name map load %.1f ms (%.2fx), panel scan %.1f ms, "
-         "read again after a change %.1f ms\n",
-         count, ls, load, load / ls, scan, reread);
+  printf(
+      "files %d: ls -U %.1f ms, name map load %.1f ms (%.2fx), panel scan %.1f ms, "
+      "read again after a change %.1f ms\n",
+      count, ls, load, load / ls, scan, reread);
   std::filesystem::remove_all(root);
   return load <= 2 * ls ? 0 : 2;
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "config/color_sets.hpp"
-#include "session/session.hpp"
 #include "editor/editor.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 
 namespace fs = std::filesystem;

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
 #include "fileops/tree_walker.hpp"
 #include "panels/scan.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 
 namespace fs = std::filesystem;
 using namespace pellmar;
@@ -111,15 +111,17 @@ int main(int argc, char** argv) {
   fileops::DialogUi dialogs(s);
   double best = 1e9, bestCp = 1e9;
   for (int round = 0; round < 3; ++round) {
-    bestCp = std::min(bestCp, Seconds([&] { Run("cp " + Quote(dir / "BIG.BIN") + " " + Quote(dir / "cp.bin")); }));
+    bestCp = std::min(bestCp, Seconds([&] {
+                        Run("cp " + Quote(dir / "BIG.BIN") + " " + Quote(dir / "cp.bin"));
+                      }));
     fs::remove(dir / "cp.bin");
     best = std::min(best, Seconds([&] {
-      if (fileops::CopyOneFile(s, dialogs, "C:\\BIG.BIN", "C:\\COPY.BIN", true, true) !=
-          fileops::Outcome::Done) {
-        std::fprintf(stderr, "copy failed\n");
-        std::exit(1);
-      }
-    }));
+                      if (fileops::CopyOneFile(s, dialogs, "C:\\BIG.BIN", "C:\\COPY.BIN", true,
+                                               true) != fileops::Outcome::Done) {
+                        std::fprintf(stderr, "copy failed\n");
+                        std::exit(1);
+                      }
+                    }));
     fs::remove(dir / "copy.bin");
     fs::remove(dir / "COPY.BIN");
   }
@@ -138,21 +140,25 @@ int main(int argc, char** argv) {
     fs::path sub = dir / "tree" / ("d" + std::to_string(d));
     fs::create_directories(sub);
     for (int f = 0; f < 100; ++f) {
-      std::ofstream(sub / ("f" + std::to_string(f) + ".txt")) << std::string(200 + f * 10, 'a' + d % 26);
+      std::ofstream(sub / ("f" + std::to_string(f) + ".txt"))
+          << std::string(200 + f * 10, 'a' + d % 26);
     }
   }
   // (c) 2,000 small files in one directory, for F5 and F6 on tagged files.
   fs::create_directories(dir / "files");
   for (int f = 0; f < 2000; ++f)
-    std::ofstream(dir / "files" / ("f" + std::to_string(f) + ".txt")) << std::string(100 + f % 500, 'x');
+    std::ofstream(dir / "files" / ("f" + std::to_string(f) + ".txt"))
+        << std::string(100 + f % 500, 'x');
   fs::create_directories(dir / "other");
   Session two(console, "C:" + dir.string() + ";D:" + (dir / "other").string());
   two.settings.ExpertMode = true;
   fileops::DialogUi twoDialogs(two);
-  Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "warm") + " && rm -r " + Quote(dir / "warm"));
+  Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "warm") + " && rm -r " +
+      Quote(dir / "warm"));
   std::vector<double> cpTree, xcopy, rmTree, wipe, cpFiles, f5, mvFiles, f6, cpRm, ymove;
   for (int round = 0; round < rounds; ++round) {
-    cpTree.push_back(Seconds([&] { Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "cptree")); }));
+    cpTree.push_back(
+        Seconds([&] { Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "cptree")); }));
     fileops::Outcome copied = fileops::Outcome::Done;
     xcopy.push_back(Seconds([&] {
       s.fileops.flags = fileops::FileOpFlags{};
@@ -163,26 +169,30 @@ int main(int argc, char** argv) {
     if (!std::getenv("FILEOPS_BENCH_NOSYNC")) Run("sync");
     rmTree.push_back(Seconds([&] { Run("rm -r " + Quote(dir / "cptree")); }));
     wipe.push_back(Seconds([&] {
-      (void)fileops::WalkTree(s, dialogs, "C:\\XTREE", "", fileops::WalkMode::Wipe);  // checked below
+      (void)fileops::WalkTree(s, dialogs, "C:\\XTREE", "",
+                              fileops::WalkMode::Wipe);  // checked below
     }));
     if (fs::exists(dir / "xtree")) fail("wipe");
 
     // F5 on 2,000 tagged files into another directory, the panel command itself.
     fs::create_directories(dir / "cpout");
-    cpFiles.push_back(Seconds([&] { Run("cp " + Quote(dir / "files") + "/* " + Quote(dir / "cpout")); }));
+    cpFiles.push_back(
+        Seconds([&] { Run("cp " + Quote(dir / "files") + "/* " + Quote(dir / "cpout")); }));
     fs::create_directories(dir / "out");
     TagAll(s, "C:\\FILES\\", "C:\\OUT\\");
     console.Push(13);  // the offered target: the other panel's directory
     if (std::getenv("FILEOPS_BENCH_MARK")) (void)!write(2, "F5>\n", 4);
     f5.push_back(Seconds([&] { fileops::CopyCommand(s); }));
     if (std::getenv("FILEOPS_BENCH_MARK")) (void)!write(2, "F5<\n", 4);
-    if (long n = std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()); n != 2000) {
+    if (long n = std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator());
+        n != 2000) {
       std::fprintf(stderr, "F5 copied %ld files of 2,000\n", n);
       fail("F5");
     }
     // F6 of those copies into another directory of the same drive.
     fs::create_directories(dir / "mvout");
-    mvFiles.push_back(Seconds([&] { Run("mv " + Quote(dir / "cpout") + "/* " + Quote(dir / "mvout")); }));
+    mvFiles.push_back(
+        Seconds([&] { Run("mv " + Quote(dir / "cpout") + "/* " + Quote(dir / "mvout")); }));
     fs::create_directories(dir / "moved");
     TagAll(s, "C:\\OUT\\", "C:\\MOVED\\");
     console.Push(13);
@@ -193,15 +203,16 @@ int main(int argc, char** argv) {
     for (const char* d : {"cpout", "mvout", "out", "moved"}) fs::remove_all(dir / d);
 
     // Ymove of the tree to another drive: copied there, then removed here.
-    Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "ytree") + " && cp -r " + Quote(dir / "tree") +
-        " " + Quote(dir / "ctree"));
+    Run("cp -r " + Quote(dir / "tree") + " " + Quote(dir / "ytree") + " && cp -r " +
+        Quote(dir / "tree") + " " + Quote(dir / "ctree"));
     cpRm.push_back(Seconds([&] {
       Run("cp -r " + Quote(dir / "ctree") + " " + Quote(dir / "other" / "ctree") + " && rm -r " +
           Quote(dir / "ctree"));
     }));
     ymove.push_back(Seconds([&] {
       two.fileops.flags = fileops::FileOpFlags{};
-      copied = fileops::WalkTree(two, twoDialogs, "C:\\YTREE", "D:\\YTREE", fileops::WalkMode::MoveTreeByCopy);
+      copied = fileops::WalkTree(two, twoDialogs, "C:\\YTREE", "D:\\YTREE",
+                                 fileops::WalkMode::MoveTreeByCopy);
     }));
     if (copied != fileops::Outcome::Done || fs::exists(dir / "ytree")) fail("structure move");
     fs::remove_all(dir / "other" / "ctree");
@@ -211,19 +222,21 @@ int main(int argc, char** argv) {
   rows.push_back({"wipe them, on disk", Median(wipe), Median(rmTree), 1.2, "rm -r"});
   rows.push_back({"F5 of 2,000 tagged files", Median(f5), Median(cpFiles), 1.2, "cp"});
   rows.push_back({"F6 of 2,000 tagged files", Median(f6), Median(mvFiles), 1.5, "mv"});
-  rows.push_back({"Ymove 10,000 to another drive", Median(ymove), Median(cpRm), 1.5, "cp -r; rm -r"});
+  rows.push_back(
+      {"Ymove 10,000 to another drive", Median(ymove), Median(cpRm), 1.5, "cp -r; rm -r"});
 
   std::error_code ec;
   fs::remove_all(dir, ec);
 
-  std::printf("\nmedians of %d rounds\n%-30s %10s %10s %8s %8s\n", rounds, "operation", "pellmar s", "tool s", "ratio", "target");
+  std::printf("\nmedians of %d rounds\n%-30s %10s %10s %8s %8s\n", rounds, "operation", "pellmar s",
+              "tool s", "ratio", "target");
   bool allOk = true;
   for (const auto& r : rows) {
     double ratio = r.ours / r.theirs;
     bool ok = ratio <= r.limit;
     allOk = allOk && ok;
-    std::printf("%-30s %10.3f %10.3f %8.2f %7.1fx %s (%s)\n", r.what.c_str(), r.ours, r.theirs, ratio,
-                r.limit, ok ? "ok" : "SLOW", r.tool.c_str());
+    std::printf("%-30s %10.3f %10.3f %8.2f %7.1fx %s (%s)\n", r.what.c_str(), r.ours, r.theirs,
+                ratio, r.limit, ok ? "ok" : "SLOW", r.tool.c_str());
   }
   return allOk ? 0 : 2;
 }

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "config/config_file.hpp"
-#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "panels/scan.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"
 

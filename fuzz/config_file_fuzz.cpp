@@ -22,12 +22,17 @@ void CheckRanges(const Settings& st) {
   Check(st.ColorMode >= 0 && st.ColorMode <= 2);
   Check(st.ScreenSaverMinutes >= 0 && st.ScreenSaverMinutes <= 9);
   Check(st.ActivePanel == 1 || st.ActivePanel == 2);
-  for (int side : {1, 2}) Check(std::string_view("ADEFSU").find(st.SortKey[side]) != std::string_view::npos);
-  Check(st.SavedFlagsLine.size() <= 32 && st.PrinterSetup.size() <= 19 && st.NetworkUserName.size() <= 8);
-  Check(st.Viewer1Command.size() <= 80 && st.Viewer2Command.size() <= 80 && st.EditorCommand.size() <= 80);
+  for (int side : {1, 2})
+    Check(std::string_view("ADEFSU").find(st.SortKey[side]) != std::string_view::npos);
+  Check(st.SavedFlagsLine.size() <= 32 && st.PrinterSetup.size() <= 19 &&
+        st.NetworkUserName.size() <= 8);
+  Check(st.Viewer1Command.size() <= 80 && st.Viewer2Command.size() <= 80 &&
+        st.EditorCommand.size() <= 80);
   Check(st.ScreenSaverPassword.size() <= 8 && st.MultiEditorCommand.size() <= 80);
-  for (const auto& a : st.ProgramAssociations) Check(a.Extension.size() <= 3 && a.Command.size() <= 64);
-  for (const auto& c : st.ColorAssociations) Check(c.Extension.size() <= 3 && c.Color >= 0 && c.Color <= 12);
+  for (const auto& a : st.ProgramAssociations)
+    Check(a.Extension.size() <= 3 && a.Command.size() <= 64);
+  for (const auto& c : st.ColorAssociations)
+    Check(c.Extension.size() <= 3 && c.Color >= 0 && c.Color <= 12);
   for (const auto& h : st.HotkeyCommands) Check(h.Text.size() <= 6 && h.Command.size() <= 64);
   for (const auto& d : st.IgnoredDirectories) Check(d.size() <= 26);
   for (uint8_t c : st.DriveColors) Check(c <= 7);

@@ -34,8 +34,10 @@ std::string Run(const std::string& script) {
   // The fuzzer's own timer signals interrupt the reads; they are not the end of the output.
   for (;;) {
     ssize_t n = read(out[0], buf, sizeof buf);
-    if (n > 0) got.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      got.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   close(out[0]);
   int status = 0;

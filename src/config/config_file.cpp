@@ -27,7 +27,9 @@ namespace {
 using platform::DosLower;
 using ui::Trim;
 
-std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+std::string Cut(std::string_view s, size_t n) {
+  return std::string(s.substr(0, std::min(n, s.size())));
+}
 
 std::string Pad(std::string_view s, size_t n) {
   std::string out = Cut(s, n);
@@ -121,7 +123,9 @@ constexpr FlagBool kFlagBools[] = {
 bool FlagValue(char c, BoolRule rule) { return rule == BoolRule::UnlessF ? c != 'F' : c == 'T'; }
 char FlagLetter(bool b) { return b ? 'T' : 'F'; }
 
-bool IsSortKey(char c) { return c == 'A' || c == 'D' || c == 'E' || c == 'F' || c == 'S' || c == 'U'; }
+bool IsSortKey(char c) {
+  return c == 'A' || c == 'D' || c == 'E' || c == 'F' || c == 'S' || c == 'U';
+}
 
 // The panel-state group as written when nothing better is known.
 char PanelGroupDefault(int pos) {
@@ -393,7 +397,8 @@ std::string FormatConfigText(const Settings& st, bool withPanelStates) {
   for (const auto& c : st.ColorAssociations)
     line(Pad(c.Extension, 3) + static_cast<char>(64 + std::clamp(c.Color, 0, 12)));
   line(ScrambleText(Cut(st.ScreenSaverPassword, 8), true));
-  for (const auto& h : st.HotkeyCommands) line(FlagLetter(h.Swap) + Pad(h.Text, 6) + Cut(h.Command, 64));
+  for (const auto& h : st.HotkeyCommands)
+    line(FlagLetter(h.Swap) + Pad(h.Text, 6) + Cut(h.Command, 64));
   for (size_t i = 0; i < 5; ++i) line(Cut(st.IgnoredDirectories[i], 26));
   line(std::to_string(st.LastLogStamp));
   std::string drives;
@@ -427,7 +432,8 @@ bool FileExists(Session& s, const std::string& path) {
 int ReadTextFile(Session& s, const std::string& path, std::string& text) {
   text.clear();
   int handle = -1;
-  int err = s.dos.Open(path, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), handle);
+  int err =
+      s.dos.Open(path, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), handle);
   if (err != platform::DosOk) return err;
   char buffer[16384];
   while (text.size() < MaxConfigFileBytes) {
@@ -557,7 +563,8 @@ bool SaveSettings(Session& s, bool withPanelStates) {
   uint8_t attr = platform::AttrArchive;
   if (s.dos.GetAttr(path, attr) == platform::DosOk && (attr & platform::AttrReadOnly)) return false;
   int handle = -1;
-  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk) return false;
+  if (s.dos.CreateSide(path, {.Replace = true, .Sync = true}, handle) != platform::DosOk)
+    return false;
   size_t done = 0;
   int werr = s.dos.Write(handle, text.data(), text.size(), done);
   if (werr != platform::DosOk || done != text.size()) {

@@ -21,9 +21,9 @@ namespace pellmar::config {
 
 // LoadSettings modes.
 enum : int {
-  LoadStartUp = 0,      // everything, including the panel-state group
-  LoadAfterSetup = 1,   // everything but the panel-state group (setup left without saving)
-  LoadAfterChild = 2,   // only the tables that were released while a child program ran
+  LoadStartUp = 0,     // everything, including the panel-state group
+  LoadAfterSetup = 1,  // everything but the panel-state group (setup left without saving)
+  LoadAfterChild = 2,  // only the tables that were released while a child program ran
 };
 
 constexpr int FlagsLineLength = 32;

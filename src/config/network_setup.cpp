@@ -1,7 +1,6 @@
 // The network set-up file.
 #include "config/network_setup.hpp"
 
-
 #include "config/settings.hpp"
 #include "platform/names.hpp"
 #include "session/session.hpp"
@@ -66,8 +65,9 @@ bool ReadNetworkSetup(Session& s) {
   if (!net.NetworkSharedDirectory.empty()) {
     platform::SearchRec rec;
     std::string log = WithBackslash(net.NetworkSharedDirectory) + s.prog.BaseName + ".LOG";
-    if (s.dos.FindFirst(log, platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem |
-                                 platform::AttrArchive,
+    if (s.dos.FindFirst(log,
+                        platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem |
+                            platform::AttrArchive,
                         rec) == platform::DosOk)
       net.CurrentLogStamp = static_cast<int32_t>(rec.Time);
   }

@@ -11,7 +11,7 @@ namespace pellmar::config {
 
 // The filter classes: set 0 is the executables class, sets 1 to 7 are FilterSets[0..6].
 inline constexpr std::array<const char*, 8> FilterSetNames = {"Execs", "WPs",  "DBs",  "SSs",
-                                                               "Pics",  "Zips", "Misc", "Other"};
+                                                              "Pics",  "Zips", "Misc", "Other"};
 inline constexpr std::string_view FilterSetLetters = "EWDSGCMO";
 
 struct ProgramAssociation {
@@ -78,7 +78,7 @@ struct Settings {
   std::array<HotkeyCommand, 10> HotkeyCommands;
   std::array<std::string, 10> IgnoredDirectories;
   int32_t LastLogStamp = 0;
-  std::array<uint8_t, 26> DriveColors{7, 7};  // A..Z, 0..7: 0 normal set, k set k + 2
+  std::array<uint8_t, 26> DriveColors{7, 7};              // A..Z, 0..7: 0 normal set, k set k + 2
   std::array<std::array<std::string, 16>, 7> FilterSets;  // W, D, S, G, C, M, O
   std::string MultiEditorCommand = "qxe /n";
   std::array<std::string, 26> QuickDirectories;

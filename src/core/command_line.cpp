@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "session/session.hpp"
 #include "core/startup.hpp"
+#include "session/session.hpp"
 #include "ui/line_input.hpp"
 
 namespace pellmar::core {

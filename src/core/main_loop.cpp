@@ -9,11 +9,11 @@
 #include "config/color_sets.hpp"
 #include "core/command_line.hpp"
 #include "core/panel_routine.hpp"
-#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "exec/run_command.hpp"
 #include "lists/history.hpp"
 #include "panels/display.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -162,7 +162,8 @@ void SwitchLines(Session& s) {
   ui::FieldCursor(s);
   if ((s.prog.ManyLines && s.prog.PanelBottomRow < 25) ||
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
-    s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+    s.prog.PanelBottomRow =
+        ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
   BlankCoveredPrompt(s);
 }
 
@@ -172,7 +173,8 @@ void ApplyResize(Session& s) {
   s.input.ResizePending = false;
   s.input.ResizeUnanswered = false;
   TakeScreenHeight(s);
-  s.prog.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  s.prog.PanelBottomRow =
+      ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
   BlankCoveredPrompt(s);
 }
 

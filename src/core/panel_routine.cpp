@@ -9,21 +9,20 @@
 #include <array>
 #include <string>
 
+#include "config/setup_dialog.hpp"
 #include "core/command_line.hpp"
 #include "core/main_loop.hpp"
-#include "config/setup_dialog.hpp"
-#include "session/session.hpp"
 #include "editor/help_viewer.hpp"
 #include "exec/run_command.hpp"
 #include "fileops/delete.hpp"
 #include "fileops/file_commands.hpp"
 #include "lists/history.hpp"
-#include "panels/batch_builder.hpp"
 #include "lists/network_log.hpp"
+#include "panels/batch_builder.hpp"
 #include "panels/compare.hpp"
 #include "panels/cursor.hpp"
-#include "panels/display.hpp"
 #include "panels/descriptions.hpp"
+#include "panels/display.hpp"
 #include "panels/filters.hpp"
 #include "panels/find_files.hpp"
 #include "panels/go_to.hpp"
@@ -34,6 +33,7 @@
 #include "panels/sort.hpp"
 #include "panels/tags.hpp"
 #include "platform/names.hpp"
+#include "session/session.hpp"
 #include "tree/tree_window.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
@@ -168,8 +168,7 @@ void ExitWith(Session& s, uint8_t codeValue) {
 }
 
 bool IsSearchKey(Session& s, uint8_t key, bool altKey) {
-  if (altKey)
-    return (key >= 'A' && key <= 'Z') || key == '-' || (key >= '0' && key <= '9');
+  if (altKey) return (key >= 'A' && key <= 'Z') || key == '-' || (key >= '0' && key <= '9');
   return !s.loop.QuickSearchText.empty() && (key == k::Backspace || (key >= 32 && key <= 126));
 }
 
@@ -300,12 +299,18 @@ constexpr KeyRow PanelKeys[] = {
     // Cursor commands.
     {{k::Up}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorUp(PanelOf(s, n)); }},
     {{k::Down}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorDown(PanelOf(s, n)); }},
-    {{k::PgUp}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorPageUp(PanelOf(s, n)); }},
-    {{k::PgDn}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorPageDown(PanelOf(s, n)); }},
+    {{k::PgUp},
+     For::Active,
+     [](Session& s, int n, uint8_t) { panels::CursorPageUp(PanelOf(s, n)); }},
+    {{k::PgDn},
+     For::Active,
+     [](Session& s, int n, uint8_t) { panels::CursorPageDown(PanelOf(s, n)); }},
     {{k::Home}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorHome(PanelOf(s, n)); }},
     {{k::End}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorEnd(PanelOf(s, n)); }},
     {{k::Left}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorLeft(PanelOf(s, n)); }},
-    {{k::Right}, For::Active, [](Session& s, int n, uint8_t) { panels::CursorRight(PanelOf(s, n)); }},
+    {{k::Right},
+     For::Active,
+     [](Session& s, int n, uint8_t) { panels::CursorRight(PanelOf(s, n)); }},
     {{k::CtrlPgUp}, For::Active, UpOneDirectory},
     {{k::CtrlPgDn}, For::Active, DownIntoDirectory},
     {{k::CtrlBackslash}, For::Active, [](Session& s, int n, uint8_t) { GoToRoot(s, n); }},
@@ -313,7 +318,8 @@ constexpr KeyRow PanelKeys[] = {
     // Panels on and off, swap, height, lines, the DOS screen.
     {{k::Tab}, For::Active, TabKey},
     {{k::SwitchPanels}, For::Active, [](Session& s, int, uint8_t) { SwitchPanels(s); }},
-    {{k::OtherPanelToggle}, For::Active,
+    {{k::OtherPanelToggle},
+     For::Active,
      [](Session& s, int, uint8_t key) {
        s.loop.PanelToggleRequest = s.prog.OtherPanel;
        ExitWith(s, key);
@@ -321,18 +327,26 @@ constexpr KeyRow PanelKeys[] = {
     {{k::CtrlF1}, For::Active, [](Session& s, int, uint8_t) { TogglePanelSide(s, 1); }},
     {{k::CtrlF2}, For::Active, [](Session& s, int, uint8_t) { TogglePanelSide(s, 2); }},
     {{k::CtrlU}, For::Active, [](Session& s, int, uint8_t) { SwapCommand(s); }},
-    {{k::CtrlQ, k::ShiftF9}, For::Active, [](Session& s, int, uint8_t) { ExitWith(s, k::ShiftF9); }},
+    {{k::CtrlQ, k::ShiftF9},
+     For::Active,
+     [](Session& s, int, uint8_t) { ExitWith(s, k::ShiftF9); }},
     {{k::AltF9}, For::Active, LinesKey},
-    {{k::PanelsCommand, k::ColorsChanged}, For::Active, [](Session& s, int, uint8_t key) { ExitWith(s, key); }},
+    {{k::PanelsCommand, k::ColorsChanged},
+     For::Active,
+     [](Session& s, int, uint8_t key) { ExitWith(s, key); }},
 
     // Panel modes.
     {{k::CtrlB, k::CtrlF6}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleBrowse(s); }},
     {{k::CtrlL, k::CtrlF7}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleStatus(s); }},
     {{k::CtrlV, k::CtrlF3}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleViewer(s); }},
-    {{k::CtrlW, k::CtrlF9}, For::Active, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
+    {{k::CtrlW, k::CtrlF9},
+     For::Active,
+     [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
     {{k::WidthLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
     {{k::WidthRight}, For::Right, [](Session& s, int n, uint8_t) { panels::ToggleWidth(s, n); }},
-    {{k::CtrlD, k::CtrlF8}, For::Active, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
+    {{k::CtrlD, k::CtrlF8},
+     For::Active,
+     [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
     {{k::DataLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
     {{k::DataRight}, For::Right, [](Session& s, int n, uint8_t) { panels::ToggleData(s, n); }},
     {{k::CtrlG}, For::Active, [](Session& s, int, uint8_t) { panels::ToggleGhost(s); }},
@@ -348,10 +362,12 @@ constexpr KeyRow PanelKeys[] = {
     {{k::InvertLeft}, For::Left, [](Session& s, int n, uint8_t) { panels::InvertTags(s, n); }},
     {{k::InvertRight}, For::Right, [](Session& s, int n, uint8_t) { panels::InvertTags(s, n); }},
     {{k::CtrlC, k::CtrlK}, For::Active, CompareKey},
-    {{k::CtrlS, k::SortAlt, k::SortAltSpace}, For::Active,
+    {{k::CtrlS, k::SortAlt, k::SortAltSpace},
+     For::Active,
      [](Session& s, int n, uint8_t) { panels::SortDialog(s, n); }},
     {{k::ShiftF1, k::ShiftF2}, For::Active, SortSideKey},
-    {{k::CtrlF, k::FilterAlt, k::FilterAltStar}, For::Active,
+    {{k::CtrlF, k::FilterAlt, k::FilterAltStar},
+     For::Active,
      [](Session& s, int n, uint8_t) { panels::FilterDialog(s, n); }},
 
     // File operations.
@@ -359,11 +375,17 @@ constexpr KeyRow PanelKeys[] = {
     {{k::F6}, For::Active, [](Session& s, int, uint8_t) { fileops::RenMovCommand(s); }},
     {{k::F7}, For::Active, [](Session& s, int, uint8_t) { fileops::MkDirCommand(s); }},
     {{k::F8}, For::Active, [](Session& s, int, uint8_t) { fileops::DeleteCommand(s); }},
-    {{k::CtrlA, k::ShiftF5}, For::Active, [](Session& s, int, uint8_t) { fileops::AttribCommand(s); }},
+    {{k::CtrlA, k::ShiftF5},
+     For::Active,
+     [](Session& s, int, uint8_t) { fileops::AttribCommand(s); }},
     {{k::ShiftF6}, For::Active, [](Session& s, int, uint8_t) { fileops::TouchCommand(s); }},
     {{k::ShiftF8}, For::Active, [](Session& s, int, uint8_t) { fileops::TotalCommand(s); }},
-    {{k::AltF5}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
-    {{k::AltF6}, For::Active, [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
+    {{k::AltF5},
+     For::Active,
+     [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::XcopyCommand); }},
+    {{k::AltF6},
+     For::Active,
+     [](Session& s, int, uint8_t) { NeedsOtherList(s, fileops::YmoveCommand); }},
     // Viewing, editing and running files, the batch builder, the user menus and the hotkeys.
     {{k::F3, k::AltF3, k::ShiftF3}, For::Active, ViewEditKey},
     {{k::F4, k::AltF4, k::ShiftF4}, For::Active, ViewEditKey},
@@ -383,16 +405,22 @@ constexpr KeyRow PanelKeys[] = {
     {{k::AltF2}, For::Active, [](Session& s, int, uint8_t) { panels::GoToDrive(s, 2); }},
     {{k::F9}, For::Active, QuickDirectoryKey},
     {{k::ShiftF7}, For::Active, [](Session& s, int n, uint8_t) { panels::PrintFiles(s, n); }},
-    {{k::ShiftF10}, For::Active,
+    {{k::ShiftF10},
+     For::Active,
      [](Session& s, int, uint8_t) {
        if (config::SetupMenu(s).colorsChanged) ExitWith(s, k::ColorsChanged);
      }},
 
     // The network log and the to-do file.
-    {{k::CtrlN}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
-    {{k::CtrlT}, For::Active, [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
+    {{k::CtrlN},
+     For::Active,
+     [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::NetworkLog); }},
+    {{k::CtrlT},
+     For::Active,
+     [](Session& s, int, uint8_t) { lists::OpenNoteFile(s, lists::NoteFile::Todo); }},
     // Find files and the last list of found files.
-    {{k::CtrlZ, k::AltF7}, For::Active,
+    {{k::CtrlZ, k::AltF7},
+     For::Active,
      [](Session& s, int, uint8_t key) { panels::FindFiles(s, key == k::CtrlZ); }},
     {{'?'}, For::Active, [](Session& s, int, uint8_t) { panels::LastFoundList(s); }},
     // The directory tree.
@@ -449,7 +477,8 @@ void PanelRoutine(Session& s, int n) {
       int row = p.Row + 2;
       int col = p.TextColumn + (p.Column - 1) * (p.EntryWidth + 1);
       auto attr = static_cast<uint8_t>(panels::PanelSlot(s, n, ui::Slot::CursorBar) | 0x80);
-      ui::PutText(s, dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8), row, col, attr);
+      ui::PutText(s, dot == std::string::npos ? t : ui::PadRight(t.substr(0, dot), 8), row, col,
+                  attr);
       if (dot != std::string::npos) ui::PutText(s, t.substr(dot + 1), row, col + 9, attr);
     }
     if (p.Visible) panels::DrawInfoLine(s, n);

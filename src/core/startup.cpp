@@ -9,13 +9,13 @@
 #include "config/config_file.hpp"
 #include "config/network_setup.hpp"
 #include "core/main_loop.hpp"
-#include "session/session.hpp"
 #include "lists/history.hpp"
 #include "panels/filters.hpp"
 #include "platform/host.hpp"
 #include "platform/program_path.hpp"
 #include "platform/start_args.hpp"
 #include "platform/terminal_console.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -134,7 +134,8 @@ int StartUp(Session& s, const std::vector<std::string>& args) {
   config::LoadSettings(s, config::LoadStartUp);
   if (s.settings.SwapDrive == 0) s.settings.SwapDrive = 'C';
   ui::SelectAttributeMap(s);
-  pr.PanelBottomRow = ComputePanelBottomRow(s.settings.FullHeightPanels, pr.ManyLines, s.video.Rows);
+  pr.PanelBottomRow =
+      ComputePanelBottomRow(s.settings.FullHeightPanels, pr.ManyLines, s.video.Rows);
   pr.OtherPanel = pr.ActivePanel == 1 ? 2 : 1;
   if (!s.settings.OtherPanelVisible) {
     auto& o = s.OtherP();
@@ -171,7 +172,8 @@ void AskNetworkUserName(Session& s) {
   const uint8_t text = ui::SlotColor(s.screen, ui::Slot::HelpText);
   const uint8_t frame = ui::SlotColor(s.screen, ui::Slot::HelpFrame);
   s.input.BarSuppressed = true;
-  ui::Box box(s, {7, 14, 74, 20}, {.title = " Pellmar Network User Name ", .fill = text, .frame = frame});
+  ui::Box box(s, {7, 14, 74, 20},
+              {.title = " Pellmar Network User Name ", .fill = text, .frame = frame});
   ui::LoadHelpQuartet(s);
   ui::PutText(s, "Pellmar has been set up for multiple network users.  Therefore", 15, 9, text);
   ui::PutText(s, "Pellmar requires a user name to identify you from other Pellmar", 16, 9, text);

@@ -3,10 +3,10 @@
 // (case, justification, shift, tabs) on the current line or every line of the block.
 #include <algorithm>
 
-#include "session/session.hpp"
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
 #include "fileops/copy_engine.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"

@@ -128,7 +128,8 @@ void DrawStatusLine(Editor& e) {
   std::string title;
   char frame = '\xCD';
   if (e.kind == EditorKind::TreeList && e.treeTitle) {
-    std::string inner = PadRight(e.treeTitle(e.line, width - 2), width - 2).substr(0, static_cast<size_t>(width - 2));
+    std::string inner = PadRight(e.treeTitle(e.line, width - 2), width - 2)
+                            .substr(0, static_cast<size_t>(width - 2));
     ui::PutText(s, "\xC9" + inner + "\xBB", e.statusRow, left, Color(s, Slot::DialogFrame));
     return;
   }

@@ -1,10 +1,10 @@
 // Opening the entry under the cursor in the internal editor or viewer.
 #include "editor/editor_entry.hpp"
 
-#include "session/session.hpp"
 #include "editor/editor.hpp"
 #include "panels/scan.hpp"
 #include "platform/keys.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
@@ -67,9 +67,11 @@ bool OpenEntryInternal(Session& s, int n, uint8_t key) {
     case k::ShiftF4: {
       if (!InternalEditor(s)) return false;
       std::string name;
-      bool cancelled = ui::PromptBox(s, " Edit file ", name,
-                                     {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
-                           .cancelled;
+      bool cancelled =
+          ui::PromptBox(
+              s, " Edit file ", name,
+              {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
+              .cancelled;
       if (cancelled || ui::Trim(name).empty()) return true;
       Open(s, s.dos.FullPath(ui::Trim(name)), ui::EditorKind::FullEdit);
       s.loop.EndRequest = true;

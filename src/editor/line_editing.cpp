@@ -4,8 +4,8 @@
 // character is ever dropped.
 #include <algorithm>
 
-#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
 

@@ -1,8 +1,8 @@
 // Printing the block or the whole text to a printer port, and the character chart.
 #include "config/config_file.hpp"
-#include "session/session.hpp"
 #include "editor/editor_impl.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/menus.hpp"
 #include "ui/screen.hpp"
@@ -40,7 +40,8 @@ void PrintText(Editor& e) {
 
 void AsciiChart(Editor& e) {
   Session& s = e.s;
-  int y1 = s.screen.Video.ScreenRows / 2 - 6, y2 = y1 + 13;  // the frame, two rows of column numbers, ten rows
+  int y1 = s.screen.Video.ScreenRows / 2 - 6,
+      y2 = y1 + 13;  // the frame, two rows of column numbers, ten rows
 
   uint8_t fill = ui::SlotColor(s.screen, ui::Slot::DialogFill),
           frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame),

@@ -16,17 +16,16 @@
 #include "platform/host.hpp"
 #include "platform/keys.hpp"
 #include "platform/shell_quote.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/messages.hpp"
-#include "session/session.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::exec {
 
 namespace {
-
 
 std::string FirstWordUpper(std::string_view text) {
   std::string t = ui::Trim(text);
@@ -58,7 +57,8 @@ struct Outcome {
 };
 
 // One run through the child runner. hostCommand is host text; batch a DOS path or empty.
-Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batch, bool useComspec) {
+Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batch,
+             bool useComspec) {
   platform::ChildSpec spec;
   spec.Command = hostCommand;
   spec.BatchFile = batch;
@@ -74,8 +74,10 @@ Outcome Exec(Session& s, const std::string& hostCommand, const std::string& batc
     return out;
   }
   if (r.DosError != platform::DosOk) {
-    ui::WriteConsole(s, "Unable to run " + (r.Interpreter.empty() ? std::string("the command interpreter")
-                                                                 : r.Interpreter) + "\r\n");
+    ui::WriteConsole(
+        s, "Unable to run " +
+               (r.Interpreter.empty() ? std::string("the command interpreter") : r.Interpreter) +
+               "\r\n");
     return out;
   }
   out.Started = true;

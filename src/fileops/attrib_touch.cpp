@@ -2,13 +2,13 @@
 // command (a file's date or time of day).
 #include <cstdio>
 
-#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
 #include "panels/cursor.hpp"
 #include "panels/tags.hpp"
 #include "platform/host.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
@@ -19,7 +19,6 @@ namespace pellmar::fileops {
 
 namespace {
 
-
 void HideOrUnhide(Session& s, panels::FileEntry& e) {
   const std::string path = DirOf(s, s.prog.ActivePanel) + NameOf(e);
   if (!EntryStillThere(s, path, e)) {
@@ -29,8 +28,9 @@ void HideOrUnhide(Session& s, panels::FileEntry& e) {
   uint8_t before = 0;
   if (s.dos.GetAttr(path, before) != platform::DosOk) before = static_cast<uint8_t>(e.Attr);
   bool hide = !(before & platform::AttrHidden);
-  if (!ui::AskYesNo(s, std::string(hide ? "H" : "Unh") + "ide directory?",
-                    {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::HideDirectory})) {
+  if (!ui::AskYesNo(
+          s, std::string(hide ? "H" : "Unh") + "ide directory?",
+          {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::HideDirectory})) {
     s.input.Cancelled = true;
     return;
   }
@@ -62,19 +62,30 @@ void AttribCommand(Session& s) {
     HideOrUnhide(s, *cur);
     return;
   }
-  uint8_t choice = AskChoice(s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
-                            {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
-                            static_cast<uint8_t>(s.fileops.LastAttribChoice), s.prog.ActivePanel, ui::Help::Attrib);
+  uint8_t choice = AskChoice(
+      s, std::string("Attribute file") + (tagged ? "s" : "") + "?",
+      {"Archive toggle", "Readonly toggle", "System toggle", "Hidden toggle", "Clear all"},
+      static_cast<uint8_t>(s.fileops.LastAttribChoice), s.prog.ActivePanel, ui::Help::Attrib);
   if (!choice) return;
   s.fileops.LastAttribChoice = static_cast<char>(choice);
   uint8_t bit = 0;
   switch (choice) {
-    case 'A': bit = platform::AttrArchive; break;
-    case 'R': bit = platform::AttrReadOnly; break;
-    case 'S': bit = platform::AttrSystem; break;
-    case 'H': bit = platform::AttrHidden; break;
-    case 'C': break;
-    default: return;
+    case 'A':
+      bit = platform::AttrArchive;
+      break;
+    case 'R':
+      bit = platform::AttrReadOnly;
+      break;
+    case 'S':
+      bit = platform::AttrSystem;
+      break;
+    case 'H':
+      bit = platform::AttrHidden;
+      break;
+    case 'C':
+      break;
+    default:
+      return;
   }
   const std::string dir = DirOf(s, s.prog.ActivePanel);
   std::vector<int> set = OperationSet(s, tagged);
@@ -84,7 +95,8 @@ void AttribCommand(Session& s) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, i);
     uint8_t old = static_cast<uint8_t>(e.Attr & 0x27);
     uint8_t now = choice == 'C' ? 0 : static_cast<uint8_t>(old ^ bit);
-    if (EntryStillThere(s, dir + NameOf(e), e) && s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
+    if (EntryStillThere(s, dir + NameOf(e), e) &&
+        s.dos.SetAttr(dir + NameOf(e), now) == platform::DosOk) {
       e.Attr = static_cast<uint16_t>((e.Attr & ~0x27) | now);
       e.Tagged = false;
       if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -132,7 +144,8 @@ int DaysIn(int month, int year) {
 bool ParseTouchAnswer(const std::string& text, bool date, platform::DosDateTime& t) {
   if (date) {
     int m, d, y;
-    if (text.size() != 10 || !Digits(text, 0, 2, m) || !Digits(text, 3, 2, d) || !Digits(text, 6, 4, y))
+    if (text.size() != 10 || !Digits(text, 0, 2, m) || !Digits(text, 3, 2, d) ||
+        !Digits(text, 6, 4, y))
       return false;
     if (m < 1 || m > 12 || y < 1980 || y > 2107 || d < 1 || d > DaysIn(m, y)) return false;
     t.Month = m;
@@ -141,7 +154,8 @@ bool ParseTouchAnswer(const std::string& text, bool date, platform::DosDateTime&
     return true;
   }
   int h, mi, se;
-  if (text.size() != 8 || !Digits(text, 0, 2, h) || !Digits(text, 3, 2, mi) || !Digits(text, 6, 2, se))
+  if (text.size() != 8 || !Digits(text, 0, 2, h) || !Digits(text, 3, 2, mi) ||
+      !Digits(text, 6, 2, se))
     return false;
   if (h > 23 || mi > 59 || se > 59) return false;
   t.Hour = h;
@@ -158,8 +172,9 @@ void TouchCommand(Session& s) {
     ui::Click(s);
     return;
   }
-  uint8_t choice = AskChoice(s, std::string("Change file") + (tagged ? "s" : "") + "?", {"Date", "Time"},
-                            static_cast<uint8_t>(s.fileops.LastTouchChoice), s.prog.ActivePanel, ui::Help::Touch);
+  uint8_t choice = AskChoice(s, std::string("Change file") + (tagged ? "s" : "") + "?",
+                             {"Date", "Time"}, static_cast<uint8_t>(s.fileops.LastTouchChoice),
+                             s.prog.ActivePanel, ui::Help::Touch);
   if (choice != 'D' && choice != 'T') return;
   s.fileops.LastTouchChoice = static_cast<char>(choice);
   bool date = choice == 'D';
@@ -179,10 +194,11 @@ void TouchCommand(Session& s) {
     shown = platform::UnpackTime(stamp);
   }
   std::string answer = date ? DateText(shown) : TimeText(shown);
-  ui::PromptResult asked =
-      ui::PromptBox(s, date ? " Date " : " Time ", answer,
-                    {.width = date ? 10 : 8, .overwrite = true,
-                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::Touch});
+  ui::PromptResult asked = ui::PromptBox(s, date ? " Date " : " Time ", answer,
+                                         {.width = date ? 10 : 8,
+                                          .overwrite = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel),
+                                          .help = ui::Help::Touch});
   if (asked.cancelled) return;
   platform::DosDateTime typed;
   answer = ui::Trim(answer);
@@ -199,7 +215,8 @@ void TouchCommand(Session& s) {
     const std::string path = dir + NameOf(e);
     int h = -1;
     uint32_t stamp = 0;
-    bool ok = EntryStillThere(s, path, e) && s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
+    bool ok =
+        EntryStillThere(s, path, e) && s.dos.Open(path, s.prog.ReadShareMode, h) == platform::DosOk;
     if (ok) {
       ok = s.dos.GetFileTime(h, stamp) == platform::DosOk;
       platform::DosDateTime t = platform::UnpackTime(stamp);

@@ -1,9 +1,9 @@
 // Helpers shared by the panel file commands.
 #include "fileops/command_helpers.hpp"
 
-#include "session/session.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
 
@@ -37,7 +37,9 @@ std::string DirOf(Session& s, int n) {
   return ui::AddBackslash(s.dos.FullPath(d));
 }
 
-bool SamePath(std::string_view a, std::string_view b) { return ui::UpperText(a) == ui::UpperText(b); }
+bool SamePath(std::string_view a, std::string_view b) {
+  return ui::UpperText(a) == ui::UpperText(b);
+}
 
 bool SameDirectories(Session& s) {
   std::string a = DirOf(s, s.prog.ActivePanel), b = DirOf(s, s.prog.OtherPanel);
@@ -60,10 +62,12 @@ bool EntryStillThere(Session& s, const std::string& path, const panels::FileEntr
 }
 
 bool LiesWithin(Session& s, const std::string& dir, const std::string& top) {
-  if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0) return true;
+  if (ui::UpperText(ui::AddBackslash(dir)).rfind(ui::UpperText(ui::AddBackslash(top)), 0) == 0)
+    return true;
   // By identity: no link, drive mapping or bind mount hides the way in.
   bool within = false;
-  if (s.dos.DirWithin(ui::StripBackslash(dir), ui::StripBackslash(top), within) == platform::DosOk) {
+  if (s.dos.DirWithin(ui::StripBackslash(dir), ui::StripBackslash(top), within) ==
+      platform::DosOk) {
     return within;
   }
   for (std::string d = ui::StripBackslash(dir); d.size() > 3;) {
@@ -92,7 +96,8 @@ bool ValidDosName(std::string_view name) {
   constexpr std::string_view forbidden = "\\/:*?\"<>|+=;,[]. ";
   for (std::string_view part : {base, ext})
     for (char c : part)
-      if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos) return false;
+      if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos)
+        return false;
   return true;
 }
 

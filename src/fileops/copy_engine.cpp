@@ -9,10 +9,10 @@
 
 #include <new>
 
-#include "session/session.hpp"
-#include "panels/scan.hpp"
 #include "panels/panel_state.hpp"
+#include "panels/scan.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::fileops {
@@ -50,8 +50,9 @@ bool ConfirmReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view 
 
 bool TargetExists(Session& s, std::string_view path) {
   dos::SearchRec rec;
-  return s.dos.FindTarget(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                                   dos::AttrArchive, rec) == dos::DosOk;
+  return s.dos.FindTarget(path,
+                          dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
+                          rec) == dos::DosOk;
 }
 
 namespace {
@@ -300,7 +301,8 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
       }
       // The copy is whole under the target's name; a source that cannot go stays too.
       bool cleared = (sourceAttr & dos::AttrReadOnly) &&
-                     s.dos.SetAttr(source, static_cast<uint8_t>(sourceAttr & ~dos::AttrReadOnly)) == dos::DosOk;
+                     s.dos.SetAttr(source, static_cast<uint8_t>(sourceAttr & ~dos::AttrReadOnly)) ==
+                         dos::DosOk;
       if (s.dos.Delete(source) == dos::DosOk) return Outcome::Done;
       if (cleared) (void)s.dos.SetAttr(source, sourceAttr);
       return Outcome::Failed;
@@ -312,8 +314,7 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
   // unchanged, so they are left alone.
   uint8_t attr = 0;
   bool cleared = false;
-  if (clearAttributes && s.dos.GetAttr(source, attr) == dos::DosOk &&
-      (attr & dos::AttrReadOnly)) {
+  if (clearAttributes && s.dos.GetAttr(source, attr) == dos::DosOk && (attr & dos::AttrReadOnly)) {
     cleared = s.dos.SetAttr(source, 0) == dos::DosOk;
   }
   dos::DosError e = RenameShowingProgress(s, opUi, source, target);

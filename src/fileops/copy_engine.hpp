@@ -49,10 +49,10 @@ bool EnsureCopyBuffer(Session& s, OperationUi& opUi);
 // CreateSide (or WalkCreateSide).
 struct CopyStreams {
   int source = -1, side = -1;
-  int64_t size = 0;    // for the progress bar
-  uint32_t time = 0;   // the source's time stamp, when timed
+  int64_t size = 0;   // for the progress bar
+  uint32_t time = 0;  // the source's time stamp, when timed
   bool timed = false;
-  uint8_t attr = 0;    // the copy's attributes
+  uint8_t attr = 0;                         // the copy's attributes
   std::string_view sourceName, targetName;  // for the progress window
   bool isCopy = true;
 };
@@ -71,8 +71,9 @@ bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, platform::WalkDi
 // Copies file e of from into to (old: the existing target there, already asked about,
 // or nullptr): Done, Stopped or Failed. An old target keeps its bytes and its read-only
 // bit unless the copy is complete.
-Outcome CopyHeld(Session& s, OperationUi& opUi, platform::WalkDir& from, const platform::WalkEntry& e,
-                 platform::WalkDir& to, const platform::WalkEntry* old, bool isCopy);
+Outcome CopyHeld(Session& s, OperationUi& opUi, platform::WalkDir& from,
+                 const platform::WalkEntry& e, platform::WalkDir& to,
+                 const platform::WalkEntry* old, bool isCopy);
 
 // Gives source the name target (moving it within its drive): Done (also when target is
 // source under another name), Skipped ("Skip this file"), Declined (a read-only target

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <limits>
 
-#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/tree_walker.hpp"
 #include "panels/cursor.hpp"
 #include "panels/panel_state.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
@@ -58,7 +58,9 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
     q += (!tagged && f.DeleteEntryIsDir) ? "directory" : "file";
     if (tagged) q += "s";
     q += "?";
-    bool yes = ui::AskYesNo(s, q, {.placement = ui::OverPanel(s.prog.ActivePanel), .help = tagged ? ui::Help::DeleteTagged : ui::Help::DeleteOne});
+    bool yes = ui::AskYesNo(s, q,
+                            {.placement = ui::OverPanel(s.prog.ActivePanel),
+                             .help = tagged ? ui::Help::DeleteTagged : ui::Help::DeleteOne});
     if (!yes) {
       s.input.Cancelled = true;
       return false;
@@ -79,8 +81,10 @@ bool DeleteItem(Session& s, std::string_view path, bool tagged) {
   // A link is removed itself: the read-only bit it shows is that of the file it points
   // to, which a delete of the link must neither ask about nor change.
   dos::SearchRec rec;
-  bool link = s.dos.FindFirst(path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
-                              rec) == dos::DosOk && rec.IsLink;
+  bool link = s.dos.FindFirst(
+                  path, dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive,
+                  rec) == dos::DosOk &&
+              rec.IsLink;
   uint8_t attr = 0;
   bool known = !link && s.dos.GetAttr(path, attr) == dos::DosOk;
   if (!link && ConfirmReadOnly(s, dialogs, s.prog.ActivePanel, path, false)) return true;
@@ -153,22 +157,21 @@ struct SizeSum : WalkVisitor {
 void TotalCommand(Session& s) {
   auto& p = s.ActiveP();
   panels::FileEntry* cur = CurrentEntry(p);
-  if (!cur || !panels::IsDirectory(*cur) || panels::IsParent(*cur) ||
-      panels::IsPlaceholder(*cur)) {
+  if (!cur || !panels::IsDirectory(*cur) || panels::IsParent(*cur) || panels::IsPlaceholder(*cur)) {
     ui::Click(s);
     return;
   }
   SizeSum sum;
   DialogUi dialogs(s);
-  Outcome o = WalkTree(s, dialogs, EntryPath(s, p.Current), {}, WalkMode::TotalSize,
-                       {.visitor = &sum});
+  Outcome o =
+      WalkTree(s, dialogs, EntryPath(s, p.Current), {}, WalkMode::TotalSize, {.visitor = &sum});
   ui::FKeyBar(s, ui::BarState::Plain);
   // Only a whole walk gives a total: a part of the tree that could not be read would
   // make it too small.
   if (o != Outcome::Done) return;
   // The size field of an entry holds at most 2 GB.
-  cur->Size = static_cast<int32_t>(
-      std::min<int64_t>(sum.total, std::numeric_limits<int32_t>::max()));
+  cur->Size =
+      static_cast<int32_t>(std::min<int64_t>(sum.total, std::numeric_limits<int32_t>::max()));
   if (p.FullMode && p.Current < static_cast<int>(p.Entries.size())) {
     panels::MoveCursorTo(s, s.prog.ActivePanel, p.Current + 1);
   }

@@ -5,13 +5,13 @@
 // bare names or relative paths are made absolute with FullPath before use.
 #include "fileops/file_commands.hpp"
 
-#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/progress_window.hpp"
 #include "fileops/tree_walker.hpp"
 #include "panels/cursor.hpp"
 #include "panels/tags.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
@@ -39,7 +39,8 @@ namespace {
 // Time stamp of an existing file, false when there is none.
 bool TargetTime(Session& s, std::string_view path, uint32_t& time) {
   platform::SearchRec rec;
-  uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
+  uint8_t mask =
+      platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
   if (s.dos.FindTarget(path, mask, rec) != platform::DosOk) return false;
   time = rec.Time;
   return true;
@@ -63,9 +64,12 @@ void CopyCommand(Session& s) {
   std::string answer = DefaultTarget(s);
   std::string title = " Copy " + (tagged ? std::string("files") : NameOf(*cur)) + " to where ";
   ui::PromptResult asked = ui::PromptBox(s, title, answer,
-                                         {.width = 30, .maxLength = 80, .emptyCancels = true,
+                                         {.width = 30,
+                                          .maxLength = 80,
+                                          .emptyCancels = true,
                                           .ctrlEnterAsEnter = true,
-                                          .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::CopyTarget});
+                                          .placement = ui::OverPanel(s.prog.ActivePanel),
+                                          .help = ui::Help::CopyTarget});
   answer = ui::Trim(answer);
   if (asked.cancelled || answer.empty()) return;
   flags.newerOnly = asked.ctrlEnter;
@@ -119,9 +123,11 @@ void CopyCommand(Session& s) {
 
 void MkDirCommand(Session& s) {
   std::string answer = s.fileops.LastMkDirName;
-  ui::PromptResult asked = ui::PromptBox(
-      s, " Make dir ", answer,
-      {.width = 12, .emptyCancels = true, .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::MkDir});
+  ui::PromptResult asked = ui::PromptBox(s, " Make dir ", answer,
+                                         {.width = 12,
+                                          .emptyCancels = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel),
+                                          .help = ui::Help::MkDir});
   answer = ui::Trim(answer);
   if (asked.cancelled || answer.empty()) return;
   s.fileops.LastMkDirName = answer;
@@ -174,19 +180,21 @@ void StructureCommand(Session& s, StructureKind kind) {
   bool xcopy = kind == StructureKind::Xcopy;
   std::string question = std::string(xcopy ? "Xcopy " : "Ymove ") + name + " structure to " +
                          ShortPath(target, 30) + "?";
-  uint8_t answer = xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
-                         : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y', s.prog.ActivePanel,
-                                     ui::Help::Ymove);
+  uint8_t answer =
+      xcopy ? AskChoice(s, question, {"Yes", "No"}, 'Y', s.prog.ActivePanel, ui::Help::Xcopy)
+            : AskChoice(s, question, {"Yes", "Ok, but keep directories", "No"}, 'Y',
+                        s.prog.ActivePanel, ui::Help::Ymove);
   if (answer != 'Y' && answer != 'O') return;
   if (IsDirectoryPath(s, target)) {
     ui::Chime(s);
-    if (!ui::AskYesNo(s, "Directory exists; continue?",
-                      {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
+    if (!ui::AskYesNo(
+            s, "Directory exists; continue?",
+            {.placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::DirectoryExists}))
       return;
   }
-  WalkMode mode = xcopy ? WalkMode::CopyTree
-                        : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
-                                                                : WalkMode::MoveTreeByCopy;
+  WalkMode mode = xcopy                                   ? WalkMode::CopyTree
+                  : kind == StructureKind::YmoveSameDrive ? WalkMode::MoveTreeByRename
+                                                          : WalkMode::MoveTreeByCopy;
   DialogUi dialogs(s);
   Outcome o = WalkTree(s, dialogs, source, target, mode, {.removeDirs = answer == 'Y'});
   // A walk stopped by the user has not completed either.
@@ -200,7 +208,8 @@ void XcopyCommand(Session& s) { StructureCommand(s, StructureKind::Xcopy); }
 
 void YmoveCommand(Session& s) {
   std::string a = DirOf(s, s.prog.ActivePanel), b = DirOf(s, s.prog.OtherPanel);
-  bool sameDrive = !a.empty() && !b.empty() && ui::UpperText(a.substr(0, 1)) == ui::UpperText(b.substr(0, 1));
+  bool sameDrive =
+      !a.empty() && !b.empty() && ui::UpperText(a.substr(0, 1)) == ui::UpperText(b.substr(0, 1));
   StructureCommand(s, sameDrive ? StructureKind::YmoveSameDrive : StructureKind::YmoveOtherDrive);
 }
 

@@ -32,8 +32,8 @@ void PresentThrottled(Session& s, bool force) {
   ui::Present(s);
 }
 
-void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
-                  std::string_view target, int64_t size, bool isCopy) {
+void OpenProgress(Session& s, ProgressWindow& w, std::string_view source, std::string_view target,
+                  int64_t size, bool isCopy) {
   const auto& st = s.screen;
   w.Size = size;
   w.Filled = -1;
@@ -54,11 +54,16 @@ void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
   }
   title += "Bytes) ";
   ui::OpenBox(s, w.Box, {w.X1, w.Y1, w.X2, w.Y2},
-              {.title = title, .fill = ui::SlotColor(st, ui::Slot::DialogFill), .frame = ui::SlotColor(st, ui::Slot::DialogFrame), .shadow = false});
+              {.title = title,
+               .fill = ui::SlotColor(st, ui::Slot::DialogFill),
+               .frame = ui::SlotColor(st, ui::Slot::DialogFrame),
+               .shadow = false});
 
   std::string to = " To " + ShortPath(target, 47) + " ";
-  ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2, ui::SlotColor(st, ui::Slot::HotLetter));
-  ui::PutText(s, std::string(BarCells, '\xB0'), w.Y1 + 1, BarColumn, ui::SlotColor(st, ui::Slot::Entry));
+  ui::PutText(s, to, w.Y2, 41 - static_cast<int>(to.size()) / 2,
+              ui::SlotColor(st, ui::Slot::HotLetter));
+  ui::PutText(s, std::string(BarCells, '\xB0'), w.Y1 + 1, BarColumn,
+              ui::SlotColor(st, ui::Slot::Entry));
   // Not forced: a structure copy of many small files opens a window for each of them.
   PresentThrottled(s, false);
 }

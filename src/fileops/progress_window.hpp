@@ -22,8 +22,8 @@ struct ProgressWindow {
   int Filled = -1;  // blocks drawn so far
 };
 
-void OpenProgress(Session& s, ProgressWindow& w, std::string_view source,
-                  std::string_view target, int64_t size, bool isCopy);
+void OpenProgress(Session& s, ProgressWindow& w, std::string_view source, std::string_view target,
+                  int64_t size, bool isCopy);
 // Redraws the bar for total bytes copied so far (done draws it full).
 void UpdateProgress(Session& s, ProgressWindow& w, int64_t total, bool done);
 void CloseProgress(Session& s, ProgressWindow& w);

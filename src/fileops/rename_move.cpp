@@ -1,13 +1,13 @@
 // The rename/move command: renaming a directory, renaming or moving one file, moving
 // the tagged files, and "*" renames (*.BAK, NEW.*). Moves inside a drive are renames;
 // moves to another drive copy the file and delete the source after the copy succeeded.
-#include "session/session.hpp"
 #include "fileops/command_helpers.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
 #include "panels/tags.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/menus.hpp"
@@ -16,7 +16,8 @@
 
 namespace pellmar::fileops {
 
-std::string StarRename(const std::string& answer, const std::string& name, const std::string& prev) {
+std::string StarRename(const std::string& answer, const std::string& name,
+                       const std::string& prev) {
   size_t star = answer.find('*');
   if (star == std::string::npos) return answer;
   size_t adot = answer.find('.');
@@ -36,7 +37,8 @@ std::string StarRename(const std::string& answer, const std::string& name, const
 namespace {
 
 char DriveOf(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' ? static_cast<char>(ui::UpperText(path.substr(0, 1))[0]) : 0;
+  return path.size() >= 2 && path[1] == ':' ? static_cast<char>(ui::UpperText(path.substr(0, 1))[0])
+                                            : 0;
 }
 
 struct MoveResult {
@@ -215,7 +217,8 @@ MoveResult MoveEntryHeld(Session& s, int i, HeldMove& h, bool& fallBack) {
       return result;
     }
     if (s.dos.WalkRemove(h.to, old) != platform::DosOk) {
-      if ((old.Attr & platform::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(h.to, old, true);
+      if ((old.Attr & platform::AttrReadOnly) && !old.IsLink)
+        (void)s.dos.WalkSetReadOnly(h.to, old, true);
       ui::ShowMessage(s, ui::Msg::MoveItem);
       return result;
     }
@@ -252,7 +255,8 @@ void RenameDirectory(Session& s, panels::FileEntry& e, const std::string& answer
     return;
   }
   std::string upper = ui::UpperText(answer);
-  e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(upper[0]) > '-' ? ' ' : '/') + upper);
+  e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(upper[0]) > '-' ? ' ' : '/') +
+                          upper);
   PlaceCursorOn(s, upper);
   s.loop.ReloadActive = true;
   if (SameDirectories(s)) s.loop.ReloadOther = true;
@@ -297,10 +301,12 @@ void RenMovCommand(Session& s) {
     title = " Ren/Move " + NameOf(*cur) + " to where ";
     answer = s.OtherP().Visible ? DefaultTarget(s) : NameOf(*cur);
   }
-  ui::PromptResult asked =
-      ui::PromptBox(s, title, answer,
-                    {.width = width, .maxLength = maxLength, .emptyCancels = true,
-                     .placement = ui::OverPanel(s.prog.ActivePanel), .help = ui::Help::RenameTarget});
+  ui::PromptResult asked = ui::PromptBox(s, title, answer,
+                                         {.width = width,
+                                          .maxLength = maxLength,
+                                          .emptyCancels = true,
+                                          .placement = ui::OverPanel(s.prog.ActivePanel),
+                                          .help = ui::Help::RenameTarget});
   answer = ui::Trim(answer);
   if (asked.cancelled || answer.empty()) return;
 

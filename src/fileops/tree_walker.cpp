@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "session/session.hpp"
 #include "fileops/copy_engine.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 
 namespace pellmar::fileops {
@@ -27,8 +27,8 @@ namespace dos = platform;
 
 namespace {
 
-constexpr uint8_t WalkAttrs = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                              dos::AttrDirectory | dos::AttrArchive;
+constexpr uint8_t WalkAttrs =
+    dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrDirectory | dos::AttrArchive;
 
 bool CopyMode(WalkMode m) {
   return m == WalkMode::CopyTree || m == WalkMode::MoveTreeByRename ||
@@ -72,7 +72,8 @@ struct Run {
 // Keeps a directory on the scan's list of directories it is inside while it is walked.
 struct Inside {
   std::vector<std::pair<uint64_t, uint64_t>>& list;
-  Inside(std::vector<std::pair<uint64_t, uint64_t>>& l, std::pair<uint64_t, uint64_t> id) : list(l) {
+  Inside(std::vector<std::pair<uint64_t, uint64_t>>& l, std::pair<uint64_t, uint64_t> id)
+      : list(l) {
     list.push_back(id);
   }
   ~Inside() { list.pop_back(); }
@@ -172,7 +173,8 @@ bool CopyEntry(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEn
       if (KeepReadOnlyTarget(run, to, old)) return true;
       (void)s.dos.WalkRemove(to, old);  // one that stays makes the link copy below fail
     }
-    if (Join(to.Path, e.Name).size() > MaxPathLength || s.dos.WalkCopyLink(from, e, to) != dos::DosOk) {
+    if (Join(to.Path, e.Name).size() > MaxPathLength ||
+        s.dos.WalkCopyLink(from, e, to) != dos::DosOk) {
       run.failed = true;
       return false;
     }
@@ -183,7 +185,8 @@ bool CopyEntry(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEn
     if (copied == Outcome::Stopped || copied == Outcome::Failed) return false;
   }
   // A source whose read-only target was left alone was not copied and stays.
-  if (!isCopy && copied == Outcome::Done && s.dos.WalkRemove(from, e) != dos::DosOk) leaveLoop = true;
+  if (!isCopy && copied == Outcome::Done && s.dos.WalkRemove(from, e) != dos::DosOk)
+    leaveLoop = true;
   return true;
 }
 
@@ -211,8 +214,9 @@ Outcome WalkLinkTop(Run& run, const std::string& source, const std::string& targ
         if (!old.IsLink && ConfirmReadOnly(s, run.opUi, s.prog.OtherPanel, target, true)) break;
         (void)s.dos.Delete(target);  // one that stays makes what follows fail
       }
-      bool ok = run.mode == WalkMode::MoveTreeByRename ? s.dos.Rename(source, target) == dos::DosOk
-                                                        : s.dos.CopyLink(source, target) == dos::DosOk;
+      bool ok = run.mode == WalkMode::MoveTreeByRename
+                    ? s.dos.Rename(source, target) == dos::DosOk
+                    : s.dos.CopyLink(source, target) == dos::DosOk;
       if (ok && run.mode == WalkMode::MoveTreeByCopy) ok = s.dos.Delete(source) == dos::DosOk;
       if (!ok) run.failed = true;
       break;
@@ -277,7 +281,8 @@ void Enter(Run& run, dos::WalkDir& dir, dos::WalkDir* target, bool freshTarget) 
         dos::WalkEntry there;
         dos::DosError made;
         if (!freshTarget && s.dos.WalkFindLike(*target, e, there) == dos::DosOk) {
-          made = there.IsDir() ? s.dos.WalkEnter(*target, there, childTarget) : dos::ErrAccessDenied;
+          made =
+              there.IsDir() ? s.dos.WalkEnter(*target, there, childTarget) : dos::ErrAccessDenied;
         } else {
           made = Join(target->Path, e.Name).size() > MaxPathLength
                      ? dos::ErrPathNotFound

@@ -44,9 +44,9 @@ class WalkVisitor {
 };
 
 struct WalkOptions {
-  bool askWipe = false;     // ask "Wipe entire substructure?" before a wipe of a full directory
-  bool removeDirs = true;   // remove each source directory after emptying it
-  bool skipIgnored = false; // skip the configured ignored directories (the tree scan)
+  bool askWipe = false;      // ask "Wipe entire substructure?" before a wipe of a full directory
+  bool removeDirs = true;    // remove each source directory after emptying it
+  bool skipIgnored = false;  // skip the configured ignored directories (the tree scan)
   WalkVisitor* visitor = nullptr;
 };
 

@@ -1,10 +1,10 @@
 // Panel comparison by name key and time stamp.
 #include "panels/compare.hpp"
 
-#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/tags.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/messages.hpp"
 
@@ -12,7 +12,9 @@ namespace pellmar::panels {
 
 namespace {
 
-int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<int>(p.Entries.size())); }
+int ListCount(const PanelState& p) {
+  return std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
+}
 
 bool OtherShowsList(Session& s) {
   return s.OtherP().Visible && !s.panels.ViewerMode && !s.panels.StatusMode;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/scan.hpp"
+#include "session/session.hpp"
 #include "ui/keyboard.hpp"
 
 namespace pellmar::panels {
@@ -155,15 +155,32 @@ void CursorRight(PanelState& p) {
 
 bool CursorCommand(PanelState& p, int keyCode) {
   switch (keyCode) {
-    case ui::key::Home: CursorHome(p); return true;
-    case ui::key::Up: CursorUp(p); return true;
-    case ui::key::PgUp: CursorPageUp(p); return true;
-    case ui::key::Left: CursorLeft(p); return true;
-    case ui::key::Right: CursorRight(p); return true;
-    case ui::key::End: CursorEnd(p); return true;
-    case ui::key::Down: CursorDown(p); return true;
-    case ui::key::PgDn: CursorPageDown(p); return true;
-    default: return false;
+    case ui::key::Home:
+      CursorHome(p);
+      return true;
+    case ui::key::Up:
+      CursorUp(p);
+      return true;
+    case ui::key::PgUp:
+      CursorPageUp(p);
+      return true;
+    case ui::key::Left:
+      CursorLeft(p);
+      return true;
+    case ui::key::Right:
+      CursorRight(p);
+      return true;
+    case ui::key::End:
+      CursorEnd(p);
+      return true;
+    case ui::key::Down:
+      CursorDown(p);
+      return true;
+    case ui::key::PgDn:
+      CursorPageDown(p);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -198,7 +215,8 @@ void PlaceWindow(Session& s, int n, bool drawCursor, bool drawList) {
       }
       if (drawList) DrawList(s, n);
     } else if (p.Current != p.PrevCurrent && drawList) {
-      DrawEntry(s, n, p.PrevCurrent, p.PrevRow, p.PrevColumn, PanelSlot(s, n, ui::Slot::Entry), false);
+      DrawEntry(s, n, p.PrevCurrent, p.PrevRow, p.PrevColumn, PanelSlot(s, n, ui::Slot::Entry),
+                false);
     }
     p.PrevTop = p.Top;
     p.PrevCurrent = p.Current;

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "config/color_sets.hpp"
-#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"
 #include "panels/status_panel.hpp"
 #include "platform/dos.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
 
@@ -145,7 +145,8 @@ void DrawEntry(Session& s, int n, int index, int r, int c, uint8_t attr, bool is
   const std::string line = FormatEntry(s, n, index, mark);
   ui::PutText(s, std::string_view(line).substr(0, static_cast<size_t>(p.EntryWidth)), row, column,
               attr);
-  if (isCursor && !p.FullMode) ui::PutText(s, line, 2, p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
+  if (isCursor && !p.FullMode)
+    ui::PutText(s, line, 2, p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
 }
 
 void DrawList(Session& s, int n) {
@@ -162,7 +163,8 @@ void ClearListArea(Session& s, int n) {
   // The header row goes too: in brief mode it holds the cursor entry's line, and after
   // the status panel or the viewer it holds their text.
   ui::FillBox(s, p.TextColumn, 2, p.RightColumn - 1, 2, PanelSlot(s, n, ui::Slot::PanelText));
-  ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s), PanelSlot(s, n, ui::Slot::Entry));
+  ui::FillBox(s, p.TextColumn, 3, p.RightColumn - 1, ListLastRow(s),
+              PanelSlot(s, n, ui::Slot::Entry));
 }
 
 void DrawSeparators(Session& s, int n) {
@@ -177,19 +179,30 @@ void DrawHeaderMarks(Session& s, int n, std::string_view attrText, std::string_v
   const PanelState& p = P(s, n);
   if (!p.Visible) return;
   const std::string_view chosen = p.AttrMode ? attrText : timeText;
-  if (!chosen.empty()) ui::PutText(s, chosen, 2, p.TextColumn + 33, PanelSlot(s, n, ui::Slot::PanelText));
+  if (!chosen.empty())
+    ui::PutText(s, chosen, 2, p.TextColumn + 33, PanelSlot(s, n, ui::Slot::PanelText));
   int from = -1, count = 0;
   switch (p.SortKey) {
-    case 'F': from = 0, count = 8; break;
-    case 'E': from = 9, count = 3; break;
-    case 'S': from = 13, count = 10; break;
-    case 'D': from = 24, count = 8; break;
+    case 'F':
+      from = 0, count = 8;
+      break;
+    case 'E':
+      from = 9, count = 3;
+      break;
+    case 'S':
+      from = 13, count = 10;
+      break;
+    case 'D':
+      from = 24, count = 8;
+      break;
     case 'A':
       if (p.AttrMode) from = 33, count = 5;
       break;
-    default: break;
+    default:
+      break;
   }
-  if (from >= 0) ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, ui::Slot::PanelHighlight));
+  if (from >= 0)
+    ui::PaintAttr(s, count, 2, p.TextColumn + from, PanelSlot(s, n, ui::Slot::PanelHighlight));
 }
 
 bool DrawHostNameHeader(Session& s, int n) {
@@ -224,7 +237,8 @@ void DrawHeaderRow(Session& s, int n) {
     DrawColumnTitles(s, n);
   } else if (p.Current >= 1 && p.Current <= p.Count) {
     const char mark = EntryAt(p, p.Current).Tagged ? VLine : ' ';
-    ui::PutText(s, FormatEntry(s, n, p.Current, mark), 2, p.TextColumn, PanelSlot(s, n, ui::Slot::PanelText));
+    ui::PutText(s, FormatEntry(s, n, p.Current, mark), 2, p.TextColumn,
+                PanelSlot(s, n, ui::Slot::PanelText));
     DrawHeaderMarks(s, n, p.CurrentAttrText, p.CurrentTimeText);
   }
 }
@@ -255,7 +269,8 @@ void DrawInfoLine(Session& s, int n) {
   if (p.FilterKind.empty()) {
     label = " File" + ui::PluralS(count);
   } else if (p.FilterKind != "\xFF") {
-    label = " *." + (s.settings.LowerCaseNames ? ui::LowerText(p.FilterExt) : ui::UpperText(p.FilterExt));
+    label = " *." +
+            (s.settings.LowerCaseNames ? ui::LowerText(p.FilterExt) : ui::UpperText(p.FilterExt));
   } else {
     label = " " + ClassName(ClassInForce(s));
   }
@@ -275,7 +290,8 @@ void DrawInfoLine(Session& s, int n) {
                 p.TextColumn + 29, attr);
 
   if (s.settings.ExpertMode && s.settings.ShowFileColors)
-    ui::PutText(s, s.panels.GhostReadOnly ? "R" : "H", row, p.TextColumn + 11, PanelSlot(s, n, ui::Slot::Ghost));
+    ui::PutText(s, s.panels.GhostReadOnly ? "R" : "H", row, p.TextColumn + 11,
+                PanelSlot(s, n, ui::Slot::Ghost));
 }
 
 void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
@@ -337,7 +353,8 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
     // as the clock does with its own.
     std::string corner = s.input.DateText.substr(0, 5);
     if (s.network.NetworkMode && corner.size() >= 3 &&
-        static_cast<int32_t>(s.network.CurrentLogStamp) > static_cast<int32_t>(s.settings.LastLogStamp))
+        static_cast<int32_t>(s.network.CurrentLogStamp) >
+            static_cast<int32_t>(s.settings.LastLogStamp))
       corner[2] = '\xFB';
     ui::PutText(s, corner, 1, 1, config::CurrentSet(s)[7]);
   }

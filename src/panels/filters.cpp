@@ -63,7 +63,8 @@ void SetBuiltInFilterSets(config::Settings& settings) { settings.FilterSets = Bu
 void BuildExtensionClasses(Session& s) {
   if (!AnyPattern(s.settings.FilterSets)) SetBuiltInFilterSets(s.settings);
   for (size_t k = 0; k < 7; ++k)
-    for (size_t i = 0; i < 16; ++i) s.panels.ExtensionClasses[k][i] = Cut3(s.settings.FilterSets[k][i]);
+    for (size_t i = 0; i < 16; ++i)
+      s.panels.ExtensionClasses[k][i] = Cut3(s.settings.FilterSets[k][i]);
 }
 
 bool ExtensionMatches(std::string_view ext, std::string_view pattern) {
@@ -72,7 +73,8 @@ bool ExtensionMatches(std::string_view ext, std::string_view pattern) {
   if (k == std::string::npos) k = p.find('*');
   if (k != std::string::npos) {
     // Compare only what stands before the wildcard (k characters of both).
-    return SameText(std::string_view(e).substr(0, std::min(k, e.size())), std::string_view(p).substr(0, k));
+    return SameText(std::string_view(e).substr(0, std::min(k, e.size())),
+                    std::string_view(p).substr(0, k));
   }
   return SameText(e, p);
 }
@@ -105,15 +107,24 @@ bool PassesFilter(const Session& s, const PanelState& p, std::string_view ext) {
 
 std::string ClassName(char letter) {
   switch (letter) {
-    case 'E': return "Execs";
-    case 'W': return "WPs";
-    case 'D': return "DBs";
-    case 'S': return "SSs";
-    case 'G': return "Pics";
-    case 'C': return "Zips";
-    case 'M': return "Misc";
-    case 'O': return "Other";
-    default: return "";
+    case 'E':
+      return "Execs";
+    case 'W':
+      return "WPs";
+    case 'D':
+      return "DBs";
+    case 'S':
+      return "SSs";
+    case 'G':
+      return "Pics";
+    case 'C':
+      return "Zips";
+    case 'M':
+      return "Misc";
+    case 'O':
+      return "Other";
+    default:
+      return "";
   }
 }
 
@@ -146,17 +157,23 @@ void FilterDialog(Session& s, int panel) {
   const std::string misc = "Misc (" + SetText(s, 'M') + ")";
   const std::string other = "Other (" + SetText(s, 'O') + ")";
   uint8_t choice = ui::AskChoice(s, "Filter files?",
-                                 {"Filter..", "Executable", "Word processor", "Database", "Spreadsheet",
-                                  "Graphic", "Compressed", misc, other, "All"},
+                                 {"Filter..", "Executable", "Word processor", "Database",
+                                  "Spreadsheet", "Graphic", "Compressed", misc, other, "All"},
                                  {.defaultKey = static_cast<uint8_t>(s.panels.FilterClass),
-                                  .hideBar = false, .placement = ui::OverPanel(panel), .help = ui::Help::FilterFiles});
+                                  .hideBar = false,
+                                  .placement = ui::OverPanel(panel),
+                                  .help = ui::Help::FilterFiles});
   if (choice == 0) return;
   char c = static_cast<char>(choice);
   if (c == 'A') {
     p.FilterKind.clear();
   } else if (c == 'F') {
     std::string ext = p.FilterExt;
-    if (ui::PromptBox(s, " Ext ", ext, {.width = 3, .upperCase = true, .placement = ui::OverPanel(panel), .help = ui::Help::FilterFiles})
+    if (ui::PromptBox(s, " Ext ", ext,
+                      {.width = 3,
+                       .upperCase = true,
+                       .placement = ui::OverPanel(panel),
+                       .help = ui::Help::FilterFiles})
             .cancelled)
       return;
     ext = ui::Trim(ext);

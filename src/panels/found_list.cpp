@@ -59,7 +59,8 @@ void WriteFoundList(Session& s) {
   int handle = 0;
   if (s.dos.CreateSide(FoundListPath(s), {.Replace = true}, handle) != platform::DosOk) return;
   size_t done = 0;
-  if (s.dos.Write(handle, text.data(), text.size(), done) != platform::DosOk || done != text.size()) {
+  if (s.dos.Write(handle, text.data(), text.size(), done) != platform::DosOk ||
+      done != text.size()) {
     (void)s.dos.AbandonSide(handle);
     return;
   }

@@ -4,12 +4,12 @@
 // and the end of the panel routine.
 #include "panels/panel_modes.hpp"
 
-#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"
 #include "panels/status_panel.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"

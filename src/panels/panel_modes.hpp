@@ -11,12 +11,12 @@ struct Session;
 
 namespace pellmar::panels {
 
-void ToggleWidth(Session& s, int n);   // Ctrl+W
-void ToggleData(Session& s, int n);    // Ctrl+D
-void ToggleViewer(Session& s);         // Ctrl+V
-void ToggleStatus(Session& s);         // Ctrl+L
-void ToggleBrowse(Session& s);         // Ctrl+B
-void ToggleGhost(Session& s);          // Ctrl+G
+void ToggleWidth(Session& s, int n);  // Ctrl+W
+void ToggleData(Session& s, int n);   // Ctrl+D
+void ToggleViewer(Session& s);        // Ctrl+V
+void ToggleStatus(Session& s);        // Ctrl+L
+void ToggleBrowse(Session& s);        // Ctrl+B
+void ToggleGhost(Session& s);         // Ctrl+G
 // Browse mode: the other panel lists the directory under the active panel's cursor.
 void UpdateBrowsePartner(Session& s);
 

@@ -64,7 +64,7 @@ struct PanelState {
   bool AttrMode = false;
   bool Visible = true;
   bool TooManyFiles = false;
-  bool EntriesAllocated = false;  // the entry list exists while the panel is shown
+  bool EntriesAllocated = false;   // the entry list exists while the panel is shown
   std::vector<FileEntry> Entries;  // Entries[0] is entry 1
   ui::BoxHandle SavedScreen;       // the screen under the panel window
   bool FullRedraw = false;         // redraw the whole list at the next PlaceWindow
@@ -73,7 +73,9 @@ struct PanelState {
 
 inline bool IsDirectory(const FileEntry& e) { return (e.Attr & 0x10) != 0; }
 inline bool IsPlaceholder(const FileEntry& e) { return e.Time == PlaceholderTime; }
-inline bool IsParent(const FileEntry& e) { return e.Key.size() >= 3 && e.Key.compare(0, 3, " ..") == 0; }
+inline bool IsParent(const FileEntry& e) {
+  return e.Key.size() >= 3 && e.Key.compare(0, 3, " ..") == 0;
+}
 // The DOS name of an entry, upper case ("README.TXT", "..", "" for the placeholder);
 // defined with the scan, which makes the keys.
 std::string PlainName(const FileEntry& e);
@@ -84,18 +86,18 @@ namespace pellmar::panels {
 
 // State the panel Parts share between both panels.
 struct PanelShared {
-  std::string GoToName;        // put the cursor on this plain name after the next scan
-  std::string OtherPanelPath;  // the other panel's Path, kept while the panels are down
-  std::string ExistingDrives;  // every drive letter that can be selected
-  std::string HardDrives;      // the same from C on
-  std::string ActiveDirectory; // the active panel's directory at the last scan
-  bool ViewerMode = false;     // the other panel shows the quick view
-  bool StatusMode = false;     // the other panel shows the status panel
-  bool BrowseMode = false;     // the other panel lists the directory under the cursor
-  bool StatusRefresh = true;   // the status panel must be redrawn
-  bool GhostReadOnly = false;  // Ctrl+G: the attribute colour marks read-only, not hidden
-  bool Reload = true;          // LoadPanel reads the list again (false: only redraw)
-  bool DriveChange = false;    // LoadPanel takes Path from the drive named in ScanMask
+  std::string GoToName;         // put the cursor on this plain name after the next scan
+  std::string OtherPanelPath;   // the other panel's Path, kept while the panels are down
+  std::string ExistingDrives;   // every drive letter that can be selected
+  std::string HardDrives;       // the same from C on
+  std::string ActiveDirectory;  // the active panel's directory at the last scan
+  bool ViewerMode = false;      // the other panel shows the quick view
+  bool StatusMode = false;      // the other panel shows the status panel
+  bool BrowseMode = false;      // the other panel lists the directory under the cursor
+  bool StatusRefresh = true;    // the status panel must be redrawn
+  bool GhostReadOnly = false;   // Ctrl+G: the attribute colour marks read-only, not hidden
+  bool Reload = true;           // LoadPanel reads the list again (false: only redraw)
+  bool DriveChange = false;     // LoadPanel takes Path from the drive named in ScanMask
   // The drive menu lists each drive's current directory instead of its label.
   bool ShowCurrentDirs = false;
   // Found-files jump (set by the found-files list).

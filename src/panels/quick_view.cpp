@@ -2,8 +2,8 @@
 #include "panels/quick_view.hpp"
 
 #include "config/color_sets.hpp"
-#include "session/session.hpp"
 #include "panels/scan.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
 
@@ -16,10 +16,12 @@ constexpr size_t ReadLimit = 64 * 1024;  // enough for a screen of lines; long l
 
 }  // namespace
 
-int ReadFirstLines(Session& s, std::string_view path, int maxLines, std::vector<std::string>& lines) {
+int ReadFirstLines(Session& s, std::string_view path, int maxLines,
+                   std::vector<std::string>& lines) {
   lines.clear();
   int handle = -1;
-  int err = s.dos.Open(path, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), handle);
+  int err =
+      s.dos.Open(path, static_cast<uint8_t>(platform::OpenRead | s.prog.ReadShareMode), handle);
   if (err != 0) return err;
   std::string line;
   bool open = false;  // a line has begun

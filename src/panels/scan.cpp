@@ -3,10 +3,10 @@
 // file names follow the lower-case option before their key is built.
 #include "panels/scan.hpp"
 
-#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/filters.hpp"
 #include "panels/sort.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/messages.hpp"
 
@@ -281,7 +281,8 @@ int TaggedCount(const PanelState& p) {
 double TaggedBytes(const PanelState& p) {
   double sum = 0;
   for (int i = 1; i <= p.Count && i <= static_cast<int>(p.Entries.size()); ++i)
-    if (p.Entries[static_cast<size_t>(i - 1)].Tagged) sum += p.Entries[static_cast<size_t>(i - 1)].Size;
+    if (p.Entries[static_cast<size_t>(i - 1)].Tagged)
+      sum += p.Entries[static_cast<size_t>(i - 1)].Size;
   return sum;
 }
 

@@ -90,11 +90,12 @@ void SortDialog(Session& s, int panel, bool ask) {
   if (!ask) {
     choice = p.SortKey == 'F' ? 'E' : 'F';
   } else {
-    choice = static_cast<char>(
-        ui::AskChoice(s, "Sort files?",
-                      {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"},
-                      {.defaultKey = static_cast<uint8_t>(p.SortKey), .hideBar = false,
-                       .placement = ui::OverPanel(panel), .help = ui::Help::SortFiles}));
+    choice = static_cast<char>(ui::AskChoice(
+        s, "Sort files?", {"Filename", "Extension", "Size", "Date & time", "Attribute", "Unsorted"},
+        {.defaultKey = static_cast<uint8_t>(p.SortKey),
+         .hideBar = false,
+         .placement = ui::OverPanel(panel),
+         .help = ui::Help::SortFiles}));
     if (choice == 0 || std::string_view("FESDAU").find(choice) == std::string_view::npos) return;
   }
   p.SortKey = choice;

@@ -4,17 +4,16 @@
 // word in the other.
 #include "panels/status_panel.hpp"
 
-#include "exec/exec_state.hpp"
-
 #include <array>
 #include <vector>
 
+#include "exec/exec_state.hpp"
 #include "exec/run_command.hpp"
-#include "session/session.hpp"
 #include "panels/display.hpp"
 #include "panels/quick_view.hpp"
 #include "panels/scan.hpp"
 #include "platform/host.hpp"
+#include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/screen.hpp"
 
@@ -104,8 +103,10 @@ void DrawStatusPanel(Session& s) {
   if (!o.Visible) return;
   const int b = o.LeftColumn + 2;
   const int bottom = s.prog.PanelBottomRow;
-  const uint8_t normal = PanelSlot(s, n, ui::Slot::Entry), text = PanelSlot(s, n, ui::Slot::PanelText),
-                strong = PanelSlot(s, n, ui::Slot::ActiveFrame), swap = PanelSlot(s, n, ui::Slot::PanelHighlight);
+  const uint8_t normal = PanelSlot(s, n, ui::Slot::Entry),
+                text = PanelSlot(s, n, ui::Slot::PanelText),
+                strong = PanelSlot(s, n, ui::Slot::ActiveFrame),
+                swap = PanelSlot(s, n, ui::Slot::PanelHighlight);
   const std::array<uint8_t, 4> figure{text, strong, text, text};
   const std::string line = ui::RepeatChar('\xC4', LineWidth);
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/scan.hpp"
+#include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
@@ -18,7 +18,9 @@ namespace {
 
 PanelState& PanelOf(Session& s, int n) { return s.panel[static_cast<size_t>(n)]; }
 
-int ListCount(const PanelState& p) { return std::min<int>(p.Count, static_cast<int>(p.Entries.size())); }
+int ListCount(const PanelState& p) {
+  return std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
+}
 
 void ShowMatchCount(Session& s, int count) {
   bool onlyLeft = s.prog.ActivePanel == 1 && !s.panel[2].Visible;
@@ -107,7 +109,10 @@ void TagCommand(Session& s, int n, bool tag) {
   PanelState& p = PanelOf(s, n);
   std::string pattern = p.TagMask;
   if (ui::PromptBox(s, std::string(tag ? " T" : " Unt") + "ag files ", pattern,
-                    {.width = 12, .upperCase = true, .placement = ui::OverPanel(n), .help = ui::Help::TagPattern})
+                    {.width = 12,
+                     .upperCase = true,
+                     .placement = ui::OverPanel(n),
+                     .help = ui::Help::TagPattern})
           .cancelled)
     return;
   pattern = ui::Trim(pattern);

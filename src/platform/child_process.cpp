@@ -415,7 +415,8 @@ class Emulator {
         AppendUtf8(u.Utf8, static_cast<char32_t>(cell.chars[k]));
     }
     if (video_.Unicode.empty() && u.Utf8.empty()) return;  // nothing beyond CP437 so far
-    if (video_.Unicode.size() != video_.Cells.size()) video_.Unicode.assign(video_.Cells.size(), {});
+    if (video_.Unicode.size() != video_.Cells.size())
+      video_.Unicode.assign(video_.Cells.size(), {});
     if (i >= video_.Unicode.size()) return;
     u.Under = video_.Cells[i].Ch;
     video_.Unicode[i] = std::move(u);

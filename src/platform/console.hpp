@@ -41,11 +41,11 @@ enum class Sound : uint8_t { Chime, ErrorBuzz, Click };
 // The terminal while a child program has it (child_process.hpp): the runner reads the
 // user's bytes itself and hands them on undecoded.
 struct RawTerminal {
-  int InputFd = -1;         // readable when the user typed something
-  int WakeFd = -1;          // readable after a size change (then TakeResize and Rows)
-  std::string TypedAhead;   // bytes the console had read but not yet decoded
-  uint8_t Erase = 0;        // the byte the terminal sends for Backspace (0: unknown)
-  bool Closed = false;      // set by the runner when the terminal went away
+  int InputFd = -1;        // readable when the user typed something
+  int WakeFd = -1;         // readable after a size change (then TakeResize and Rows)
+  std::string TypedAhead;  // bytes the console had read but not yet decoded
+  uint8_t Erase = 0;       // the byte the terminal sends for Backspace (0: unknown)
+  bool Closed = false;     // set by the runner when the terminal went away
 };
 // What the console can show: colours, colours the user turned off, or none at all.
 enum class ColorSupport : uint8_t { Color, BlackAndWhite, Monochrome };

@@ -2,21 +2,22 @@
 // resolution through the per-directory name maps, directory search, attributes and the
 // name operations (delete, rename, make and remove directory). Open files, time stamps
 // and moves across host file systems are in dos_files.cpp.
+#include "platform/dos.hpp"
+
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
-#include "platform/dos.hpp"
 #include "platform/dos_drives.hpp"
 #include "platform/dos_impl.hpp"
 #include "platform/dos_xattr.hpp"
@@ -46,28 +47,36 @@ std::string JoinDos(char drive, const std::vector<std::string>& parts) {
 
 int DosErrorOf(int err, int notFound) {
   switch (err) {
-    case 0: return DosOk;
-    case ENOENT: return notFound;
+    case 0:
+      return DosOk;
+    case ENOENT:
+      return notFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return ErrPathNotFound;
+    case ELOOP:
+      return ErrPathNotFound;
     case EMFILE:
-    case ENFILE: return ErrTooManyOpenFiles;
-    case ENOMEM: return ErrInsufficientMemory;
+    case ENFILE:
+      return ErrTooManyOpenFiles;
+    case ENOMEM:
+      return ErrInsufficientMemory;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return ErrDiskFull;
-    case EEXIST: return ErrFileExists;
-    case EXDEV: return ErrNotSameDevice;
-    default: return ErrAccessDenied;
+    case EDQUOT:
+      return ErrDiskFull;
+    case EEXIST:
+      return ErrFileExists;
+    case EXDEV:
+      return ErrNotSameDevice;
+    default:
+      return ErrAccessDenied;
   }
 }
 
 uint32_t PackHostTime(time_t t) {
   struct tm tm;
   if (localtime_r(&t, &tm) == nullptr) return PackTime({});
-  return PackTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                   tm.tm_sec});
+  return PackTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
 namespace {
@@ -359,7 +368,8 @@ std::string Dos::Impl::DosPathOf(std::string_view hostPath) {
     const DriveMapEntry* best = nullptr;
     std::string_view rest, bestRest;
     for (const auto& d : drives) {
-      if (HostPathWithin(p, d.HostDir, rest) && (!best || d.HostDir.size() > best->HostDir.size())) {
+      if (HostPathWithin(p, d.HostDir, rest) &&
+          (!best || d.HostDir.size() > best->HostDir.size())) {
         best = &d;
         bestRest = rest;
       }
@@ -548,7 +558,8 @@ std::string Dos::AliasedHostName(std::string_view dosPath) {
   try {
     // Every alias holds a "~"; other names need no look-up.
     size_t last = dosPath.find_last_of("\\/");
-    if (dosPath.find('~', last == std::string_view::npos ? 0 : last) == std::string_view::npos) return {};
+    if (dosPath.find('~', last == std::string_view::npos ? 0 : last) == std::string_view::npos)
+      return {};
     Resolved r;
     if (impl_->Resolve(dosPath, r) != DosOk || !r.exists || r.isRoot || r.parts.empty()) return {};
     if (PlainShortName(r.hostName) == r.Last()) return {};
@@ -635,8 +646,8 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& r
     bool inRoot = r.parts.size() == 1;
     const DriveMapEntry* d = impl_->Drive(r.drive);
     if (inRoot && (attrMask & AttrVolume) && !d->Label.empty()) {
-      std::string dotted = d->Label.size() > 8 ? d->Label.substr(0, 8) + "." + d->Label.substr(8)
-                                                : d->Label;
+      std::string dotted =
+          d->Label.size() > 8 ? d->Label.substr(0, 8) + "." + d->Label.substr(8) : d->Label;
       if (MatchDosPattern(c->pattern, DosUpper(dotted))) c->label = dotted;
     }
     if (attrMask == AttrVolume) {
@@ -754,9 +765,7 @@ DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
     bool readOnly = attr & AttrReadOnly;
     mode_t mode = st.st_mode & 07777;
     mode_t newMode = readOnly ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-    auto setMode = [&](mode_t m) {
-      return m == mode || chmod(r.host.c_str(), m) == 0;
-    };
+    auto setMode = [&](mode_t m) { return m == mode || chmod(r.host.c_str(), m) == 0; };
     if (!readOnly && !setMode(newMode)) return DosErrorOf(errno);
 
     uint32_t old = 0;
@@ -769,8 +778,8 @@ DosError Dos::SetAttr(std::string_view path, uint8_t attr) {
       bool ok = err == 0;
       // Turning hidden, system or archive on needs the attribute; clearing the archive
       // bit where the file system keeps none is accepted (it reads back as set).
-      bool needed = ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) ||
-                    has;
+      bool needed =
+          ((want ^ deflt) & (AttrHidden | AttrSystem)) || (want & ~deflt & AttrArchive) || has;
       if (!ok && needed) {
         if (!readOnly && newMode != mode) chmod(r.host.c_str(), mode);
         return DosErrorOf(err);
@@ -851,7 +860,8 @@ DosError Dos::RmDir(std::string_view path) {
     if (S_ISLNK(st.st_mode)) {
       // A link shown as a directory goes as itself, never with the target's contents.
       struct stat target;
-      if (stat(r.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return int(ErrPathNotFound);
+      if (stat(r.host.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return int(ErrPathNotFound);
       if (unlink(r.host.c_str()) != 0) return DosErrorOf(errno);
     } else {
       if (!S_ISDIR(st.st_mode)) return int(ErrPathNotFound);
@@ -1009,8 +1019,8 @@ int Dos::Impl::Expect(std::string_view path, const FileId& expect, bool absentOk
     if (absentOk && !expect.Known()) return ErrFileExists;
     struct stat st;
     std::string host = JoinHost(r.hostDir, expect.Host);
-    if (lstat(host.c_str(), &st) != 0 ||
-        (expect.Known() && (uint64_t(st.st_dev) != expect.Dev || uint64_t(st.st_ino) != expect.Ino))) {
+    if (lstat(host.c_str(), &st) != 0 || (expect.Known() && (uint64_t(st.st_dev) != expect.Dev ||
+                                                             uint64_t(st.st_ino) != expect.Ino))) {
       cache.Invalidate(r.hostDir);
       return ErrFileNotFound;
     }
@@ -1173,7 +1183,8 @@ std::vector<MountInfo> ReadMounts() {
     unsigned long long id = 0;
     if (sscanf(std::string(fields[0]).c_str(), "%llu", &id) != 1) continue;
     if (sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) continue;
-    mounts.push_back({id, makedev(major, minor), UnescapeMount(fields[3]), UnescapeMount(fields[4])});
+    mounts.push_back(
+        {id, makedev(major, minor), UnescapeMount(fields[3]), UnescapeMount(fields[4])});
   }
   free(line);
   fclose(f);
@@ -1204,7 +1215,8 @@ std::string ParentBeyondMount(uint64_t mountId, const std::vector<MountInfo>& mo
 // The mount a directory descriptor lies on, 0 when the kernel does not say.
 uint64_t MountIdOf(int fd) {
   struct statx sx;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return 0;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+    return 0;
   return sx.stx_mnt_id;
 }
 

@@ -77,10 +77,10 @@ struct FileId {
 
 // One result of FindFirst / FindNext, as DOS fills its search record.
 struct SearchRec {
-  std::string Name;   // DOS name (8.3, upper case, or the alias)
+  std::string Name;  // DOS name (8.3, upper case, or the alias)
   uint8_t Attr = 0;
-  int32_t Size = 0;   // clamped to 2^31-1 for larger host files
-  uint32_t Time = 0;  // packed: date in the high 16 bits
+  int32_t Size = 0;     // clamped to 2^31-1 for larger host files
+  uint32_t Time = 0;    // packed: date in the high 16 bits
   bool IsLink = false;  // the host entry is a symbolic link (walks never descend through it)
   FileId Id;            // the host file found (empty for ".", "..", the label)
   std::shared_ptr<SearchCursor> Cursor;
@@ -117,8 +117,8 @@ struct WalkDirState;  // the platform's own state of one held directory
 // A directory held open by a walk: the walk goes on in it whatever happens to the names
 // on the way to it, and never leaves the tree through a directory swapped for a link.
 struct WalkDir {
-  std::string Path;       // its DOS path ("C:\A\B")
-  bool PseudoFs = false;  // proc, sysfs and the like: scans do not enter it
+  std::string Path;           // its DOS path ("C:\A\B")
+  bool PseudoFs = false;      // proc, sysfs and the like: scans do not enter it
   uint64_t Dev = 0, Ino = 0;  // its identity when it was opened (a walk's loop check)
   std::shared_ptr<WalkDirState> State;
   bool IsOpen() const { return State != nullptr; }
@@ -126,9 +126,9 @@ struct WalkDir {
 
 // One entry of a held directory, in DOS terms.
 struct WalkEntry {
-  std::string Name;  // the DOS name the panels show (empty when none could be formed)
-  uint8_t Attr = 0;  // AttrDirectory always; the other bits with details
-  int64_t Size = 0;  // with details, regular files only
+  std::string Name;   // the DOS name the panels show (empty when none could be formed)
+  uint8_t Attr = 0;   // AttrDirectory always; the other bits with details
+  int64_t Size = 0;   // with details, regular files only
   uint32_t Time = 0;  // with details
   bool IsLink = false;
   bool Details = false;
@@ -154,12 +154,15 @@ class Dos {
   // nothing was.
   const std::string& DriveMapProblems() const;
   bool DriveExists(char letter) const;
-  char CurrentDrive() const;                         // 'A'..'Z'
-  [[nodiscard]] DosError SetCurrentDrive(char letter);                  // ErrInvalidDrive when not mapped
-  [[nodiscard]] DosError GetCurDir(char letter, std::string& dir) const;  // letter 0 = current; "C:\DIR" form
-  [[nodiscard]] DosError ChDir(std::string_view path);                  // sets that drive's directory, not the current drive
+  char CurrentDrive() const;                            // 'A'..'Z'
+  [[nodiscard]] DosError SetCurrentDrive(char letter);  // ErrInvalidDrive when not mapped
+  [[nodiscard]] DosError GetCurDir(char letter,
+                                   std::string& dir) const;  // letter 0 = current; "C:\DIR" form
+  [[nodiscard]] DosError ChDir(
+      std::string_view path);  // sets that drive's directory, not the current drive
   [[nodiscard]] DosError DiskFree(char letter, DiskSpace& space) const;
-  [[nodiscard]] DosError VolumeLabel(char letter, std::string& label) const;  // 11 characters at most, no dot
+  [[nodiscard]] DosError VolumeLabel(char letter,
+                                     std::string& label) const;  // 11 characters at most, no dot
 
   // Fully expanded DOS path: drive, root backslash, ".." and "." resolved, upper case.
   std::string FullPath(std::string_view path) const;
@@ -179,19 +182,23 @@ class Dos {
 
   // Files. Handles are small integers owned by this object.
   [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle);
-  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle);  // truncates an existing file
-  [[nodiscard]] DosError CreateNew(std::string_view path, uint8_t attr, int& handle);  // ErrFileExists when present
+  [[nodiscard]] DosError Create(std::string_view path, uint8_t attr,
+                                int& handle);  // truncates an existing file
+  [[nodiscard]] DosError CreateNew(std::string_view path, uint8_t attr,
+                                   int& handle);  // ErrFileExists when present
   [[nodiscard]] DosError Read(int handle, void* buffer, size_t count, size_t& done);
   [[nodiscard]] DosError Write(int handle, const void* buffer, size_t count, size_t& done);
   [[nodiscard]] DosError Seek(int handle, int64_t offset, SeekFrom from, int64_t& position);
   [[nodiscard]] DosError Close(int handle);
 
   // Names.
-  [[nodiscard]] DosError Delete(std::string_view path);  // a link is removed itself, never its target
+  [[nodiscard]] DosError Delete(
+      std::string_view path);  // a link is removed itself, never its target
   // Removes a file or a link whatever its attributes (read-only too): the delete of a
   // wipe, which takes every file below a directory. A directory is refused with 5.
   [[nodiscard]] DosError Remove(std::string_view path);
-  [[nodiscard]] DosError Rename(std::string_view from, std::string_view to);  // also moves within a drive
+  [[nodiscard]] DosError Rename(std::string_view from,
+                                std::string_view to);  // also moves within a drive
   [[nodiscard]] DosError MkDir(std::string_view path);
   [[nodiscard]] DosError RmDir(std::string_view path);
   // A new symbolic link at newPath with the same target as the link at linkPath (the
@@ -234,7 +241,8 @@ class Dos {
   [[nodiscard]] DosError Rename(std::string_view from, std::string_view to, const FileId& expect);
   [[nodiscard]] DosError SetAttr(std::string_view path, uint8_t attr, const FileId& expect);
   [[nodiscard]] DosError SetPathTime(std::string_view path, uint32_t time, const FileId& expect);
-  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle, const FileId& expect);
+  [[nodiscard]] DosError Open(std::string_view path, uint8_t mode, int& handle,
+                              const FileId& expect);
   // Overwrites the expected file (expect.Known()), or makes a new file under expect.Host
   // (ErrFileExists when one has appeared).
   [[nodiscard]] DosError Create(std::string_view path, uint8_t attr, int& handle,

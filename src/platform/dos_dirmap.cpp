@@ -644,8 +644,8 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   if (it == slots_.end() && slots_.size() >= 1024) DropMaps();
   Slot& slot = slots_[key];
   auto book = books_.find(key);
-  auto map = DirMap::Load(hostDir, slot.map.get(),
-                          book == books_.end() ? nullptr : book->second, err);
+  auto map =
+      DirMap::Load(hostDir, slot.map.get(), book == books_.end() ? nullptr : book->second, err);
   ++reads_;
   if (map == nullptr) {
     if (slot.map) slot.map->SnapshotNumbers();

@@ -31,7 +31,7 @@ namespace pellmar::platform {
 
 struct DirEntry {
   std::string host;
-  std::string dos;  // empty when no DOS name could be formed
+  std::string dos;   // empty when no DOS name could be formed
   uint8_t type = 0;  // d_type from readdir (DT_UNKNOWN when the file system gives none)
   bool removed = false;
 };
@@ -219,8 +219,8 @@ class DirCache {
   struct Slot {
     struct timespec mtime {};
     struct timespec ctime {};  // also moves when a program sets the time stamps back
-    bool hot = false;    // read or changed in the instant of the last change
-    bool stale = false;  // known not to match the directory until it is read again
+    bool hot = false;          // read or changed in the instant of the last change
+    bool stale = false;        // known not to match the directory until it is read again
     std::shared_ptr<DirMap> map;
   };
   using Key = std::pair<dev_t, ino_t>;

@@ -31,7 +31,6 @@
 namespace pellmar::platform {
 namespace {
 
-
 // Opens an existing regular file without ever blocking; -1 with errno on failure
 // (EACCES for anything that is not a regular file).
 int OpenRegular(const std::string& path, int flags) {
@@ -242,7 +241,8 @@ int Dos::Impl::CreateFile(Dos& dos, std::string_view path, uint8_t attr, bool ex
     return DosErrorOf(errno, ErrPathNotFound);
   }
   if (needsXattr) {
-    std::string text = FormatDosAttrib((attr & (AttrHidden | AttrSystem | AttrReadOnly)) | AttrArchive);
+    std::string text =
+        FormatDosAttrib((attr & (AttrHidden | AttrSystem | AttrReadOnly)) | AttrArchive);
     struct stat st;
     bool ok = fsetxattr(fd, kDosAttribName, text.data(), text.size(), 0) == 0;
     if (ok && (attr & AttrReadOnly))

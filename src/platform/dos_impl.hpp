@@ -22,7 +22,7 @@
 
 namespace pellmar::platform {
 
-inline constexpr int kFirstHandle = 5;     // 0-4 are the standard handles in DOS
+inline constexpr int kFirstHandle = 5;  // 0-4 are the standard handles in DOS
 inline constexpr int kMaxHandles = 250;
 
 // A file being written to the side: the temporary in its held directory and the name it
@@ -87,7 +87,7 @@ struct Dos::Impl {
   DirCache cache;
   std::vector<OpenFile> files;
   std::unordered_map<std::string, TunnelEntry> tunnel;  // DOS name -> host name last seen
-  int startCwd = -1;  // the host working directory at start, given back at the end
+  int startCwd = -1;         // the host working directory at start, given back at the end
   unsigned moveCounter = 0;  // numbers the temporary names of moves across file systems
 
   const DriveMapEntry* Drive(char letter) const;

@@ -74,10 +74,17 @@ bool ParseDosAttrib(const unsigned char* data, size_t size, uint32_t& attrib) {
   if (version != level) return false;
   size_t recordSize;
   switch (version) {
-    case 3: recordSize = 44; break;
-    case 4: recordSize = 24; break;
-    case 5: recordSize = 16; break;
-    default: return false;
+    case 3:
+      recordSize = 44;
+      break;
+    case 4:
+      recordSize = 24;
+      break;
+    case 5:
+      recordSize = 16;
+      break;
+    default:
+      return false;
   }
   if (!Align(data, size, off, 4) || off + recordSize != size) return false;
   uint32_t validFlags = Le32(data + off);

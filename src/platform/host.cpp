@@ -43,7 +43,8 @@ std::string ExecutableHostPath() {
   if (n <= 0) return {};
   std::string p(buf, size_t(n));
   const std::string deleted = " (deleted)";
-  if (p.size() > deleted.size() && p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0) {
+  if (p.size() > deleted.size() &&
+      p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0) {
     p.resize(p.size() - deleted.size());
   }
   return p;
@@ -58,10 +59,14 @@ MemoryFigures ReadMemoryFigures() {
     char key[64];
     long long kb;
     if (sscanf(line, "%63[^:]: %lld", key, &kb) != 2 || kb < 0) continue;
-    if (strcmp(key, "MemTotal") == 0) m.PhysicalTotalKb = kb;
-    else if (strcmp(key, "MemAvailable") == 0) m.PhysicalAvailKb = kb;
-    else if (strcmp(key, "SwapTotal") == 0) m.SwapTotalKb = kb;
-    else if (strcmp(key, "SwapFree") == 0) m.SwapFreeKb = kb;
+    if (strcmp(key, "MemTotal") == 0)
+      m.PhysicalTotalKb = kb;
+    else if (strcmp(key, "MemAvailable") == 0)
+      m.PhysicalAvailKb = kb;
+    else if (strcmp(key, "SwapTotal") == 0)
+      m.SwapTotalKb = kb;
+    else if (strcmp(key, "SwapFree") == 0)
+      m.SwapFreeKb = kb;
   }
   fclose(f);
   return m;

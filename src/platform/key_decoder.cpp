@@ -86,10 +86,11 @@ enum class Nav : uint8_t { Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, De
 
 uint8_t NavCode(Nav key, int mods) {
   using namespace key;
-  static constexpr std::array<uint8_t, 10> plain = {Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del};
+  static constexpr std::array<uint8_t, 10> plain = {Home, Up,   PgUp, Left, Right,
+                                                    End,  Down, PgDn, Ins,  Del};
   // Ctrl forms that have codes of their own; 0 = none (the plain code with the Ctrl flag).
-  static constexpr std::array<uint8_t, 10> ctrl = {CtrlHome, 0, CtrlPgUp, CtrlLeft, CtrlRight, CtrlEnd, 0,
-                                                   CtrlPgDn, 0, 0};
+  static constexpr std::array<uint8_t, 10> ctrl = {CtrlHome, 0, CtrlPgUp, CtrlLeft, CtrlRight,
+                                                   CtrlEnd,  0, CtrlPgDn, 0,        0};
   auto i = static_cast<size_t>(key);
   if ((mods & ModCtrl) && ctrl[i]) return ctrl[i];
   return plain[i];
@@ -108,7 +109,9 @@ Decoded Untypable(char32_t ch, int mods, size_t length) {
   return ch >= 0xA0 ? MakeKey(key::Untypable, mods, length) : MakeSkip(length);
 }
 
-Decoded NavKey(Nav key, int mods, size_t length) { return MakeKey(NavCode(key, mods), mods, length); }
+Decoded NavKey(Nav key, int mods, size_t length) {
+  return MakeKey(NavCode(key, mods), mods, length);
+}
 
 // The Alt form of a character key, 0 when the key has none.
 uint8_t AltCode(char32_t c) {
@@ -117,18 +120,30 @@ uint8_t AltCode(char32_t c) {
   }
   if (c >= '1' && c <= '8') return static_cast<uint8_t>(key::Alt1 + (c - '1'));
   switch (c) {
-    case '9': return key::Alt9;
-    case '0': return key::Alt0;
-    case '-': return key::AltMinus;
-    case '=': return key::AltEquals;
-    case '[': return key::AltLeftBracket;
-    case ']': return key::AltRightBracket;
-    case ';': return key::AltSemicolon;
-    case '\'': return key::AltQuote;
-    case '`': return key::AltBacktick;
-    case '*': return key::AltStar;
-    case ' ': return key::AltSpace;
-    default: return 0;
+    case '9':
+      return key::Alt9;
+    case '0':
+      return key::Alt0;
+    case '-':
+      return key::AltMinus;
+    case '=':
+      return key::AltEquals;
+    case '[':
+      return key::AltLeftBracket;
+    case ']':
+      return key::AltRightBracket;
+    case ';':
+      return key::AltSemicolon;
+    case '\'':
+      return key::AltQuote;
+    case '`':
+      return key::AltBacktick;
+    case '*':
+      return key::AltStar;
+    case ' ':
+      return key::AltSpace;
+    default:
+      return 0;
   }
 }
 
@@ -137,17 +152,24 @@ uint8_t CtrlCode(char32_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 1);
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 1);
   switch (c) {
-    case '[': return key::CtrlLeftBracket;
-    case '\\': return key::CtrlBackslash;
-    case ']': return key::CtrlRightBracket;
+    case '[':
+      return key::CtrlLeftBracket;
+    case '\\':
+      return key::CtrlBackslash;
+    case ']':
+      return key::CtrlRightBracket;
     case '^':
-    case '6': return key::CtrlCaret;
+    case '6':
+      return key::CtrlCaret;
     case '_':
-    case '-': return key::CtrlUnderscore;
+    case '-':
+      return key::CtrlUnderscore;
     case ' ':
     case '@':
-    case '2': return key::Space;
-    default: return 0;
+    case '2':
+      return key::Space;
+    default:
+      return 0;
   }
 }
 
@@ -157,15 +179,20 @@ uint8_t CtrlCode(char32_t c) {
 Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, size_t length) {
   const bool alt = HasAlt(mods), ctrl = (mods & ModCtrl) != 0, shift = (mods & ModShift) != 0;
   switch (cp) {
-    case 27: return MakeKey(key::Esc, mods, length);
+    case 27:
+      return MakeKey(key::Esc, mods, length);
     case 13:
       if (alt) return MakeKey(key::AltEnter, mods, length);
       return MakeKey(ctrl ? key::CtrlEnter : key::Enter, mods, length);
-    case 10: return MakeKey(key::CtrlEnter, mods | ModCtrl, length);
-    case 9: return MakeKey(shift && !ctrl && !alt ? key::ShiftTab : key::Tab, mods, length);
+    case 10:
+      return MakeKey(key::CtrlEnter, mods | ModCtrl, length);
+    case 9:
+      return MakeKey(shift && !ctrl && !alt ? key::ShiftTab : key::Tab, mods, length);
     case 8:
-    case 127: return MakeKey(ctrl ? key::CtrlBackspace : key::Backspace, mods, length);
-    default: break;
+    case 127:
+      return MakeKey(ctrl ? key::CtrlBackspace : key::Backspace, mods, length);
+    default:
+      break;
   }
   if (cp < 32) {
     // A control character after an ESC prefix: Ctrl+Alt+letter and the like.
@@ -182,8 +209,10 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
   if (text >= 32) {
     ch = text;
   } else if (shift) {
-    if (shifted >= 32) ch = shifted;
-    else if (cp >= 'a' && cp <= 'z') ch = cp - 'a' + 'A';
+    if (shifted >= 32)
+      ch = shifted;
+    else if (cp >= 'a' && cp <= 'z')
+      ch = cp - 'a' + 'A';
   }
   uint8_t c;
   if (!UnicodeToCp437(ch, c)) return Untypable(ch, mods, length);
@@ -195,7 +224,8 @@ Decoded CodepointKey(char32_t cp, char32_t shifted, char32_t text, int mods, siz
 Decoded ControlByte(uint8_t b, int mods, const DecoderOptions& opt, size_t length) {
   if (b == opt.Erase) return MakeKey(key::Backspace, mods, length);
   if (b == 0x7F) return MakeKey(key::CtrlBackspace, mods | ModCtrl, length);
-  if (b == 0x08) return MakeKey(opt.Erase == 0x7F ? key::CtrlBackspace : key::Backspace, mods | ModCtrl, length);
+  if (b == 0x08)
+    return MakeKey(opt.Erase == 0x7F ? key::CtrlBackspace : key::Backspace, mods | ModCtrl, length);
   if (b == 0x09 || b == 0x0D) return MakeKey(b, mods, length);
   if (b == 0x00) return MakeKey(key::Space, mods | ModCtrl, length);
   return MakeKey(b, mods | ModCtrl, length);
@@ -228,8 +258,10 @@ void ParseParams(std::string_view text, Params& p) {
       }
     } else if (ch == ';') {
       ++field, sub = 0;
-      if (field < Params::kFields) p.fields = field + 1;
-      else p.overflow = true;
+      if (field < Params::kFields)
+        p.fields = field + 1;
+      else
+        p.overflow = true;
     } else if (ch == ':') {
       ++sub;
     }
@@ -243,20 +275,36 @@ int ModsOf(int n) { return n > 1 ? (n - 1) & 0xFF : 0; }
 Decoded TildeKey(int n, int mods, const DecoderOptions& opt, size_t length) {
   switch (n) {
     case 1:
-    case 7: return NavKey(Nav::Home, mods, length);
-    case 2: return NavKey(Nav::Ins, mods, length);
-    case 3: return NavKey(Nav::Del, mods, length);
+    case 7:
+      return NavKey(Nav::Home, mods, length);
+    case 2:
+      return NavKey(Nav::Ins, mods, length);
+    case 3:
+      return NavKey(Nav::Del, mods, length);
     case 4:
-    case 8: return NavKey(Nav::End, mods, length);
-    case 5: return NavKey(Nav::PgUp, mods, length);
-    case 6: return NavKey(Nav::PgDn, mods, length);
-    case 11: case 12: case 13: case 14: case 15:
+    case 8:
+      return NavKey(Nav::End, mods, length);
+    case 5:
+      return NavKey(Nav::PgUp, mods, length);
+    case 6:
+      return NavKey(Nav::PgDn, mods, length);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
       return MakeKey(FunctionCode(n - 10, mods), mods, length);
-    case 17: case 18: case 19: case 20: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
       return MakeKey(FunctionCode(n - 11, mods), mods, length);
     case 23:
-    case 24: return MakeKey(FunctionCode(n - 12, mods), mods, length);
-    default: break;
+    case 24:
+      return MakeKey(FunctionCode(n - 12, mods), mods, length);
+    default:
+      break;
   }
   static constexpr std::array<int, 8> kShifted = {25, 26, 28, 29, 31, 32, 33, 34};
   for (size_t i = 0; i < kShifted.size(); ++i) {
@@ -289,8 +337,9 @@ Decoded KittyFunctional(int code, int mods, int event, char32_t text, size_t len
     return CodepointKey(c, 0, text, mods, length);
   }
   if (code >= 57417 && code <= 57426) {
-    static constexpr std::array<Nav, 10> kNav = {Nav::Left, Nav::Right, Nav::Up,  Nav::Down, Nav::PgUp,
-                                                 Nav::PgDn, Nav::Home,  Nav::End, Nav::Ins,  Nav::Del};
+    static constexpr std::array<Nav, 10> kNav = {Nav::Left, Nav::Right, Nav::Up,   Nav::Down,
+                                                 Nav::PgUp, Nav::PgDn,  Nav::Home, Nav::End,
+                                                 Nav::Ins,  Nav::Del};
     return NavKey(kNav[static_cast<size_t>(code - 57417)], mods, length);
   }
   return MakeSkip(length);
@@ -303,14 +352,17 @@ Decoded CsiSequence(char marker, std::string_view params, std::string_view inter
   ParseParams(params, p);
   if (marker == '?') {
     if (final == 'u' && inter.empty()) return MakeReply(ReplyKind::KittyFlags, p.Get(0), 0, length);
-    if (final == 'c' && inter.empty()) return MakeReply(ReplyKind::DeviceAttributes, p.Get(0), 0, length);
-    if (final == 'y' && inter == "$") return MakeReply(ReplyKind::ModeReport, p.Get(0), p.Get(1), length);
+    if (final == 'c' && inter.empty())
+      return MakeReply(ReplyKind::DeviceAttributes, p.Get(0), 0, length);
+    if (final == 'y' && inter == "$")
+      return MakeReply(ReplyKind::ModeReport, p.Get(0), p.Get(1), length);
     if (final == 'R') return MakeReply(ReplyKind::CursorPosition, p.Get(0), p.Get(1), length);
     return MakeReply(ReplyKind::Other, 0, 0, length);
   }
   if (marker == '>') return MakeReply(ReplyKind::Other, 0, 0, length);
   if (marker != 0) return MakeSkip(length);
-  if (final == 'y' && inter == "$") return MakeReply(ReplyKind::ModeReport, p.Get(0), p.Get(1), length);
+  if (final == 'y' && inter == "$")
+    return MakeReply(ReplyKind::ModeReport, p.Get(0), p.Get(1), length);
 
   int mods = extraMods;
   // rxvt marks modifiers with the final byte: $ Shift, ^ Ctrl, @ Ctrl+Shift.
@@ -328,8 +380,10 @@ Decoded CsiSequence(char marker, std::string_view params, std::string_view inter
       if (event == 3) return MakeSkip(length);
       return TildeKey(n, mods | ModsOf(p.Get(1)), opt, length);
     }
-    case '^': return TildeKey(p.Get(0), mods | ModCtrl, opt, length);
-    case '@': return TildeKey(p.Get(0), mods | ModCtrl | ModShift, opt, length);
+    case '^':
+      return TildeKey(p.Get(0), mods | ModCtrl, opt, length);
+    case '@':
+      return TildeKey(p.Get(0), mods | ModCtrl | ModShift, opt, length);
     case 'u': {
       int code = p.Get(0);
       int m = mods | ModsOf(p.Get(1, 0, 1));
@@ -337,35 +391,53 @@ Decoded CsiSequence(char marker, std::string_view params, std::string_view inter
       if (code >= 57344 && code <= 63743) return KittyFunctional(code, m, event, text, length);
       if (event == 3) return MakeSkip(length);
       if (code <= 0 || code > 0x10FFFF) return MakeSkip(length);
-      return CodepointKey(static_cast<char32_t>(code), static_cast<char32_t>(p.Get(0, 1)), text, m, length);
+      return CodepointKey(static_cast<char32_t>(code), static_cast<char32_t>(p.Get(0, 1)), text, m,
+                          length);
     }
     case 'R':
       // CSI 1 ; N R is F3 with modifiers in xterm; any other R is a cursor position report.
       if (p.fields == 2 && p.Get(0) == 1 && p.Get(1) >= 2 && p.Get(1) <= 256) break;
       if (p.fields == 0) break;
       return MakeReply(ReplyKind::CursorPosition, p.Get(0), p.Get(1), length);
-    default: break;
+    default:
+      break;
   }
   if (event == 3) return MakeSkip(length);
   mods |= ModsOf(p.Get(1));
   switch (final) {
-    case 'A': return NavKey(Nav::Up, mods, length);
-    case 'B': return NavKey(Nav::Down, mods, length);
-    case 'C': return NavKey(Nav::Right, mods, length);
-    case 'D': return NavKey(Nav::Left, mods, length);
-    case 'H': return NavKey(Nav::Home, mods, length);
-    case 'F': return NavKey(Nav::End, mods, length);
-    case 'P': return MakeKey(FunctionCode(1, mods), mods, length);
-    case 'Q': return MakeKey(FunctionCode(2, mods), mods, length);
-    case 'R': return MakeKey(FunctionCode(3, mods), mods, length);
-    case 'S': return MakeKey(FunctionCode(4, mods), mods, length);
-    case 'Z': return MakeKey(key::ShiftTab, mods | ModShift, length);
+    case 'A':
+      return NavKey(Nav::Up, mods, length);
+    case 'B':
+      return NavKey(Nav::Down, mods, length);
+    case 'C':
+      return NavKey(Nav::Right, mods, length);
+    case 'D':
+      return NavKey(Nav::Left, mods, length);
+    case 'H':
+      return NavKey(Nav::Home, mods, length);
+    case 'F':
+      return NavKey(Nav::End, mods, length);
+    case 'P':
+      return MakeKey(FunctionCode(1, mods), mods, length);
+    case 'Q':
+      return MakeKey(FunctionCode(2, mods), mods, length);
+    case 'R':
+      return MakeKey(FunctionCode(3, mods), mods, length);
+    case 'S':
+      return MakeKey(FunctionCode(4, mods), mods, length);
+    case 'Z':
+      return MakeKey(key::ShiftTab, mods | ModShift, length);
     // rxvt: Shift+arrows
-    case 'a': return NavKey(Nav::Up, mods | ModShift, length);
-    case 'b': return NavKey(Nav::Down, mods | ModShift, length);
-    case 'c': return NavKey(Nav::Right, mods | ModShift, length);
-    case 'd': return NavKey(Nav::Left, mods | ModShift, length);
-    default: return MakeSkip(length);
+    case 'a':
+      return NavKey(Nav::Up, mods | ModShift, length);
+    case 'b':
+      return NavKey(Nav::Down, mods | ModShift, length);
+    case 'c':
+      return NavKey(Nav::Right, mods | ModShift, length);
+    case 'd':
+      return NavKey(Nav::Left, mods | ModShift, length);
+    default:
+      return MakeSkip(length);
   }
 }
 
@@ -395,7 +467,8 @@ Decoded DecodeCsi(std::string_view bytes, bool timedOut, int extraMods, const De
   std::string_view inter = bytes.substr(paramEnd, i - paramEnd);
   if (i >= n) {
     // rxvt's ESC [ n $ (Shift) ends with the $ itself.
-    if (marker == 0 && inter == "$" && !params.empty() && params.find(';') == std::string_view::npos)
+    if (marker == 0 && inter == "$" && !params.empty() &&
+        params.find(';') == std::string_view::npos)
       return CsiSequence(0, params, inter, 0, extraMods, opt, i);
     if (i > kMaxSequence) return MakeSkip(i);
     if (!timedOut) return {};
@@ -420,26 +493,43 @@ Decoded DecodeSs3(std::string_view bytes, bool timedOut, int extraMods) {
   }
   size_t i = 2;
   int param = 0;
-  while (i < n && i < 6 && bytes[i] >= '0' && bytes[i] <= '9') param = param * 10 + (bytes[i++] - '0');
+  while (i < n && i < 6 && bytes[i] >= '0' && bytes[i] <= '9')
+    param = param * 10 + (bytes[i++] - '0');
   if (i >= n) return timedOut ? MakeSkip(i) : Decoded{};
   int mods = extraMods | ModsOf(param);
   size_t len = i + 1;
   char f = bytes[i];
   switch (f) {
-    case 'A': return NavKey(Nav::Up, mods, len);
-    case 'B': return NavKey(Nav::Down, mods, len);
-    case 'C': return NavKey(Nav::Right, mods, len);
-    case 'D': return NavKey(Nav::Left, mods, len);
-    case 'H': return NavKey(Nav::Home, mods, len);
-    case 'F': return NavKey(Nav::End, mods, len);
-    case 'P': case 'Q': case 'R': case 'S': return MakeKey(FunctionCode(f - 'P' + 1, mods), mods, len);
-    case 'M': return CodepointKey(13, 0, 0, mods, len);
+    case 'A':
+      return NavKey(Nav::Up, mods, len);
+    case 'B':
+      return NavKey(Nav::Down, mods, len);
+    case 'C':
+      return NavKey(Nav::Right, mods, len);
+    case 'D':
+      return NavKey(Nav::Left, mods, len);
+    case 'H':
+      return NavKey(Nav::Home, mods, len);
+    case 'F':
+      return NavKey(Nav::End, mods, len);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return MakeKey(FunctionCode(f - 'P' + 1, mods), mods, len);
+    case 'M':
+      return CodepointKey(13, 0, 0, mods, len);
     // rxvt: Ctrl+arrows
-    case 'a': return NavKey(Nav::Up, mods | ModCtrl, len);
-    case 'b': return NavKey(Nav::Down, mods | ModCtrl, len);
-    case 'c': return NavKey(Nav::Right, mods | ModCtrl, len);
-    case 'd': return NavKey(Nav::Left, mods | ModCtrl, len);
-    default: break;
+    case 'a':
+      return NavKey(Nav::Up, mods | ModCtrl, len);
+    case 'b':
+      return NavKey(Nav::Down, mods | ModCtrl, len);
+    case 'c':
+      return NavKey(Nav::Right, mods | ModCtrl, len);
+    case 'd':
+      return NavKey(Nav::Left, mods | ModCtrl, len);
+    default:
+      break;
   }
   if (f >= 'j' && f <= 'y') {  // application keypad
     static constexpr char kPad[] = "*+,-./0123456789";
@@ -505,7 +595,8 @@ Decoded DecodeText(std::string_view bytes, bool timedOut, int mods, const Decode
       case Utf8Status::Incomplete:
         if (!timedOut) return {};
         break;
-      case Utf8Status::Invalid: break;
+      case Utf8Status::Invalid:
+        break;
     }
   }
   // 8-bit meta: the byte with its top bit cleared, with Alt.
@@ -526,8 +617,10 @@ Decoded DecodeKey(std::string_view bytes, bool escTimedOut, const DecoderOptions
 
 void HeldModifiers::Apply(const ModifierEvent& event) {
   auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(event.Key));
-  if (event.Down) Keys |= bit;
-  else Keys &= static_cast<uint8_t>(~bit);
+  if (event.Down)
+    Keys |= bit;
+  else
+    Keys &= static_cast<uint8_t>(~bit);
   Locks = event.Locks;
 }
 

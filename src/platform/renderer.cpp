@@ -165,10 +165,13 @@ std::string Renderer::AttributeSgr(uint8_t attr, bool monochrome) {
 
 int Renderer::ShapeCode(CursorShape shape) {
   switch (shape) {
-    case CursorShape::Line: return 4;
+    case CursorShape::Line:
+      return 4;
     case CursorShape::Block:
-    case CursorShape::Half: return 2;
-    case CursorShape::Hidden: return 0;
+    case CursorShape::Half:
+      return 2;
+    case CursorShape::Hidden:
+      return 0;
   }
   return 0;
 }
@@ -191,7 +194,8 @@ size_t Renderer::BytesFor(const VideoBuffer& video) const {
 // A band of whole rows that moved up or down by one row since the last frame (a text
 // scrolled by one line) is moved on the terminal too: a scroll region over the band, one
 // index or reverse index, and the region reset. Only the row scrolled in is then written.
-void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out, std::vector<char>& force) {
+void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out,
+                               std::vector<char>& force) {
   const int rows = rows_, columns = columns_;
   auto shownRow = [&](int row) { return shown_.begin() + static_cast<long>(row - 1) * columns; };
   auto same = [&](int videoRow, int shownAt) {
@@ -225,7 +229,9 @@ void Renderer::ScrollIfShifted(const VideoBuffer& video, std::string& out, std::
   int b = bestDir > 0 ? bestLast + 1 : bestLast;
   out += "\x1b[" + std::to_string(a) + ";" + std::to_string(b) + "r";
   if (bestDir > 0) {
-    out += "\x1b[" + std::to_string(b) + ";1H\x1b" "D";
+    out += "\x1b[" + std::to_string(b) +
+           ";1H\x1b"
+           "D";
     std::copy(shownRow(a + 1), shownRow(b + 1), shownRow(a));
     force[static_cast<size_t>(b - 1)] = 1;
   } else {
@@ -286,7 +292,8 @@ bool Renderer::FillGap(const VideoBuffer& video, int row, int& column, std::stri
 void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::string& out) {
   const int rows = rows_, columns = columns_;
   const size_t count = std::min(shown_.size(), video.Cells.size());
-  if (full || shownUnicode_.size() != shown_.size()) shownUnicode_.assign(shown_.size(), UnicodeCell{});
+  if (full || shownUnicode_.size() != shown_.size())
+    shownUnicode_.assign(shown_.size(), UnicodeCell{});
   const auto& overlay = video.Unicode;
   // The overlay entry that still holds for cell i, or null.
   auto holding = [&](size_t i) -> const UnicodeCell* {
@@ -324,14 +331,16 @@ void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::strin
       }
       now[static_cast<size_t>(c)] = sh;
       const UnicodeCell& was = shownUnicode_[i];
-      dirty[static_cast<size_t>(c)] = full || !(shown_[i] == video.Cells[i]) || was.Covered != sh.Covered ||
+      dirty[static_cast<size_t>(c)] = full || !(shown_[i] == video.Cells[i]) ||
+                                      was.Covered != sh.Covered ||
                                       std::string_view(was.Utf8) != sh.Utf8;
     }
     // A two-column character is drawn and overwritten as a whole: a change to either of
     // its halves, as it stands now or as it was shown, redraws both.
     auto covered = [&](int c) {
       return c >= 1 && c <= width &&
-             (now[static_cast<size_t>(c)].Covered || shownUnicode_[base + static_cast<size_t>(c - 1)].Covered);
+             (now[static_cast<size_t>(c)].Covered ||
+              shownUnicode_[base + static_cast<size_t>(c - 1)].Covered);
     };
     for (bool grew = true; grew;) {
       grew = false;
@@ -353,7 +362,8 @@ void Renderer::RenderUnicodeRows(const VideoBuffer& video, bool full, std::strin
         ++column;
         continue;
       }
-      if (row != cursorRow_ || column != cursorColumn_) MoveTo(out, row, column, cursorRow_, cursorColumn_);
+      if (row != cursorRow_ || column != cursorColumn_)
+        MoveTo(out, row, column, cursorRow_, cursorColumn_);
       bool headBefore = false;  // the cell to the left went out as a two-column character
       while (column <= width && dirty[static_cast<size_t>(column)]) {
         const size_t i = base + static_cast<size_t>(column - 1);
@@ -407,7 +417,8 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
   const size_t cellCount = std::min(shown_.size(), video.Cells.size());
   // Rows the terminal scrolled in: written whole whatever was remembered for them.
   std::vector<char> force(static_cast<size_t>(std::max(rows, 0)), 0);
-  if (!full && !overlay && cellCount == static_cast<size_t>(rows) * columns) ScrollIfShifted(video, out, force);
+  if (!full && !overlay && cellCount == static_cast<size_t>(rows) * columns)
+    ScrollIfShifted(video, out, force);
   for (int row = 1; row <= (overlay ? 0 : rows); ++row) {
     int column = 1;
     while (column <= columns) {
@@ -446,7 +457,8 @@ size_t Renderer::Render(const VideoBuffer& video, std::string& sink) {
 
   const bool visible = video.Shape != CursorShape::Hidden;
   if (visible) {
-    if (!shapeKnown_ || ShapeSequence(shape_) != ShapeSequence(video.Shape)) out += ShapeSequence(video.Shape);
+    if (!shapeKnown_ || ShapeSequence(shape_) != ShapeSequence(video.Shape))
+      out += ShapeSequence(video.Shape);
     int row = std::clamp(video.CursorRow, 1, std::max(rows, 1));
     int column = std::clamp(video.CursorColumn, 1, std::max(columns, 1));
     if (row != cursorRow_ || column != cursorColumn_) {

@@ -6,9 +6,10 @@
 // brackets (CSI ?2026h / l). DOS colours go to the 16 ANSI colours (bits 0 and 2
 // swapped; foreground 8-15 as 90-97; bit 7 is blink); characters go out as the UTF-8 of
 // their CP437 glyph, or as the character of the buffer's Unicode overlay where a cell has
-// one (a two-column character covers the cell to its right). A band of rows that moved by one row (a text scrolled by one
-// line) is scrolled on the terminal, so that only the new row is written. The cursor shape goes out as DECSCUSR (line = steady underline,
-// block and half = steady block, hidden = cursor off; the Linux console has its own).
+// one (a two-column character covers the cell to its right). A band of rows that moved by one row
+// (a text scrolled by one line) is scrolled on the terminal, so that only the new row is written.
+// The cursor shape goes out as DECSCUSR (line = steady underline, block and half = steady block,
+// hidden = cursor off; the Linux console has its own).
 //
 // Output is appended to a byte sink, so that tests see every byte and the console can
 // hand the whole frame to the terminal in one write.
@@ -66,10 +67,10 @@ class Renderer {
   int rows_ = 0, columns_ = 0;
   std::vector<Cell> shown_;
   std::vector<UnicodeCell> shownUnicode_;  // empty while no overlay was drawn
-  int cursorRow_ = 0, cursorColumn_ = 0;  // where the terminal cursor is after drawing
+  int cursorRow_ = 0, cursorColumn_ = 0;   // where the terminal cursor is after drawing
   CursorShape shape_ = CursorShape::Line;
   bool cursorVisible_ = true;
-  int sgr_ = -1;  // the attribute the terminal draws with, -1 when unknown
+  int sgr_ = -1;             // the attribute the terminal draws with, -1 when unknown
   bool shapeKnown_ = false;  // shape_ was sent since the last full redraw
   bool shownKnown_ = false;  // cursorVisible_ was sent since the last full redraw
   uint64_t bytesWritten_ = 0;

@@ -44,7 +44,10 @@ class ScriptedConsole : public Console {
   }
   // The shift flags ShiftFlags reports while no key is being read.
   void HoldShift(uint8_t flags) { held_ = flags; }
-  void SetRows(int rows) { rows_ = rows; resized_ = true; }
+  void SetRows(int rows) {
+    rows_ = rows;
+    resized_ = true;
+  }
   // The terminal changes to `rows` rows once the keys pushed so far have been read.
   void PushResize(int rows) {
     keys_.push_back({{0, 0}, true});
@@ -74,7 +77,11 @@ class ScriptedConsole : public Console {
   }
   uint8_t ShiftFlags() override { return held_ ? held_ : last_; }
   int Rows() override { return rows_; }
-  bool TakeResize() override { bool r = resized_; resized_ = false; return r; }
+  bool TakeResize() override {
+    bool r = resized_;
+    resized_ = false;
+    return r;
+  }
   bool Closed() override { return keys_.empty(); }
   void Beep(Sound s) override { sounds_.push_back(s); }
   // Scripted keys stand for keys typed later, never ahead, so a flush keeps them.
@@ -102,7 +109,8 @@ class ScriptedConsole : public Console {
   std::string RowAtKey(size_t n, int r) const {
     std::string out;
     if (n < 1 || n > shots.size()) return out;
-    for (int c = 1; c <= shots[n - 1].Columns; ++c) out += static_cast<char>(shots[n - 1].At(r, c).Ch);
+    for (int c = 1; c <= shots[n - 1].Columns; ++c)
+      out += static_cast<char>(shots[n - 1].At(r, c).Ch);
     return out;
   }
   uint8_t AttrAtKey(size_t n, int r, int c) const {

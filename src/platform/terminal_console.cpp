@@ -1,10 +1,9 @@
 // The real console on the terminal.
 #include "platform/terminal_console.hpp"
-#include "platform/host.hpp"
 
 #include <fcntl.h>
-#include <linux/keyboard.h>
 #include <linux/kd.h>
+#include <linux/keyboard.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +16,7 @@
 #include <cstring>
 
 #include "platform/cp437.hpp"
+#include "platform/host.hpp"
 
 namespace pellmar::platform {
 
@@ -91,8 +91,10 @@ TerminalConsole::TerminalConsole() {
   decoder_.Erase = modes_->EraseChar();
   decoder_.Utf8 = LocaleIsUtf8();
   std::string term = Lower(Env("TERM"));
-  if (term.rfind("rxvt", 0) == 0) decoder_.Flavor = KeyFlavor::Rxvt;
-  else if (term == "linux") decoder_.Flavor = KeyFlavor::Linux;
+  if (term.rfind("rxvt", 0) == 0)
+    decoder_.Flavor = KeyFlavor::Rxvt;
+  else if (term == "linux")
+    decoder_.Flavor = KeyFlavor::Linux;
   renderer_.SetMonochrome(term == "dumb" || term == "vt100" || term == "vt220");
   renderer_.SetGreys(!Env("NO_COLOR").empty());  // the black-and-white mode
   uint8_t flags;
@@ -148,7 +150,8 @@ void TerminalConsole::ReadSize() {
 void TerminalConsole::ShowTooSmall() {
   if (tooSmallShown_) return;
   std::string text = kTooSmallText;
-  if (termColumns_ > 0 && text.size() > static_cast<size_t>(termColumns_)) text.resize(static_cast<size_t>(termColumns_));
+  if (termColumns_ > 0 && text.size() > static_cast<size_t>(termColumns_))
+    text.resize(static_cast<size_t>(termColumns_));
   WriteAll("\x1b[?2026h\x1b[0m\x1b[H\x1b[2J" + text + "\x1b[?2026l");
   tooSmallShown_ = true;
   renderer_.Invalidate();
@@ -266,7 +269,8 @@ bool TerminalConsole::ReadKey(KeyPress& key, int timeoutMs) {
     }
     if (!pending_.empty()) wait = std::min(wait, std::max(0L, lastByteMs_ + kEscTimeoutMs - now));
     if (linuxConsole_) wait = std::min(wait, static_cast<long>(kShiftPollMs));
-    if (LastKeyShiftHeld(now)) wait = std::min(wait, std::max(0L, lastShiftMs_ + kLastShiftHoldMs - now));
+    if (LastKeyShiftHeld(now))
+      wait = std::min(wait, std::max(0L, lastShiftMs_ + kLastShiftHoldMs - now));
     pollfd fds[2] = {{in_, POLLIN, 0}, {modes_->WakeFd(), POLLIN, 0}};
     int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
     if (r < 0 && errno != EINTR) {

@@ -58,7 +58,8 @@ class TerminalConsole : public Console {
   // Where the terminal cannot report held keys, the modifiers of the last key count as
   // held for this long after it, so that the key bar shows them and then goes back.
   static constexpr int kLastShiftHoldMs = 1000;
-  static constexpr const char* kTooSmallText = "Pellmar needs a terminal of at least 80 x 24 (F10 quits)";
+  static constexpr const char* kTooSmallText =
+      "Pellmar needs a terminal of at least 80 x 24 (F10 quits)";
   // The rows of the screen that hold text, from the first to the last such row, trailing
   // blanks cut, each as UTF-8 ending in CR LF; empty for a blank screen.
   static std::string ExitPrintOf(const VideoBuffer& video);

@@ -6,8 +6,6 @@
 // terminal is taken over at a time.
 #include "platform/terminal_modes.hpp"
 
-#include "platform/side_file.hpp"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
@@ -19,16 +17,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/side_file.hpp"
+
 namespace pellmar::platform {
 
 namespace {
 
 constexpr const char kSetup[] =
-    "\x1b[?1049h"   // the alternate screen (cursor saved, screen cleared)
-    "\x1b[?1036h"   // metaSendsEscape: Alt+key as ESC key
-    "\x1b[>4;2m"    // modifyOtherKeys level 2: Ctrl+Enter, Shift+Enter, Ctrl+Tab told apart
-    "\x1b[?u"       // kitty keyboard protocol: which flags are on?
-    "\x1b[c";       // primary device attributes: every terminal answers this one
+    "\x1b[?1049h"  // the alternate screen (cursor saved, screen cleared)
+    "\x1b[?1036h"  // metaSendsEscape: Alt+key as ESC key
+    "\x1b[>4;2m"   // modifyOtherKeys level 2: Ctrl+Enter, Shift+Enter, Ctrl+Tab told apart
+    "\x1b[?u"      // kitty keyboard protocol: which flags are on?
+    "\x1b[c";      // primary device attributes: every terminal answers this one
 constexpr const char kResume[] = "\x1b[?1049h\x1b[?1036h\x1b[>4;2m";
 constexpr const char kKittyPush[] = "\x1b[>31u";
 constexpr const char kKittyPop[] = "\x1b[<u";
@@ -43,32 +43,34 @@ constexpr const char kRestore[] =
     "\x1b[?1049l";  // back to the normal screen and its cursor
 
 constexpr const char kChildModesOff[] =
-    "\x1b[?1l\x1b>"                                   // cursor keys and keypad: normal
+    "\x1b[?1l\x1b>"                                 // cursor keys and keypad: normal
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"  // mouse reports off
-    "\x1b[?1004l\x1b[?2004l";                         // focus events, bracketed paste
+    "\x1b[?1004l\x1b[?2004l";                       // focus events, bracketed paste
 constexpr const char kKeyModesOff[] = "\x1b[>4m";
 constexpr const char kKeyModesOn[] = "\x1b[>4;2m";
 
 // The first four are requests to end: the exit print follows the restore. The others are
 // faults: the terminal is restored and nothing printed.
-constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kExitSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kRequestSignals = 4;
 constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kSignalCount = sizeof kExitSignals / sizeof kExitSignals[0] + sizeof kOtherSignals / sizeof kOtherSignals[0];
+constexpr int kSignalCount =
+    sizeof kExitSignals / sizeof kExitSignals[0] + sizeof kOtherSignals / sizeof kOtherSignals[0];
 
 struct TerminalState {
   int fd = -1;
   termios saved{};
   termios raw{};
-  volatile sig_atomic_t active = 0;     // the terminal is ours
-  volatile sig_atomic_t kitty = 0;      // the kitty protocol was pushed
+  volatile sig_atomic_t active = 0;       // the terminal is ours
+  volatile sig_atomic_t kitty = 0;        // the kitty protocol was pushed
   volatile sig_atomic_t linuxCursor = 0;  // the Linux console's cursor size was changed
-  volatile sig_atomic_t stopped = 0;    // given back for a stop (SIGTSTP)
+  volatile sig_atomic_t stopped = 0;      // given back for a stop (SIGTSTP)
   volatile sig_atomic_t winch = 0;
   volatile sig_atomic_t childGroup = 0;  // a child program runs in this process group
   volatile sig_atomic_t keysSuspended = 0;
   int wake[2] = {-1, -1};
-  struct sigaction old[kSignalCount]{};
+  struct sigaction old[kSignalCount] {};
   bool atexitDone = false;
   char exitText[2][TerminalModes::kExitTextMax]{};
   size_t exitLength[2] = {0, 0};
@@ -205,7 +207,8 @@ TerminalModes::TerminalModes(int fd) {
   if (g.active || fd < 0 || !isatty(fd) || tcgetattr(fd, &g.saved) != 0) return;
   g.fd = fd;
   g.raw = g.saved;
-  g.raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+  g.raw.c_iflag &= static_cast<tcflag_t>(
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
   g.raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
   g.raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB));
   g.raw.c_cflag |= CS8;

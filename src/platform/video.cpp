@@ -10,7 +10,8 @@ void VideoBuffer::Resize(int rows) {
   rows = std::max(rows, 1);
   std::vector<Cell> cells(static_cast<size_t>(rows) * Columns);
   int keep = std::min(rows, Rows);
-  std::copy(Cells.begin(), Cells.begin() + static_cast<std::ptrdiff_t>(keep) * Columns, cells.begin());
+  std::copy(Cells.begin(), Cells.begin() + static_cast<std::ptrdiff_t>(keep) * Columns,
+            cells.begin());
   Cells = std::move(cells);
   if (!Unicode.empty()) Unicode.resize(Cells.size());
   Rows = rows;

@@ -11,8 +11,6 @@
 #include "editor/editor_state.hpp"
 #include "editor/help_state.hpp"
 #include "exec/exec_state.hpp"
-#include "session/hooks.hpp"
-#include "session/program_state.hpp"
 #include "fileops/fileops_state.hpp"
 #include "lists/lists_state.hpp"
 #include "panels/panel_state.hpp"
@@ -20,6 +18,8 @@
 #include "platform/console.hpp"
 #include "platform/dos.hpp"
 #include "platform/video.hpp"
+#include "session/hooks.hpp"
+#include "session/program_state.hpp"
 #include "ui/input_state.hpp"
 #include "ui/screen_state.hpp"
 

@@ -41,14 +41,14 @@ enum class Slot : uint8_t {
   HelpFrame = Help0,
   HelpText = Help2,
   // The editor's roles.
-  EditorText = Entry,          // the text of the full-screen editor, viewer and window editor
+  EditorText = Entry,            // the text of the full-screen editor, viewer and window editor
   EditorFrameText = SetupLabel,  // the text of the tree list and the menu windows
-  EditorBlock = CursorBar,     // lines of a visible block
-  ControlChar = ErrorFill,     // control characters in the decorated display
-  EditorStatus = MenuItem,     // the status line and the status messages
-  EditorCursorLine = MenuBar,  // the cursor line of a menu window, the tree list's directory
-  TodoDone = Tagged,           // to-do lines that begin with "-"
-  TodoHeading = ActiveFrame,   // to-do lines that begin with "="
+  EditorBlock = CursorBar,       // lines of a visible block
+  ControlChar = ErrorFill,       // control characters in the decorated display
+  EditorStatus = MenuItem,       // the status line and the status messages
+  EditorCursorLine = MenuBar,    // the cursor line of a menu window, the tree list's directory
+  TodoDone = Tagged,             // to-do lines that begin with "-"
+  TodoHeading = ActiveFrame,     // to-do lines that begin with "="
 };
 
 }  // namespace pellmar::ui

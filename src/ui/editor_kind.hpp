@@ -10,7 +10,9 @@ namespace pellmar::ui {
 
 enum class EditorKind : uint8_t { WindowEdit = 0, FullEdit, View, TreeList, MenuSelect, MenuEdit };
 
-inline bool IsReadOnlyKind(EditorKind k) { return k == EditorKind::View || k == EditorKind::TreeList; }
+inline bool IsReadOnlyKind(EditorKind k) {
+  return k == EditorKind::View || k == EditorKind::TreeList;
+}
 
 // The tree and the menu windows: they stand over the panels' key bar, which then neither
 // follows the shift keys nor is taken away for a prompt.

@@ -158,11 +158,11 @@ void FillEditorLabels(Session& s, BarState state, LabelTable& t) {
       {"SetMk1", "SetMk2", "SetMk3", "", "", "", "", "RgtMg", "TabTg", "IndTg"},
       {"GoMk1", "GoMk2", "GoMk3", "", "", "CseBL", "JstBL", "SftBL", "TabBL", "Date"},
       {"Help", "", "", "", "", "", "", "", "", "Quit"}};
-  int layer = state == BarState::EditorPlain ? 0
-              : state == BarState::EditorAlt ? 1
-              : state == BarState::EditorCtrl ? 2
+  int layer = state == BarState::EditorPlain   ? 0
+              : state == BarState::EditorAlt   ? 1
+              : state == BarState::EditorCtrl  ? 2
               : state == BarState::EditorShift ? 3
-                                                : 4;
+                                               : 4;
   for (size_t k = 0; k < 10; ++k) t[k].Long = Layers[layer][k];
   if (state == BarState::EditorPlain) {
     t[4].Available = t[5].Available = visibleBlock;
@@ -184,8 +184,9 @@ BarState MapState(const Session& s, BarState state) {
   if (state < BarState::Plain || state > BarState::Ctrl) return state;
   if (s.input.EditorWindow == EditorKind::FullEdit ||
       s.input.EditorWindow == EditorKind::WindowEdit) {
-    static constexpr BarState EditorStates[5] = {BarState::Message, BarState::EditorPlain, BarState::EditorAlt,
-                                                 BarState::EditorShift, BarState::EditorCtrl};
+    static constexpr BarState EditorStates[5] = {BarState::Message, BarState::EditorPlain,
+                                                 BarState::EditorAlt, BarState::EditorShift,
+                                                 BarState::EditorCtrl};
     return EditorStates[static_cast<int>(state)];
   }
   if (s.input.EditorWindow == EditorKind::View) return BarState::Viewer;

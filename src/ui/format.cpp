@@ -27,7 +27,9 @@ std::string InsertCommas(std::string digits) {
 
 }  // namespace
 
-std::string RepeatChar(char c, int n) { return n <= 0 ? std::string() : std::string(static_cast<size_t>(n), c); }
+std::string RepeatChar(char c, int n) {
+  return n <= 0 ? std::string() : std::string(static_cast<size_t>(n), c);
+}
 
 std::string Spaces(int n) { return RepeatChar(' ', n); }
 
@@ -160,8 +162,8 @@ std::string DirNoRoot(std::string_view path) {
 bool FileExists(Session& s, std::string_view path) {
   if (path.empty()) return false;
   platform::SearchRec rec;
-  uint8_t mask = platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem |
-                 platform::AttrArchive;
+  uint8_t mask =
+      platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
   return s.dos.FindFirst(path, mask, rec) == platform::DosOk;
 }
 

@@ -5,7 +5,6 @@
 // spinning the processor.
 #include "ui/keyboard.hpp"
 
-
 #include "platform/names.hpp"
 #include "session/session.hpp"
 #include "ui/fkey_bar.hpp"
@@ -158,7 +157,9 @@ void StuffKeys(Session& s, std::initializer_list<uint8_t> codes) {
   StuffKeys(s, text);
 }
 
-void StuffForOtherPanel(Session& s, uint8_t key) { StuffKeys(s, {key::SwitchPanels, key, key::SwitchPanels}); }
+void StuffForOtherPanel(Session& s, uint8_t key) {
+  StuffKeys(s, {key::SwitchPanels, key, key::SwitchPanels});
+}
 
 void FlushKeys(Session& s) {
   s.input.Stuffed.clear();

@@ -1,8 +1,8 @@
 // The line input field. It edits a text in place, one key per cycle, and hands back to the
 // caller every key that the options of the call say ends the input. "The panels' command
-// line" is the command-line mode with FullDosScreen off: there most keys that are not editing keys end
-// the input so that the panel routine can dispatch them. Positions are 1-based; the
-// cursor may stand up to one place behind the maximum length.
+// line" is the command-line mode with FullDosScreen off: there most keys that are not editing keys
+// end the input so that the panel routine can dispatch them. Positions are 1-based; the cursor may
+// stand up to one place behind the maximum length.
 #include "ui/line_input.hpp"
 
 #include <algorithm>
@@ -120,7 +120,8 @@ struct Field {
   }
 
   void Recall(bool older) {
-    int count = std::clamp(s.lists.HistoryCount, 0, static_cast<int>(s.lists.CommandHistory.size()));
+    int count =
+        std::clamp(s.lists.HistoryCount, 0, static_cast<int>(s.lists.CommandHistory.size()));
     if (count == 0) return;
     historyIndex += older ? -1 : 1;
     if (historyIndex < 1) historyIndex = count;
@@ -260,7 +261,8 @@ LineInputResult LineInput(Session& s, int row, int column, std::string& text,
       key = static_cast<uint8_t>(AltCodeChar(key));
       r.altKey = true;
       done = true;
-    } else if (cmdLine && ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
+    } else if (cmdLine &&
+               ((in.CtrlShiftBar && ShiftState(s, ShiftQuery::CtrlShift)) || ctrlShiftKey)) {
       if (InRange(key, key::CtrlF1, key::CtrlF10)) {
         key = static_cast<uint8_t>(key - key::CtrlF1 + key::F11);
         done = true;

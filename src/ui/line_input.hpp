@@ -29,16 +29,16 @@ struct LineInputOptions {
   int maxLength = 0;  // 0: the width
   uint8_t attr = 7;
   bool upperCase = false;
-  bool updateBar = false;      // the key wait keeps the function-key bar up to date
-  bool nameList = false;       // tagged file names can be inserted (Ctrl+Enter, Shift+Enter)
-  bool shellNames = false;     // ... as host names quoted for the shell (as the command line does)
-  bool overwrite = false;      // starts in overwrite mode and Ins does not switch it
-  bool keepSpaces = false;     // leading and trailing spaces stay in the result
+  bool updateBar = false;   // the key wait keeps the function-key bar up to date
+  bool nameList = false;    // tagged file names can be inserted (Ctrl+Enter, Shift+Enter)
+  bool shellNames = false;  // ... as host names quoted for the shell (as the command line does)
+  bool overwrite = false;   // starts in overwrite mode and Ins does not switch it
+  bool keepSpaces = false;  // leading and trailing spaces stay in the result
   bool viewEditKeysEnd = false;   // F3 and F4 end the input
   bool ctrlEnterAsEnter = false;  // Ctrl+Enter ends as Enter (reported as ctrlEnter)
-  bool quickSearch = false;    // a quick search is typed: characters and Backspace go back
-  bool anyKeyTyped = false;    // every key but Enter, Backspace and F1 is typed as a character
-  int startCursor = 1;         // 1-based cursor position at the start
+  bool quickSearch = false;       // a quick search is typed: characters and Backspace go back
+  bool anyKeyTyped = false;       // every key but Enter, Backspace and F1 is typed as a character
+  int startCursor = 1;            // 1-based cursor position at the start
   Help help = Help::None;
   // Called with the text after every key that does not end the input (a form that shows
   // what the field makes of it).

@@ -56,7 +56,8 @@ struct Menu {
     if (style == MenuStyle::Lettered) {
       const std::string& item = Item(r + offset);
       text = std::string(" ") + static_cast<char>(64 + r) + " " +
-             FitLeft(item.size() > 2 ? std::string_view(item).substr(2) : std::string_view(), maxW - 2);
+             FitLeft(item.size() > 2 ? std::string_view(item).substr(2) : std::string_view(),
+                     maxW - 2);
     } else {
       text = " " + FitLeft(Item(style == MenuStyle::Drive ? r + offset : r), maxW + 1);
     }
@@ -113,7 +114,8 @@ struct Menu {
   void ItemNumber() {
     std::string number = IntText(row + offset);
     std::string field = RepeatChar('\xC4', 4 - static_cast<int>(number.size())) + number;
-    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()), SlotColor(s.screen, Slot::DialogFrame));
+    PutText(s, field, y1, x1 + w - static_cast<int>(field.size()),
+            SlotColor(s.screen, Slot::DialogFrame));
   }
 
   // Chooses visible row r: the key is its hot letter.
@@ -156,7 +158,8 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
   const MenuStyle style = o.style;
   uint8_t key = o.startKey;
 
-  if (static_cast<int>(st.MenuLines.size()) < st.MenuLineCount) st.MenuLines.resize(static_cast<size_t>(st.MenuLineCount));
+  if (static_cast<int>(st.MenuLines.size()) < st.MenuLineCount)
+    st.MenuLines.resize(static_cast<size_t>(st.MenuLineCount));
 
   Menu m{s};
   m.style = style;
@@ -209,9 +212,12 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
   const int x2 = m.x1 + m.w, y2 = m.y1 + m.visible + 1;
 
   Box box(s, st.MenuBox, {m.x1, m.y1, x2, y2},
-          {.title = boxTitle, .fill = SlotColor(st, Slot::DialogFill), .frame = SlotColor(st, Slot::DialogFrame)});
+          {.title = boxTitle,
+           .fill = SlotColor(st, Slot::DialogFill),
+           .frame = SlotColor(st, Slot::DialogFrame)});
   if (o.showCount && style != MenuStyle::Plain)
-    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1, SlotColor(st, Slot::DialogFrame));
+    PutText(s, IntText(m.n) + (m.cut ? ".." : ""), m.y1, m.x1 + 1,
+            SlotColor(st, Slot::DialogFrame));
   FooterLabels(s, m, o.labels);
   m.DrawRows();
 
@@ -323,8 +329,7 @@ MenuResult ChoiceMenu(Session& s, std::string_view title, const ChoiceMenuOption
   RestoreCursor(s, cursor);
   FieldCursor(s);
   bool cancelled = s.input.Cancelled;
-  return {.key = key, .item = st.ChosenItem, .endKey = pressed,
-          .cancelled = cancelled};
+  return {.key = key, .item = st.ChosenItem, .endKey = pressed, .cancelled = cancelled};
 }
 
 bool AskYesNo(Session& s, std::string_view title, const AskOptions& o) {
@@ -351,7 +356,8 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
                        const PromptOptions& o) {
   ScreenState& st = s.screen;
   BoxHandle& handle = o.secondSlot ? st.PromptBox2 : st.MenuBox;
-  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive)) FKeyBar(s, BarState::Off);
+  if (!(OverTheBar(s.input.EditorWindow) || s.input.PasswordPromptActive))
+    FKeyBar(s, BarState::Off);
 
   SavedCursor cursor = SaveCursor(s);
   const int width = o.width;
@@ -366,11 +372,18 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
   int x2 = x1 + w + 5, y2 = y1 + 2;
   LineInputResult r;
   {
-    Box box(s, handle, {x1, y1, x2, y2}, {.title = title, .fill = SlotColor(st, Slot::DialogFill), .frame = SlotColor(st, Slot::DialogFrame)});
-    if (s.input.PasswordPromptActive && s.network.NetworkMode && !s.settings.NetworkUserName.empty())
+    Box box(s, handle, {x1, y1, x2, y2},
+            {.title = title,
+             .fill = SlotColor(st, Slot::DialogFill),
+             .frame = SlotColor(st, Slot::DialogFrame)});
+    if (s.input.PasswordPromptActive && s.network.NetworkMode &&
+        !s.settings.NetworkUserName.empty())
       PutText(s, s.settings.NetworkUserName, y2, x1 + 3, SlotColor(st, Slot::DialogFill));
     if (o.ctrlEnterAsEnter)
-      PutMarkedText(s, "\x03^Enter\x03\x01" "Copy only newer files\x01", y2, x1 + 2, BarQuartet(st));
+      PutMarkedText(s,
+                    "\x03^Enter\x03\x01"
+                    "Copy only newer files\x01",
+                    y2, x1 + 2, BarQuartet(st));
 
     r = LineInput(s, y1 + 1, x1 + 3, text,
                   {.mode = FieldMode::Prompt,

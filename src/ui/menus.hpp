@@ -53,10 +53,10 @@ struct ChoiceMenuOptions {
   MenuStyle style = MenuStyle::Plain;
   Placement placement = Placement::Middle;
   Help help = Help::None;
-  int minWidth = 0;               // the least width of the items' column
+  int minWidth = 0;                // the least width of the items' column
   bool startOnRemembered = false;  // the cursor starts on RememberedItem
   bool showCount = false;          // the number of items and the current item's on the top frame
-  std::vector<MenuLabel> labels;  // key labels on the bottom frame
+  std::vector<MenuLabel> labels;   // key labels on the bottom frame
   // F2, F3, F4, Alt+F3 and Alt+F4 go to the hook with the item under the cursor; without
   // one they click.
   std::function<MenuAction(uint8_t key, int item)> onKey;

@@ -25,48 +25,92 @@ std::string Phrase(const Session& s, Msg number, std::string_view detailText, bo
   known = true;
   std::string detail(detailText.substr(0, MaxMessage));
   switch (number) {
-    case Msg::LocateDrive: return "locate drive";
-    case Msg::RunDetail: return "run " + detail;
-    case Msg::TooManyFiles: return "show all; too many files";
-    case Msg::AttributeItem: return "attribute item";
-    case Msg::CopyFile: return "copy file";
-    case Msg::RenameItem: return "rename item";
-    case Msg::MoveItem: return "move item";
-    case Msg::RemoveItem: return "remove item";
-    case Msg::MakeDirectory: return "make directory";
-    case Msg::CompleteOperation: return "complete operation";
-    case Msg::FindDetail: return "find " + detail;
-    case Msg::SavePanels: return "save panels";
-    case Msg::SaveFile: return "save file";
-    case Msg::TreeTooLarge: return "make tree; too many dirs or levels";
-    case Msg::TreeNoMemory: return "make tree; insufficient memory";
-    case Msg::ChangeFile: return "change file";
-    case Msg::DirectoryNotInTree: return "find current directory in tree";
-    case Msg::FindDirectory: return "find directory";
-    case Msg::NothingTagged: return "do; nothing tagged";
-    case Msg::NoWriteRights: return "do; no write rights?";
-    case Msg::RenameStarAndBackslash: return "rename; cannot use both '*' and '\\'";
-    case Msg::FindColonOrBackslash: return "find; cannot use  ':' or '\\'";
-    case Msg::FilterWildcardNotLast: return "do; '*' or '?' must be last character in filter";
-    case Msg::MoveSourceStayed: return "move item; copied, but the source stayed";
-    case Msg::NotFullPath: return "do; ':\\' must be included to make a FULL path";
-    case Msg::PrintDetail: return "print" + detail;
-    case Msg::QuickDirTooLong: return "do; directory is too long for proper QX navigation";
-    case Msg::NoSuchDirectory: return "do; directory does not exist";
-    case Msg::NoSuchDrive: return "do; drive does not exist";
-    case Msg::NoQuickDirectories: return "do; use Setup (\x18" "F10) to create your Quick Directories list";
-    case Msg::ReadFile: return "read file";
-    case Msg::FileTooLarge: return "load file; too large";
-    case Msg::TextFilesOnly: return "read file; for text files only";
-    case Msg::ReadHelpFile: return "read help file " + s.prog.ProgramDirectory + s.prog.BaseName + ".HLP";
-    case Msg::LogInUse: return "open log; in use by another Pellmar user";
-    case Msg::NonExpert: return "do in non-expert mode";
-    case Msg::OtherPanelState: return "do with other panel's state";
-    case Msg::InsufficientMemory: return "continue; insufficient memory";
-    case Msg::PanelStatesSaved: return "Panel states saved";
-    case Msg::NoSwapSpace: return "Not enough space available to swap Pellmar";
-    case Msg::Detail: return detail;
-    default: known = false; return "continue; internal error";
+    case Msg::LocateDrive:
+      return "locate drive";
+    case Msg::RunDetail:
+      return "run " + detail;
+    case Msg::TooManyFiles:
+      return "show all; too many files";
+    case Msg::AttributeItem:
+      return "attribute item";
+    case Msg::CopyFile:
+      return "copy file";
+    case Msg::RenameItem:
+      return "rename item";
+    case Msg::MoveItem:
+      return "move item";
+    case Msg::RemoveItem:
+      return "remove item";
+    case Msg::MakeDirectory:
+      return "make directory";
+    case Msg::CompleteOperation:
+      return "complete operation";
+    case Msg::FindDetail:
+      return "find " + detail;
+    case Msg::SavePanels:
+      return "save panels";
+    case Msg::SaveFile:
+      return "save file";
+    case Msg::TreeTooLarge:
+      return "make tree; too many dirs or levels";
+    case Msg::TreeNoMemory:
+      return "make tree; insufficient memory";
+    case Msg::ChangeFile:
+      return "change file";
+    case Msg::DirectoryNotInTree:
+      return "find current directory in tree";
+    case Msg::FindDirectory:
+      return "find directory";
+    case Msg::NothingTagged:
+      return "do; nothing tagged";
+    case Msg::NoWriteRights:
+      return "do; no write rights?";
+    case Msg::RenameStarAndBackslash:
+      return "rename; cannot use both '*' and '\\'";
+    case Msg::FindColonOrBackslash:
+      return "find; cannot use  ':' or '\\'";
+    case Msg::FilterWildcardNotLast:
+      return "do; '*' or '?' must be last character in filter";
+    case Msg::MoveSourceStayed:
+      return "move item; copied, but the source stayed";
+    case Msg::NotFullPath:
+      return "do; ':\\' must be included to make a FULL path";
+    case Msg::PrintDetail:
+      return "print" + detail;
+    case Msg::QuickDirTooLong:
+      return "do; directory is too long for proper QX navigation";
+    case Msg::NoSuchDirectory:
+      return "do; directory does not exist";
+    case Msg::NoSuchDrive:
+      return "do; drive does not exist";
+    case Msg::NoQuickDirectories:
+      return "do; use Setup (\x18"
+             "F10) to create your Quick Directories list";
+    case Msg::ReadFile:
+      return "read file";
+    case Msg::FileTooLarge:
+      return "load file; too large";
+    case Msg::TextFilesOnly:
+      return "read file; for text files only";
+    case Msg::ReadHelpFile:
+      return "read help file " + s.prog.ProgramDirectory + s.prog.BaseName + ".HLP";
+    case Msg::LogInUse:
+      return "open log; in use by another Pellmar user";
+    case Msg::NonExpert:
+      return "do in non-expert mode";
+    case Msg::OtherPanelState:
+      return "do with other panel's state";
+    case Msg::InsufficientMemory:
+      return "continue; insufficient memory";
+    case Msg::PanelStatesSaved:
+      return "Panel states saved";
+    case Msg::NoSwapSpace:
+      return "Not enough space available to swap Pellmar";
+    case Msg::Detail:
+      return detail;
+    default:
+      known = false;
+      return "continue; internal error";
   }
 }
 
@@ -75,7 +119,8 @@ bool InEditorWindow(const Session& s) { return s.input.EditorWindow.has_value();
 }  // namespace
 
 std::string MessageText(const Session& s, Msg number, std::string_view detail) {
-  if (number == Msg::EditorDetail && InEditorWindow(s)) return std::string(detail.substr(0, MaxMessage));
+  if (number == Msg::EditorDetail && InEditorWindow(s))
+    return std::string(detail.substr(0, MaxMessage));
   bool known = false;
   std::string phrase = Phrase(s, number, detail, known).substr(0, MaxMessage);
   if (static_cast<int>(number) < FirstNote || !known) phrase = "Unable to " + phrase;
@@ -114,7 +159,8 @@ bool ShowMessage(Session& s, Msg number, const MessageOptions& options) {
   int x2 = x1 + len + 5, y2 = y1 + 2;
   bool escaped = false;
   {
-    Box box(s, s.screen.MessageBox, {x1, y1, x2, y2}, {.title = title, .fill = fill, .frame = frame});
+    Box box(s, s.screen.MessageBox, {x1, y1, x2, y2},
+            {.title = title, .fill = fill, .frame = frame});
     PutText(s, text, y1 + 1, x1 + 3, frame);
     escaped = WaitKey(s, false) == key::Esc;
     if (escaped) s.input.Cancelled = true;

@@ -41,7 +41,7 @@ enum class Msg : int {
   FilterWildcardNotLast = 23,
   NotFullPath = 24,
   MoveSourceStayed = 25,  // a move by copy whose source could not be deleted
-  PrintDetail = 26,  // "print" + the detail: what went wrong with the printer
+  PrintDetail = 26,       // "print" + the detail: what went wrong with the printer
   QuickDirTooLong = 51,
   NoSuchDirectory = 52,
   NoSuchDrive = 53,

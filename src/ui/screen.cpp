@@ -44,9 +44,12 @@ Area SaveArea(int x1, int y1, int x2, int y2, bool shadow) {
 
 uint8_t StartVideoMode(platform::ColorSupport colors) {
   switch (colors) {
-    case platform::ColorSupport::Monochrome: return 7;
-    case platform::ColorSupport::BlackAndWhite: return 2;
-    case platform::ColorSupport::Color: break;
+    case platform::ColorSupport::Monochrome:
+      return 7;
+    case platform::ColorSupport::BlackAndWhite:
+      return 2;
+    case platform::ColorSupport::Color:
+      break;
   }
   return 3;
 }
@@ -148,7 +151,8 @@ bool OpenBox(Session& s, BoxHandle& handle, Rect area, const BoxLook& look) {
   const uint8_t fillAttr = look.fill, frameAttr = look.frame;
   // Save what lies beneath, row by row; cells off the screen keep a blank place.
   Area a = SaveArea(x1, y1, x2, y2, shadow);
-  handle.Cells.assign(static_cast<size_t>(std::max(a.Width(), 0)) * std::max(a.Height(), 0), Cell{});
+  handle.Cells.assign(static_cast<size_t>(std::max(a.Width(), 0)) * std::max(a.Height(), 0),
+                      Cell{});
   size_t i = 0;
   for (int y = a.Y1; y <= a.Y2; ++y)
     for (int x = a.X1; x <= a.X2; ++x, ++i)
@@ -282,13 +286,16 @@ void ErrorBuzz(Session& s) { s.console.Beep(platform::Sound::ErrorBuzz); }
 void Click(Session& s) { s.console.Beep(platform::Sound::Click); }
 
 std::array<uint8_t, 4> NormalQuartet(const ScreenState& st) {
-  return {SlotColor(st, Slot::CursorBar), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::PanelText)};
+  return {SlotColor(st, Slot::CursorBar), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry),
+          SlotColor(st, Slot::PanelText)};
 }
 std::array<uint8_t, 4> BarQuartet(const ScreenState& st) {
-  return {SlotColor(st, Slot::DialogFrame), SlotColor(st, Slot::MenuItem), SlotColor(st, Slot::Entry), SlotColor(st, Slot::HotLetter)};
+  return {SlotColor(st, Slot::DialogFrame), SlotColor(st, Slot::MenuItem),
+          SlotColor(st, Slot::Entry), SlotColor(st, Slot::HotLetter)};
 }
 std::array<uint8_t, 4> HelpQuartet(const ScreenState& st) {
-  return {SlotColor(st, Slot::Help0), SlotColor(st, Slot::Help1), SlotColor(st, Slot::Help2), SlotColor(st, Slot::Help3)};
+  return {SlotColor(st, Slot::Help0), SlotColor(st, Slot::Help1), SlotColor(st, Slot::Help2),
+          SlotColor(st, Slot::Help3)};
 }
 
 void SelectAttributeMap(Session& s) {

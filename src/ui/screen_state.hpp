@@ -34,7 +34,7 @@ struct VideoState {
 
 struct ScreenState {
   VideoState Video;
-  ColorSet Colors{};                  // the global set chosen by ColorMode
+  ColorSet Colors{};                   // the global set chosen by ColorMode
   std::array<uint8_t, 4> MarkAttrs{};  // marked-text attributes
   // The toolkit's own box handles.
   BoxHandle MessageBox, PromptBox2, MenuBox, SaverBox;

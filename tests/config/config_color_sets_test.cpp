@@ -3,8 +3,8 @@
 
 #include "config/color_sets.hpp"
 #include "config/config_file.hpp"
-#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 
 namespace pellmar::config {
 namespace {
@@ -32,7 +32,8 @@ TEST(ConfigColorSets, TablesHoldTheBuiltInValues) {
   EXPECT_EQ(BuiltInFilePalette(8)[12], 0x7D);
   // Sets 3 to 9 are set 2 outside the panel slots.
   for (int k = 3; k < 10; ++k)
-    for (size_t slot = 9; slot < 21; ++slot) EXPECT_EQ(BuiltInColorSet(k)[slot], BuiltInColorSet(2)[slot]);
+    for (size_t slot = 9; slot < 21; ++slot)
+      EXPECT_EQ(BuiltInColorSet(k)[slot], BuiltInColorSet(2)[slot]);
   // Palette entry 0 is the set's normal text colour.
   for (int k = 0; k < 10; ++k) EXPECT_EQ(BuiltInFilePalette(k)[0], BuiltInColorSet(k)[3]) << k;
   // Out of range: set 0, never beyond the tables.
@@ -95,11 +96,10 @@ TEST(ConfigColorSets, ExtensionRules) {
     const char* ext;
     int value;
   } cases[] = {
-      {"EXE", 5}, {"exe", 5}, {"BAT", 0},  // a later "B*" rule with colour 0 wins
-      {"TXT", 3},                          // "T?T" compares only up to the "?": later wins
-      {"TMP", 3}, {"WK1", 9}, {"WKS", 9}, {"WK", 9}, {"W", -1},
-      {"C", 2}, {"CO", -1}, {"ZIP", 12}, {"ZOO", 12}, {"INI", 6},
-      {"", 6},                             // the rule with an empty pattern
+      {"EXE", 5},  {"exe", 5},  {"BAT", 0},  // a later "B*" rule with colour 0 wins
+      {"TXT", 3},                            // "T?T" compares only up to the "?": later wins
+      {"TMP", 3},  {"WK1", 9},  {"WKS", 9},  {"WK", 9},  {"W", -1}, {"C", 2},
+      {"CO", -1},  {"ZIP", 12}, {"ZOO", 12}, {"INI", 6}, {"", 6},  // the rule with an empty pattern
       {"XYZ", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtensionColorValue(st, c.ext), c.value) << c.ext;

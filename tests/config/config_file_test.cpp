@@ -1,5 +1,7 @@
 // The configuration and network set-up files on a real drive: a temporary directory
 // mapped as C:.
+#include "config/config_file.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,10 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "config/config_file.hpp"
 #include "config/network_setup.hpp"
-#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 
 namespace pellmar::config {
@@ -60,7 +61,8 @@ class ConfigFileTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text;
   }
   size_t FileCount() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
   }
 
   static Settings Defaults() {
@@ -248,7 +250,8 @@ TEST_F(ConfigFileTest, AfterAChildOnlyTheTablesAreReadAgain) {
   EXPECT_EQ(s->screen.Video.ColorMode, 0);
   EXPECT_EQ(s->settings.QuickDirectories[1], "C:\\SAVED");
   EXPECT_EQ(s->settings.HotkeyCommands[4].Command, "+c:\\other.sys");
-  EXPECT_EQ(s->settings.ProgramAssociations[10], (ProgramAssociation{"PRG", "run !", false, false}));
+  EXPECT_EQ(s->settings.ProgramAssociations[10],
+            (ProgramAssociation{"PRG", "run !", false, false}));
   EXPECT_EQ(s->settings.ProgramAssociations[0].Command, "pellmarz");
 
   // Without a file the tables get their defaults back.
@@ -265,9 +268,13 @@ TEST_F(ConfigFileTest, BadFilesLeaveDefaultsOrWhatTheyHold) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"empty first line", "\r\n\x01" "CBT\r\n"},
+      {"empty first line",
+       "\r\n\x01"
+       "CBT\r\n"},
       {"binary", std::string("\x00\xFF\xFE\x01\x1B\x7F\x80\x90", 8) + std::string(3000, '\xC4')},
-      {"flags only", "\x01" "DBT"},
+      {"flags only",
+       "\x01"
+       "DBT"},
   };
   for (const Case& c : cases) {
     WriteHost("PELLMAR.INI", c.text);
@@ -364,7 +371,7 @@ TEST_F(ConfigFileTest, ANewNetworkUserStartsFromTheInstallation) {
   EXPECT_FALSE(s->settings.ShowClock);
   EXPECT_FALSE(fs::exists(HostFile("users/ann/PELLMAR.$NI")));
   s->settings.NetworkUserName = "ANN";
-  ASSERT_TRUE(SaveSettings(*s, false));  // the copy is the user's own, not read-only
+  ASSERT_TRUE(SaveSettings(*s, false));           // the copy is the user's own, not read-only
   EXPECT_EQ(ReadHost("PELLMAR.INI"), installed);  // the installation's copy is only read
   auto again = NewSession();
   ASSERT_TRUE(ReadNetworkSetup(*again));

@@ -27,7 +27,8 @@ TEST(ConfigScramble, DecodingUndoesEncoding) {
   for (uint8_t key : {uint8_t{0}, ConfigScrambleKey, uint8_t{0x5A}, uint8_t{0xFF}}) {
     for (size_t n : {1u, 2u, 8u, 94u}) {
       std::string text = all.substr(static_cast<size_t>(key) % 100, n);
-      EXPECT_EQ(ScrambleText(ScrambleText(text, true, key), false, key), text) << int(key) << " " << n;
+      EXPECT_EQ(ScrambleText(ScrambleText(text, true, key), false, key), text)
+          << int(key) << " " << n;
     }
   }
   // Longer texts are cut to 94 characters.

@@ -16,7 +16,9 @@ namespace pellmar::config {
 void PrintTo(const ProgramAssociation& a, std::ostream* os) {
   *os << "{" << a.Extension << "|" << a.Command << "|" << a.Swap << a.OnView << "}";
 }
-void PrintTo(const ColorAssociation& c, std::ostream* os) { *os << "{" << c.Extension << "|" << c.Color << "}"; }
+void PrintTo(const ColorAssociation& c, std::ostream* os) {
+  *os << "{" << c.Extension << "|" << c.Color << "}";
+}
 void PrintTo(const HotkeyCommand& h, std::ostream* os) {
   *os << "{" << h.Text << "|" << h.Command << "|" << h.Swap << "}";
 }
@@ -100,15 +102,18 @@ Settings NonDefault() {
   }
   st.HotkeyCommands[9].Text = "SixChr";
   st.HotkeyCommands[9].Command = std::string(63, 'h') + "!";
-  for (size_t i = 0; i < 10; ++i) st.IgnoredDirectories[i] = "\\IGN" + std::to_string(i) + "\\DEEPER";
+  for (size_t i = 0; i < 10; ++i)
+    st.IgnoredDirectories[i] = "\\IGN" + std::to_string(i) + "\\DEEPER";
   st.IgnoredDirectories[9] = "\\" + std::string(25, 'I');
   st.LastLogStamp = -123456789;
   for (size_t d = 0; d < 26; ++d) st.DriveColors[d] = static_cast<uint8_t>((d + 3) % 8);
   for (size_t k = 0; k < 7; ++k)
-    for (size_t j = 0; j < 16; ++j) st.FilterSets[k][j] = std::string(1, static_cast<char>('A' + k)) + std::to_string(j);
+    for (size_t j = 0; j < 16; ++j)
+      st.FilterSets[k][j] = std::string(1, static_cast<char>('A' + k)) + std::to_string(j);
   st.MultiEditorCommand = "multi /n /x";
   for (size_t q = 0; q < 26; ++q)
-    st.QuickDirectories[q] = std::string(1, static_cast<char>('A' + q)) + ":\\QUICK\\DIR" + std::to_string(q);
+    st.QuickDirectories[q] =
+        std::string(1, static_cast<char>('A' + q)) + ":\\QUICK\\DIR" + std::to_string(q);
   st.QuickDirectories[25] = "Z:\\" + std::string(63, 'Q');
   return st;
 }
@@ -135,12 +140,13 @@ TEST(ConfigText, DefaultsAreThoseOfAnInstallationWithoutFile) {
 
   // Extension colours: executables, text files and archives, the rest free.
   std::vector<std::pair<size_t, ColorAssociation>> rules = {
-      {1, {"COM", 5}},  {2, {"EXE", 5}},  {3, {"BAT", 4}},  {13, {"TXT", 6}}, {14, {"DOC", 6}},
-      {15, {"INI", 6}}, {16, {"", 6}},    {25, {"ZIP", 12}}, {26, {"LZH", 12}}, {27, {"ARJ", 12}},
+      {1, {"COM", 5}},   {2, {"EXE", 5}},   {3, {"BAT", 4}},   {13, {"TXT", 6}},  {14, {"DOC", 6}},
+      {15, {"INI", 6}},  {16, {"", 6}},     {25, {"ZIP", 12}}, {26, {"LZH", 12}}, {27, {"ARJ", 12}},
       {28, {"PAK", 12}}, {29, {"ARC", 12}}, {30, {"ZOO", 12}}};
   std::array<ColorAssociation, 48> expected{};
   for (auto& [n, rule] : rules) expected[n - 1] = rule;
-  for (size_t i = 0; i < 48; ++i) EXPECT_EQ(st.ColorAssociations[i], expected[i]) << "entry " << i + 1;
+  for (size_t i = 0; i < 48; ++i)
+    EXPECT_EQ(st.ColorAssociations[i], expected[i]) << "entry " << i + 1;
 
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(st.ProgramAssociations[i].Command, "pellmarz");
@@ -179,12 +185,18 @@ TEST(ConfigText, FileLayoutIsFixedLinesWithCrLf) {
   ASSERT_EQ(lines.size(), 180u);
   EXPECT_EQ(lines[0].size(), 32u);
   EXPECT_EQ(lines[0][0], '\x01');
-  EXPECT_EQ(lines[0].substr(1), "EATI" "TSUTTTT" "FT" "FFFFFFFFFFF" "T" "FFFFFF");
+  EXPECT_EQ(lines[0].substr(1),
+            "EATI"
+            "TSUTTTT"
+            "FT"
+            "FFFFFFFFFFF"
+            "T"
+            "FFFFFF");
   EXPECT_EQ(lines[5], "JOHANNAB");
-  EXPECT_EQ(lines[6], "?0*TT");                            // association 1: pad 3, Swap, OnView
+  EXPECT_EQ(lines[6], "?0*TT");  // association 1: pad 3, Swap, OnView
   EXPECT_EQ(lines[8], "D1 FF");
-  EXPECT_EQ(lines[70], "X0 A");                            // colour 1
-  EXPECT_EQ(lines[77], "   J");                            // colour 8: no extension, colour 10
+  EXPECT_EQ(lines[70], "X0 A");  // colour 1
+  EXPECT_EQ(lines[77], "   J");  // colour 8: no extension, colour 10
   EXPECT_EQ(lines[118], ScrambleText("s3cr 7!x", true));
   EXPECT_EQ(lines[119], "FKey0  cmd0 ?");
   EXPECT_EQ(lines[128], "TSixChr" + std::string(63, 'h') + "!");
@@ -256,17 +268,27 @@ bool FlagOf(const Settings& st, std::string_view what) {
 TEST(ConfigText, FlagsLineTrueUnlessFAndTrueOnlyIfT) {
   const FlagCase cases[] = {
       // true unless "F"
-      {4, ' ', "ExpertMode", true},        {4, 'F', "ExpertMode", false},
-      {4, 'f', "ExpertMode", true},        {4, '\0', "ExpertMode", true},
-      {9, 'x', "AttrMode1", true},         {9, 'F', "AttrMode1", false},
-      {13, ' ', "OtherPanelVisible", true}, {13, 'F', "OtherPanelVisible", false},
-      {24, '\xFF', "ShowClock", true},      {31, 'F', "ShowFunctionKeys", false},
+      {4, ' ', "ExpertMode", true},
+      {4, 'F', "ExpertMode", false},
+      {4, 'f', "ExpertMode", true},
+      {4, '\0', "ExpertMode", true},
+      {9, 'x', "AttrMode1", true},
+      {9, 'F', "AttrMode1", false},
+      {13, ' ', "OtherPanelVisible", true},
+      {13, 'F', "OtherPanelVisible", false},
+      {24, '\xFF', "ShowClock", true},
+      {31, 'F', "ShowFunctionKeys", false},
       // true only if "T"
-      {26, ' ', "AutoSavePanelStates", false}, {26, 'T', "AutoSavePanelStates", true},
-      {26, 't', "AutoSavePanelStates", false}, {6, 'T', "FullHeightPanels", true},
-      {6, 'Y', "FullHeightPanels", false},     {12, 'T', "FullMode2", true},
-      {12, '1', "FullMode2", false},           {19, ' ', "StatusPanelShown", false},
-      {21, '\x01', "Viewer1Swap", false},      {32, 'T', "MultiEditorSwap", true},
+      {26, ' ', "AutoSavePanelStates", false},
+      {26, 'T', "AutoSavePanelStates", true},
+      {26, 't', "AutoSavePanelStates", false},
+      {6, 'T', "FullHeightPanels", true},
+      {6, 'Y', "FullHeightPanels", false},
+      {12, 'T', "FullMode2", true},
+      {12, '1', "FullMode2", false},
+      {19, ' ', "StatusPanelShown", false},
+      {21, '\x01', "Viewer1Swap", false},
+      {32, 'T', "MultiEditorSwap", true},
       {32, 'F', "MultiEditorSwap", false},
   };
   std::string base = BuildFlagsLine(Defaults(), true);
@@ -276,7 +298,8 @@ TEST(ConfigText, FlagsLineTrueUnlessFAndTrueOnlyIfT) {
     Settings st = Defaults();
     ASSERT_TRUE(ParseConfigText(line, st, LoadStartUp));
     EXPECT_EQ(FlagOf(st, fc.what), fc.expected)
-        << fc.what << " at " << fc.pos << " from code " << static_cast<int>(static_cast<unsigned char>(fc.c));
+        << fc.what << " at " << fc.pos << " from code "
+        << static_cast<int>(static_cast<unsigned char>(fc.c));
   }
 }
 
@@ -291,11 +314,11 @@ TEST(ConfigText, FlagsLineLettersAndOutOfRangeValues) {
   };
   EXPECT_EQ(read(2, 'D').SwapDrive, 'D');
   EXPECT_EQ(read(2, 'e').SwapDrive, 'E');
-  EXPECT_EQ(read(2, 'A').SwapDrive, 'C');   // not a work drive
+  EXPECT_EQ(read(2, 'A').SwapDrive, 'C');  // not a work drive
   EXPECT_EQ(read(2, '\0').SwapDrive, 'C');
   EXPECT_EQ(read(3, '@').ColorMode, 0);
   EXPECT_EQ(read(3, 'A').ColorMode, 1);
-  EXPECT_EQ(read(3, 'C').ColorMode, 2);     // out of range: kept
+  EXPECT_EQ(read(3, 'C').ColorMode, 2);  // out of range: kept
   EXPECT_EQ(read(3, '?').ColorMode, 2);
   EXPECT_EQ(read(5, '@').ScreenSaverMinutes, 0);
   EXPECT_EQ(read(5, 'I').ScreenSaverMinutes, 9);
@@ -312,12 +335,17 @@ TEST(ConfigText, FlagsLineLettersAndOutOfRangeValues) {
   // A short line changes only what it holds.
   Settings st = Defaults();
   st.ShowFunctionKeys = false;
-  ParseConfigText("\x01" "DBT", st, LoadStartUp);
+  ParseConfigText(
+      "\x01"
+      "DBT",
+      st, LoadStartUp);
   EXPECT_EQ(st.SwapDrive, 'D');
   EXPECT_TRUE(st.ExpertMode);
   EXPECT_EQ(st.ScreenSaverMinutes, 5);
   EXPECT_FALSE(st.ShowFunctionKeys);
-  EXPECT_EQ(st.SavedFlagsLine, "\x01" "DBT");
+  EXPECT_EQ(st.SavedFlagsLine,
+            "\x01"
+            "DBT");
 }
 
 TEST(ConfigText, PanelGroupIsAppliedOnlyAtStartUp) {
@@ -385,14 +413,26 @@ TEST(ConfigText, SavingWithoutPanelStatesKeepsTheSavedGroup) {
   EXPECT_EQ(line[3], 'T');                    // ExpertMode from the settings
 
   // A saved line keeps its group, even characters the writer never makes.
-  st.SavedFlagsLine = "\x01" "CBFE" "TDA xyFT?" "ZZZZ" "Q" "ZZZZZZZZZZZZZ";
+  st.SavedFlagsLine =
+      "\x01"
+      "CBFE"
+      "TDA xyFT?"
+      "ZZZZ"
+      "Q"
+      "ZZZZZZZZZZZZZ";
   line = BuildFlagsLine(st, false);
   EXPECT_EQ(line.substr(5, 9), "TDA xyFT?");
   EXPECT_EQ(line[18], 'Q');
-  EXPECT_EQ(line.substr(0, 5), "\x01" "EAT" "I");
+  EXPECT_EQ(line.substr(0, 5),
+            "\x01"
+            "EAT"
+            "I");
 
   // A short saved line gets the group's defaults where it has none.
-  st.SavedFlagsLine = "\x01" "CBF" "ETS";
+  st.SavedFlagsLine =
+      "\x01"
+      "CBF"
+      "ETS";
   line = BuildFlagsLine(st, false);
   EXPECT_EQ(line.size(), 32u);
   EXPECT_EQ(line.substr(5, 9), "TSFFFFFTF");
@@ -402,14 +442,14 @@ TEST(ConfigText, SavingWithoutPanelStatesKeepsTheSavedGroup) {
 TEST(ConfigText, ColourLinesHotkeysAndFilters) {
   std::string text = FormatConfigText(Defaults(), true);
   std::vector<std::string> lines = SplitCrLf(text);
-  lines[70] = "TXT";   // no colour letter: colour 0
-  lines[71] = "DOCZ";  // colour 26: keeps the previous colour (5), takes the extension
-  lines[72] = "BA";    // short: extension "BA", colour 0
-  lines[73] = "PRGL0"; // five characters: colour 0
+  lines[70] = "TXT";            // no colour letter: colour 0
+  lines[71] = "DOCZ";           // colour 26: keeps the previous colour (5), takes the extension
+  lines[72] = "BA";             // short: extension "BA", colour 0
+  lines[73] = "PRGL0";          // five characters: colour 0
   lines[136] = "DOCTXT   WRI";  // set 1 slot 3 blank: keeps "WPS"
   lines[119] = "T";             // hotkey 1 with only its flag
   lines[120] = "F ab   x  cd  ";
-  lines[135] = "";              // drive colours keep theirs
+  lines[135] = "";  // drive colours keep theirs
   Settings st = Defaults();
   ParseConfigText(JoinCrLf(lines, lines.size()), st, LoadStartUp);
   EXPECT_EQ(st.ColorAssociations[0], (ColorAssociation{"TXT", 0}));
@@ -441,7 +481,11 @@ TEST(ConfigText, EmptyFirstLineReadsNothing) {
   Settings st = Defaults();
   EXPECT_FALSE(ParseConfigText("", st, LoadStartUp));
   EXPECT_FALSE(ParseConfigText("\r\nxxx\r\nyyy\r\n", st, LoadStartUp));
-  EXPECT_FALSE(ParseConfigText("\x1A" "\x01" "DBT", st, LoadStartUp));
+  EXPECT_FALSE(
+      ParseConfigText("\x1A"
+                      "\x01"
+                      "DBT",
+                      st, LoadStartUp));
   EXPECT_TRUE(st == Defaults());
 }
 
@@ -457,15 +501,19 @@ TEST(ConfigText, TruncatedFileKeepsTheRestAsItWas) {
       ASSERT_TRUE(ParseConfigText(text, st, LoadStartUp));
       // A line that is present is read; one that is missing keeps the default.
       EXPECT_EQ(st.NetworkUserName, n >= 6 ? file.NetworkUserName : defaults.NetworkUserName) << n;
-      EXPECT_EQ(st.ProgramAssociations[31].Command,
-                n >= 70 ? file.ProgramAssociations[31].Command : defaults.ProgramAssociations[31].Command)
+      EXPECT_EQ(st.ProgramAssociations[31].Command, n >= 70
+                                                        ? file.ProgramAssociations[31].Command
+                                                        : defaults.ProgramAssociations[31].Command)
           << n;
-      EXPECT_EQ(st.ColorAssociations[47], n >= 118 ? file.ColorAssociations[47] : defaults.ColorAssociations[47])
+      EXPECT_EQ(st.ColorAssociations[47],
+                n >= 118 ? file.ColorAssociations[47] : defaults.ColorAssociations[47])
           << n;
       EXPECT_EQ(st.ScreenSaverPassword, n >= 119 ? file.ScreenSaverPassword : "") << n;
       EXPECT_EQ(st.LastLogStamp, n >= 135 ? file.LastLogStamp : 0) << n;
       EXPECT_EQ(st.DriveColors, n >= 136 ? file.DriveColors : defaults.DriveColors) << n;
-      EXPECT_EQ(st.MultiEditorCommand, n >= 144 ? file.MultiEditorCommand : defaults.MultiEditorCommand) << n;
+      EXPECT_EQ(st.MultiEditorCommand,
+                n >= 144 ? file.MultiEditorCommand : defaults.MultiEditorCommand)
+          << n;
       EXPECT_EQ(st.QuickDirectories[0], n >= 155 ? file.QuickDirectories[0] : "") << n;
       EXPECT_EQ(st.QuickDirectories[25], n >= 180 ? file.QuickDirectories[25] : "") << n;
     }
@@ -517,7 +565,8 @@ void ExpectInRange(const Settings& st) {
   EXPECT_TRUE(st.ColorMode >= 0 && st.ColorMode <= 2);
   EXPECT_TRUE(st.ScreenSaverMinutes >= 0 && st.ScreenSaverMinutes <= 9);
   EXPECT_TRUE(st.ActivePanel == 1 || st.ActivePanel == 2);
-  for (int side : {1, 2}) EXPECT_NE(std::string_view("ADEFSU").find(st.SortKey[side]), std::string_view::npos);
+  for (int side : {1, 2})
+    EXPECT_NE(std::string_view("ADEFSU").find(st.SortKey[side]), std::string_view::npos);
   EXPECT_LE(st.SavedFlagsLine.size(), 32u);
   EXPECT_LE(st.PrinterSetup.size(), 19u);
   EXPECT_LE(st.Viewer1Command.size(), 80u);
@@ -545,7 +594,8 @@ void ExpectInRange(const Settings& st) {
 
 TEST(ConfigText, VeryLongLinesAreCutToTheirFields) {
   std::vector<std::string> lines(200);
-  for (size_t i = 0; i < lines.size(); ++i) lines[i] = std::string(20000, static_cast<char>('A' + i % 26));
+  for (size_t i = 0; i < lines.size(); ++i)
+    lines[i] = std::string(20000, static_cast<char>('A' + i % 26));
   lines[134] = "17";
   Settings st = Defaults();
   ParseConfigText(JoinCrLf(lines, lines.size()), st, LoadStartUp);
@@ -579,13 +629,17 @@ TEST(ConfigText, BinaryInputStaysInRange) {
 
 TEST(ConfigText, ValuesThatWouldBreakTheirLineAreWrittenAsSpaces) {
   Settings st = Defaults();
-  st.PrinterSetup = "\x1B" "E\r\n\x1A";
+  st.PrinterSetup =
+      "\x1B"
+      "E\r\n\x1A";
   st.QuickDirectories[0] = "C:\\A\nB";
   std::string text = FormatConfigText(st, true);
   EXPECT_EQ(SplitCrLf(text).size(), 180u);
   Settings back = Defaults();
   ParseConfigText(text, back, LoadStartUp);
-  EXPECT_EQ(back.PrinterSetup, "\x1B" "E   ");
+  EXPECT_EQ(back.PrinterSetup,
+            "\x1B"
+            "E   ");
   EXPECT_EQ(back.QuickDirectories[0], "C:\\A B");
   EXPECT_EQ(back.QuickDirectories[1], "");
 }

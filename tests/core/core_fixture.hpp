@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "config/config_file.hpp"
-#include "session/session.hpp"
 #include "core/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 #include "ui/keyboard.hpp"
 

@@ -76,10 +76,10 @@ TEST_F(CoreTest, EnterGoesIntoDirectoryAndDotDotComesBackOntoIt) {
 TEST_F(CoreTest, CtrlPgDnAndCtrlPgUpMoveDownAndUp) {
   WriteConfig([](config::Settings& st) { st.StatusPanelShown = false; });
   MakeDir("ALPHA/INNER");
-  Key(k::CtrlPgDn);  // into ALPHA, the cursor on ".."
-  Key(k::CtrlPgDn);  // refused on ".."
+  Key(k::CtrlPgDn);        // into ALPHA, the cursor on ".."
+  Key(k::CtrlPgDn);        // refused on ".."
   Keys("<down><c-pgdn>");  // into INNER
-  Key(k::CtrlPgUp);  // back, the cursor on INNER
+  Key(k::CtrlPgUp);        // back, the cursor on INNER
   Run();
   auto& p = s->ActiveP();
   EXPECT_EQ(p.Path, "C:\\ALPHA\\");
@@ -159,19 +159,20 @@ TEST_F(CoreTest, TildeOpensTheDefinedCommandsOnce) {
 // host file (cut in the middle to the panel's width); elsewhere it is the usual header,
 // and a panel the cursor has left gets its usual header back.
 TEST_F(CoreTest, TheHeaderRowNamesTheHostFileBehindAnAlias) {
-  const std::string longName = "A very long host name for one file that is longer than the panel.txt";
+  const std::string longName =
+      "A very long host name for one file that is longer than the panel.txt";
   const std::string shown = "A v..that is longer than the panel.txt";
   auto right = [&] { return Row(2).substr(Row(2).rfind("\u2551\u2551") + 6); };
   struct Case {
     std::string keys, header;
   };
   const Case cases[] = {
-      {"", shown},                           // brief mode, on the alias
-      {"<down>", "pellmar  ini"},            // on a plain name: the entry's line
-      {"<c-w>", shown},                      // full mode, on the alias
-      {"<c-w><down>", "Filename Ext"},       // full mode elsewhere: the column titles
-      {"<c-w><tab>", "Filename Ext"},        // the cursor went to the other panel
-      {"<tab><down><tab>", shown},           // and came back
+      {"", shown},                      // brief mode, on the alias
+      {"<down>", "pellmar  ini"},       // on a plain name: the entry's line
+      {"<c-w>", shown},                 // full mode, on the alias
+      {"<c-w><down>", "Filename Ext"},  // full mode elsewhere: the column titles
+      {"<c-w><tab>", "Filename Ext"},   // the cursor went to the other panel
+      {"<tab><down><tab>", shown},      // and came back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -423,7 +424,8 @@ TEST_F(CoreTest, CommandsForOnePanelActOnThatPanel) {
     Key(c.key);  // the right panel is active
     Run();
     EXPECT_NE(before[c.panel], s->panel[static_cast<size_t>(c.panel)].*c.flag) << int(c.key);
-    EXPECT_EQ(before[3 - c.panel], s->panel[static_cast<size_t>(3 - c.panel)].*c.flag) << int(c.key);
+    EXPECT_EQ(before[3 - c.panel], s->panel[static_cast<size_t>(3 - c.panel)].*c.flag)
+        << int(c.key);
     EXPECT_EQ(s->prog.ActivePanel, 2);
   }
 }

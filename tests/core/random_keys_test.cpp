@@ -18,7 +18,8 @@ class RandomKeysTest : public CoreTest {
  protected:
   // Random keys may well print (Shift+F7): the ports go nowhere, never to a real printer.
   RandomKeysTest() {
-    for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"}) setenv(port, "/dev/null", 1);
+    for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"})
+      setenv(port, "/dev/null", 1);
   }
   ~RandomKeysTest() override {
     for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"}) unsetenv(port);

@@ -63,7 +63,8 @@ bool ApplySettings(config::Settings& st, const std::vector<std::string>& lines) 
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
-    std::string name = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    std::string name = line.substr(0, eq),
+                value = eq == std::string::npos ? "" : line.substr(eq + 1);
     auto it = std::find_if(std::begin(switches), std::end(switches),
                            [&](const Switch& sw) { return name == sw.name; });
     if (it == std::end(switches) || (value != "0" && value != "1")) return false;
@@ -104,7 +105,8 @@ void FixTimes(const fs::path& root) {
   tm.tm_hour = 3;
   tm.tm_min = 4;
   tm.tm_isdst = -1;
-  auto ft = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+  auto ft =
+      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
   std::vector<fs::path> all;
   for (auto& e : fs::recursive_directory_iterator(root)) all.push_back(e.path());
   for (auto& p : all) fs::last_write_time(p, ft);
@@ -133,7 +135,8 @@ TEST_P(E2eCase, Screen) {
     config::SetDefaultSettings(st, "PELLMAR", 2);
     st.ShowClock = false;
     st.StatusPanelShown = false;
-    if (fs::exists(dir / "settings")) ASSERT_TRUE(ApplySettings(st, Lines(dir / "settings"))) << GetParam();
+    if (fs::exists(dir / "settings"))
+      ASSERT_TRUE(ApplySettings(st, Lines(dir / "settings"))) << GetParam();
     std::ofstream(prog / "PELLMAR.INI", std::ios::binary) << config::FormatConfigText(st, true);
   }
 

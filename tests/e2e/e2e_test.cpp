@@ -7,7 +7,8 @@ namespace pellmar::e2e {
 namespace {
 
 TEST(E2eRunner, ShowsWhatAProgramPrintsAndItsExit) {
-  PtyRunner run("/bin/sh", {.Args = {"-c", "printf 'hello\\033[91;44mX\\033[0m'; sleep 1; exit 3"}});
+  PtyRunner run("/bin/sh",
+                {.Args = {"-c", "printf 'hello\\033[91;44mX\\033[0m'; sleep 1; exit 3"}});
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitFor("helloX"));
   EXPECT_TRUE(run.WaitIdle());
@@ -23,11 +24,13 @@ TEST(E2eRunner, ShowsWhatAProgramPrintsAndItsExit) {
 
 TEST(E2eRunner, TypedKeysReachTheProgramAndTheEnvironmentIsSet) {
   TempDir dir;
-  PtyRunner run("/bin/sh", {.Args = {"-c", "echo \"drives=$PELLMAR_DRIVES term=$TERM bell=$PELLMAR_BELL\"; "
-                                           "read line; echo \"got:$line\""},
-                            .Env = {"PELLMAR_DRIVES=C:" + dir.Path},
-                            .Rows = 30,
-                            .Columns = 100});
+  PtyRunner run("/bin/sh",
+                {.Args = {"-c",
+                          "echo \"drives=$PELLMAR_DRIVES term=$TERM bell=$PELLMAR_BELL\"; "
+                          "read line; echo \"got:$line\""},
+                 .Env = {"PELLMAR_DRIVES=C:" + dir.Path},
+                 .Rows = 30,
+                 .Columns = 100});
   ASSERT_TRUE(run.WaitFor("bell=0"));
   EXPECT_NE(run.Row(1).find("drives=C:" + dir.Path + " term=xterm-256color"), std::string::npos);
   run.Type("a<lt>b<enter>");

@@ -30,7 +30,6 @@ long NowMs() {
   return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-
 }  // namespace
 
 PtyRunner::PtyRunner(const std::string& program, const Options& options) {
@@ -67,11 +66,14 @@ void PtyRunner::Spawn(const std::function<void()>& child, const Options& options
     env["TERM"] = "xterm-256color";
     env["PELLMAR_BELL"] = "0";
     // No test prints to a real printer: the ports go nowhere unless a test says otherwise.
-    for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"}) env[port] = "/dev/null";
+    for (const char* port : {"PELLMAR_LPT1", "PELLMAR_LPT2", "PELLMAR_LPT3"})
+      env[port] = "/dev/null";
     for (const auto& e : options.Env) {
       size_t eq = e.find('=');
-      if (eq == std::string::npos) env.erase(e);
-      else env[e.substr(0, eq)] = e.substr(eq + 1);
+      if (eq == std::string::npos)
+        env.erase(e);
+      else
+        env[e.substr(0, eq)] = e.substr(eq + 1);
     }
     clearenv();
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
@@ -164,7 +166,8 @@ bool PtyRunner::Pump(int timeoutMs) {
   if (n > 0) {
     output_.append(buf, static_cast<size_t>(n));
     // The kitty answer must come before libvterm answers the device attributes query.
-    if (kitty_ && std::string_view(buf, static_cast<size_t>(n)).find("\x1b[?u") != std::string_view::npos)
+    if (kitty_ &&
+        std::string_view(buf, static_cast<size_t>(n)).find("\x1b[?u") != std::string_view::npos)
       Send("\x1b[?0u");
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
     lastActivityMs_ = NowMs();
@@ -223,7 +226,9 @@ bool PtyRunner::WaitExit(int timeoutMs) {
     if (left <= 0) return false;
     if (!Pump(static_cast<int>(std::min(left, 20L))) && closed_) {
       // The terminal is closed; the process goes any moment.
-      struct timespec ts {0, 5 * 1000 * 1000};
+      struct timespec ts {
+        0, 5 * 1000 * 1000
+      };
       nanosleep(&ts, nullptr);
     }
   }
@@ -262,7 +267,8 @@ std::string PtyRunner::Row(int row) const {
       out += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) platform::AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+      platform::AppendUtf8(out, static_cast<char32_t>(cell.chars[i]));
   }
   return out;
 }
@@ -287,10 +293,14 @@ bool PtyRunner::ScreenContains(std::string_view text) const {
 uint8_t PtyRunner::Attr(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  auto dos = [](int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2) | (ansi & 8); };
+  auto dos = [](int ansi) {
+    return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2) | (ansi & 8);
+  };
   int fg = 7, bg = 0;
-  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) fg = dos(cell.fg.indexed.idx & 15);
-  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) bg = dos(cell.bg.indexed.idx & 7);
+  if (VTERM_COLOR_IS_INDEXED(&cell.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+    fg = dos(cell.fg.indexed.idx & 15);
+  if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+    bg = dos(cell.bg.indexed.idx & 7);
   if (cell.attrs.bold) fg |= 8;
   if (cell.attrs.reverse) std::swap(fg, bg);
   return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | (bg & 7) << 4 | fg);

@@ -19,16 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kKeys[] = {
-    "<up>",     "<down>",   "<left>",  "<right>", "<home>",  "<end>",  "<pgup>",   "<pgdn>",
-    "<ins>",    "<del>",    "<enter>", "<esc>",   "<tab>",   "<s-tab>", "<backspace>", "<f1>",
-    "<f2>",     "<f3>",     "<f4>",    "<f5>",    "<f6>",    "<f7>",   "<f8>",     "<f9>",
-    "<f10>",    "<f11>",    "<f12>",   "<s-f1>",  "<s-f2>",  "<s-f5>", "<s-f6>",   "<s-f8>",
-    "<s-f9>",   "<c-f1>",   "<c-f2>",  "<c-f3>",  "<c-f6>",  "<c-f7>", "<c-f8>",   "<c-f9>",
-    "<a-f5>",   "<a-f6>",   "<a-f9>",  "<c-pgup>", "<c-pgdn>", "<c-a>", "<c-b>",   "<c-c>",
-    "<c-d>",    "<c-f>",    "<c-g>",   "<c-k>",   "<c-l>",   "<c-p>",  "<c-q>",    "<c-r>",
-    "<c-s>",    "<c-u>",    "<c-v>",   "<c-w>",   "<c-\\>",  "<a-a>",  "<a-r>",    "<a-x>",
-    "<c-enter>", "<s-enter>", "+",     "-",       "*",       "y",      "n",        "o",
-    "s",        "a",        "*.txt",   "x",       "1",       " ",
+    "<up>",      "<down>",    "<left>",  "<right>",  "<home>",   "<end>",   "<pgup>",      "<pgdn>",
+    "<ins>",     "<del>",     "<enter>", "<esc>",    "<tab>",    "<s-tab>", "<backspace>", "<f1>",
+    "<f2>",      "<f3>",      "<f4>",    "<f5>",     "<f6>",     "<f7>",    "<f8>",        "<f9>",
+    "<f10>",     "<f11>",     "<f12>",   "<s-f1>",   "<s-f2>",   "<s-f5>",  "<s-f6>",      "<s-f8>",
+    "<s-f9>",    "<c-f1>",    "<c-f2>",  "<c-f3>",   "<c-f6>",   "<c-f7>",  "<c-f8>",      "<c-f9>",
+    "<a-f5>",    "<a-f6>",    "<a-f9>",  "<c-pgup>", "<c-pgdn>", "<c-a>",   "<c-b>",       "<c-c>",
+    "<c-d>",     "<c-f>",     "<c-g>",   "<c-k>",    "<c-l>",    "<c-p>",   "<c-q>",       "<c-r>",
+    "<c-s>",     "<c-u>",     "<c-v>",   "<c-w>",    "<c-\\>",   "<a-a>",   "<a-r>",       "<a-x>",
+    "<c-enter>", "<s-enter>", "+",       "-",        "*",        "y",       "n",           "o",
+    "s",         "a",         "*.txt",   "x",        "1",        " ",
 };
 
 void MakeTree(const fs::path& c) {
@@ -90,8 +90,9 @@ void Soak(unsigned seed, int keys) {
     run->Type("y");
     run->WaitIdle(30, 3000);
   }
-  ASSERT_TRUE(run->WaitExit(5000)) << "seed " << seed << " did not quit after: " << log
-                                   << "\nscreen:\n" << run->ScreenText();
+  ASSERT_TRUE(run->WaitExit(5000))
+      << "seed " << seed << " did not quit after: " << log << "\nscreen:\n"
+      << run->ScreenText();
   EXPECT_EQ(run->ExitCode(), 0) << "seed " << seed << " after: " << log;
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "config/color_sets.hpp"
-#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 
 namespace pellmar::testing {

@@ -412,7 +412,9 @@ TEST_F(EditorKeysTest, AsciiChartShowsEveryCode) {
   EXPECT_EQ(console.RowAtKey(2, 7).substr(11, 8), "  0 0 0 ");
   EXPECT_EQ(console.RowAtKey(2, 8).substr(11, 8), "  0 1 2 ");
   // The last chart row inside the frame, the bottom border whole below it.
-  EXPECT_EQ(console.RowAtKey(2, 18).substr(10, 4), "\xBA" "9 \x09");
+  EXPECT_EQ(console.RowAtKey(2, 18).substr(10, 4),
+            "\xBA"
+            "9 \x09");
   EXPECT_EQ(console.RowAtKey(2, 19).substr(10, 59), "\xC8" + std::string(57, '\xCD') + "\xBC");
   EXPECT_EQ(Row(14).find("Ascii"), std::string::npos);  // closed again
 }

@@ -1,12 +1,13 @@
 // The copy and move engine on real files: bytes, time stamps and attributes after a
 // copy, the overwrite and read-only questions, the stop question, copies onto the source
 // itself, and moves across host file systems.
+#include "fileops/copy_engine.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
 #include "fileops/progress_window.hpp"
 #include "fileops_fixture.hpp"
@@ -29,10 +30,10 @@ TEST_F(CopyEngineTest, CopyCarriesBytesTimeAndAttributes) {
     size_t size;
     uint8_t attr;
   } cases[] = {
-      {0, 0x20},                 // empty: the first read ends the copy
-      {1, 0x21},                 // read-only source gives a read-only copy
-      {CopyBufferSize, 0x20},    // exactly one block
-      {CopyBufferSize + 1, 0x22},  // hidden, a second block of one byte
+      {0, 0x20},                        // empty: the first read ends the copy
+      {1, 0x21},                        // read-only source gives a read-only copy
+      {CopyBufferSize, 0x20},           // exactly one block
+      {CopyBufferSize + 1, 0x22},       // hidden, a second block of one byte
       {3 * CopyBufferSize + 17, 0x24},  // system, several blocks
   };
   fs::create_directories(H("out"));
@@ -85,7 +86,8 @@ TEST_F(CopyEngineTest, ProgressWindowShowsNameSizeTargetAndBar) {
 
   // A copy draws and takes the window away again.
   WriteHost(H("README.TXT"), Pattern(3 * CopyBufferSize));
-  ASSERT_EQ(CopyOneFile(*s, *dialogs, "C:\\README.TXT", "C:\\COPY.TXT", true, false), Outcome::Done);
+  ASSERT_EQ(CopyOneFile(*s, *dialogs, "C:\\README.TXT", "C:\\COPY.TXT", true, false),
+            Outcome::Done);
   EXPECT_TRUE(s->video.Cells == before);
 }
 
@@ -142,11 +144,8 @@ TEST_F(CopyEngineTest, ReadOnlyTarget) {
     int answer;  // -1: no question expected, else 1 yes, 0 no
     std::vector<std::string> asked;
   } cases[] = {
-      {true, false, 1, {"readonly"}},
-      {true, false, 0, {"readonly"}},
-      {true, true, -1, {}},
-      {false, false, -1, {"notexpert"}},
-      {false, true, -1, {"notexpert"}},
+      {true, false, 1, {"readonly"}},    {true, false, 0, {"readonly"}},   {true, true, -1, {}},
+      {false, false, -1, {"notexpert"}}, {false, true, -1, {"notexpert"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.expert) + std::to_string(c.silent) + std::to_string(c.answer));
@@ -167,11 +166,13 @@ TEST_F(CopyEngineTest, ReadOnlyTarget) {
   // The program's own question and message.
   s->settings.ExpertMode = false;
   console.Push(key::Enter);
-  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Declined);
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false),
+            Outcome::Declined);
   EXPECT_TRUE(Sounded(Sound::ErrorBuzz));
   s->settings.ExpertMode = true;
   console.Push('N');
-  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false), Outcome::Declined);
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.TXT", "C:\\DST.TXT", true, false),
+            Outcome::Declined);
   EXPECT_TRUE(console.Asked("Readonly! Continue?"));
   EXPECT_EQ(console.Pending(), 0u);
 }
@@ -282,8 +283,8 @@ TEST_F(CopyEngineTest, EscInsideALargeFileOfATaggedCopyLeavesTheRestTagged) {
   EXPECT_FALSE(entries[0].Tagged);
   EXPECT_TRUE(entries[1].Tagged);
   EXPECT_TRUE(entries[2].Tagged);
-  EXPECT_EQ(Listing(H("out")), (std::vector<std::pair<std::string, std::string>>{
-                                   {"A.TXT", "a"}, {"BIG.BIN", "old"}}));
+  EXPECT_EQ(Listing(H("out")),
+            (std::vector<std::pair<std::string, std::string>>{{"A.TXT", "a"}, {"BIG.BIN", "old"}}));
   EXPECT_EQ(ReadHost(H("BIG.BIN")), big);
 }
 
@@ -349,12 +350,14 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   // included.
   auto spacedOut = [&](size_t from) {
     for (size_t i = from + 1; i < slow.presentTimes.size(); ++i) {
-      EXPECT_GE(slow.presentTimes[i] - slow.presentTimes[i - 1], std::chrono::milliseconds(29)) << i;
+      EXPECT_GE(slow.presentTimes[i] - slow.presentTimes[i - 1], std::chrono::milliseconds(29))
+          << i;
     }
   };
   ASSERT_GE(slow.presentTimes.size(), 2u);
   spacedOut(0);
-  EXPECT_LE(slow.presentTimes.size(), 1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
+  EXPECT_LE(slow.presentTimes.size(),
+            1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
   EXPECT_TRUE(ReadHost(H("copy.bin")) == ReadHost(H("BIG.BIN")));
 
   // Many small files in a row: one window each, and still no more terminal updates.
@@ -362,11 +365,14 @@ TEST_F(CopyEngineTest, BarDrawnAfterEveryBlockTerminalUpdatedAtMostEvery30ms) {
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < 40; ++i) {
     WriteHost(H("S" + std::to_string(i) + ".TXT"), "small");
-    ASSERT_EQ(CopyOneFile(t, tdialogs, "C:\\S" + std::to_string(i) + ".TXT", "C:\\COPY.TXT", true, true), Outcome::Done);
+    ASSERT_EQ(
+        CopyOneFile(t, tdialogs, "C:\\S" + std::to_string(i) + ".TXT", "C:\\COPY.TXT", true, true),
+        Outcome::Done);
   }
   elapsed = std::chrono::steady_clock::now() - start;
   spacedOut(before - 1);
-  EXPECT_LE(slow.presentTimes.size() - before, 1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
+  EXPECT_LE(slow.presentTimes.size() - before,
+            1 + static_cast<size_t>(elapsed / std::chrono::milliseconds(30)));
 }
 
 // Keys typed ahead are seen only from the given poll on (the polls before find none).
@@ -461,7 +467,8 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNothingBehind) {
     EXPECT_EQ(CopyOneFile(*s, *dialogs, c.src, c.dst, true, false), Outcome::Failed);
   }
   if (geteuid() != 0) {
-    EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", "C:\\RO\\T4.BIN", true, false), Outcome::Failed);
+    EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", "C:\\RO\\T4.BIN", true, false),
+              Outcome::Failed);
   }
   EXPECT_EQ(ReadHost(H("SRC.BIN")), data);
   EXPECT_FALSE(fs::exists(H("T1.BIN")));
@@ -471,7 +478,8 @@ TEST_F(CopyEngineTest, FailedCopiesLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_empty(H("ro")));
   // A path too long to be held is refused, never cut to some other name.
   std::string longTarget = "C:\\" + std::string(8, 'D') + "\\" + std::string(75, 'N');
-  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", longTarget.substr(0, 81), true, false), Outcome::Failed);
+  EXPECT_EQ(CopyOneFile(*s, *dialogs, "C:\\SRC.BIN", longTarget.substr(0, 81), true, false),
+            Outcome::Failed);
 }
 
 TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
@@ -481,7 +489,8 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
   WriteHost(H("B.TXT"), "b");
   ASSERT_EQ(s->dos.SetAttr("C:\\A.TXT", 0x21), 0);
   console.Push('O');
-  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\A.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false), Outcome::Done);
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\A.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false),
+            Outcome::Done);
   EXPECT_EQ(ReadHost(H("B.TXT")), "a");
   EXPECT_FALSE(fs::exists(H("A.TXT")));
   EXPECT_EQ(Attr("C:\\B.TXT"), 0x21);
@@ -493,7 +502,8 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
     s->fileops.flags = FileOpFlags{};
     script = {};
     script.overwrite = {answer};
-    EXPECT_EQ(RenameFile(*s, script, "C:\\C.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false), outcome);
+    EXPECT_EQ(RenameFile(*s, script, "C:\\C.TXT", "C:\\B.TXT", "C:\\B.TXT", false, true, false),
+              outcome);
     EXPECT_EQ(ReadHost(H("C.TXT")), "c");
     EXPECT_EQ(ReadHost(H("B.TXT")), "a");
   }
@@ -508,7 +518,8 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
     WriteHost(H("D.TXT"), "d");
     s->settings.ExpertMode = true;
     s->fileops.flags.overwriteAllMoves = true;
-    EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\D.TXT", "C:\\LOCK\\B.TXT", "C:\\LOCK\\B.TXT", false, true, true),
+    EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\D.TXT", "C:\\LOCK\\B.TXT", "C:\\LOCK\\B.TXT", false,
+                         true, true),
               Outcome::Failed);
     if (geteuid() == 0) (void)std::system(("chattr -i '" + lock + "'").c_str());
     chmod(lock.c_str(), 0755);
@@ -520,7 +531,9 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
 
   // A failed rename puts the source's attributes back.
   ASSERT_EQ(s->dos.SetAttr("C:\\C.TXT", 0x21), 0);
-  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true, true, false), Outcome::Failed);
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true,
+                       true, false),
+            Outcome::Failed);
   EXPECT_EQ(Attr("C:\\C.TXT"), 0x21);
 }
 
@@ -532,7 +545,9 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   std::string data = Pattern(3 * CopyBufferSize);
   WriteHost(H("BIG.BIN"), data);
   ASSERT_EQ(s->dos.SetPathTime("C:\\BIG.BIN", OldStamp), 0);
-  ASSERT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SHM\\BIG.BIN", "C:\\SHM\\BIG.BIN", true, true, false), Outcome::Done);
+  ASSERT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SHM\\BIG.BIN", "C:\\SHM\\BIG.BIN", true,
+                       true, false),
+            Outcome::Done);
   EXPECT_EQ(ReadHost(shm / "big.bin").size() + ReadHost(shm / "BIG.BIN").size(), data.size());
   EXPECT_FALSE(fs::exists(H("BIG.BIN")));
   EXPECT_EQ(Time("C:\\SHM\\BIG.BIN"), OldStamp);
@@ -542,8 +557,9 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   WriteHost(H("BIG2.BIN"), data);
   script.stopAfterPolls = 1;
   s->fileops.BlockPollInterval = std::chrono::milliseconds(0);
-  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", true, true,
-                       false), Outcome::Stopped);
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", "C:\\SHM\\BIG2.BIN", true,
+                       true, false),
+            Outcome::Stopped);
   EXPECT_EQ(script.copies, 1) << "the progress window opened";
   EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
   EXPECT_EQ(std::distance(fs::directory_iterator(shm), fs::directory_iterator()), 1);
@@ -554,13 +570,15 @@ TEST_F(CopyEngineTest, MovesAcrossHostFileSystems) {
   script = {};
   script.stopAfterPolls = 1;
   s->fileops.flags.overwriteAllMoves = true;
-  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
-                       true), Outcome::Stopped);
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false,
+                       true, true),
+            Outcome::Stopped);
   EXPECT_EQ(ReadHost(shm / "OLD.BIN"), "old");
   EXPECT_EQ(ReadHost(H("BIG2.BIN")), data);
   script = {};
-  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false, true,
-                       true), Outcome::Done);
+  EXPECT_EQ(RenameFile(*s, script, "C:\\BIG2.BIN", "C:\\SHM\\OLD.BIN", "C:\\SHM\\OLD.BIN", false,
+                       true, true),
+            Outcome::Done);
   EXPECT_EQ(ReadHost(shm / "OLD.BIN"), data);
   EXPECT_FALSE(fs::exists(H("BIG2.BIN")));
   s->fileops.flags.overwriteAllMoves = false;
@@ -623,8 +641,9 @@ TEST_F(CopyEngineDiskFull, NoPartialTargetAndSourceUntouched) {
   // fails, nothing is left on the small disk, and the source is whole.
   MakeSession("C:" + root.string());
   fs::create_directory_symlink(disk, H("SMALL"));
-  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN", false, true,
-                          false), Outcome::Failed);
+  EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\BIG.BIN", "C:\\SMALL\\BIG.BIN", "C:\\SMALL\\BIG.BIN",
+                       false, true, false),
+            Outcome::Failed);
   EXPECT_TRUE(ReadHost(H("BIG.BIN")) == big);
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1) << onDisk();
 }

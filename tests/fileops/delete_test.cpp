@@ -1,8 +1,9 @@
 // Delete, wipe and Total through the panel commands, on real files.
+#include "fileops/delete.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fileops/copy_engine.hpp"
-#include "fileops/delete.hpp"
 #include "fileops_fixture.hpp"
 #include "platform/dos.hpp"
 #include "platform/dos_sandbox.hpp"
@@ -144,7 +145,8 @@ TEST_F(DeleteTest, AReadOnlyFileThatCannotGoKeepsItsReadOnlyBit) {
         std::string r;
         for (const char* name : {"RO.TXT", "RO2.TXT"}) {
           std::string path = std::string("C:\\LOCKED\\") + name;
-          if (s->dos.SetAttr(path, platform::AttrReadOnly | platform::AttrArchive) != 0) return std::string("set failed");
+          if (s->dos.SetAttr(path, platform::AttrReadOnly | platform::AttrArchive) != 0)
+            return std::string("set failed");
         }
         chmod(dir.c_str(), 0555);
         console.Push('Y');  // Delete file?
@@ -152,7 +154,7 @@ TEST_F(DeleteTest, AReadOnlyFileThatCannotGoKeepsItsReadOnlyBit) {
         bool item = DeleteItem(*s, "C:\\LOCKED\\RO.TXT", false);
         bool file = DeleteFile(*s, "C:\\LOCKED\\RO2.TXT");
         uint8_t a = 0, b = 0;
-        (void)s->dos.GetAttr("C:\\LOCKED\\RO.TXT", a);  // the result line shows what came of it
+        (void)s->dos.GetAttr("C:\\LOCKED\\RO.TXT", a);   // the result line shows what came of it
         (void)s->dos.GetAttr("C:\\LOCKED\\RO2.TXT", b);  // the result line shows what came of it
         r += "item=" + std::to_string(item) + " attr=" + std::to_string(a);
         r += " file=" + std::to_string(file) + " attr=" + std::to_string(b);
@@ -181,9 +183,8 @@ TEST_F(DeleteTest, WipeQuestion) {
     uint8_t answer;  // to "Wipe entire substructure?"; 0: not asked
     bool filesGone, dirsGone, message;
   } cases[] = {
-      {false, 0, false, false, true},   // error 500
-      {true, 'N', false, false, false},
-      {true, key::Esc, false, false, false},
+      {false, 0, false, false, true},  // error 500
+      {true, 'N', false, false, false}, {true, key::Esc, false, false, false},
       {true, 'O', true, false, false},  // files gone, every directory kept
       {true, 'Y', true, true, false},
   };
@@ -212,11 +213,14 @@ TEST_F(DeleteTest, WipeQuestion) {
     int files = 0, dirs = 0;
     if (fs::exists(H("TREE"))) {
       ++dirs;
-      for (auto& e : fs::recursive_directory_iterator(H("TREE"))) (e.is_directory() ? dirs : files)++;
+      for (auto& e : fs::recursive_directory_iterator(H("TREE")))
+        (e.is_directory() ? dirs : files)++;
     }
     EXPECT_EQ(files == 0, c.filesGone) << files;
-    if (c.dirsGone) EXPECT_EQ(dirs, 0);
-    else EXPECT_EQ(dirs, 3);
+    if (c.dirsGone)
+      EXPECT_EQ(dirs, 0);
+    else
+      EXPECT_EQ(dirs, 3);
   }
 }
 

@@ -50,7 +50,8 @@ class FileCommandsTest : public testing::PanelFilesTest {
 
 TEST_F(FileCommandsTest, CopyTaggedFilesToTheOtherPanelAsksBeforeOverwriting) {
   MakeFile("D:\\DST\\B.TXT", "old b");
-  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive),
+            platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -199,11 +200,15 @@ TEST(FileCommandsStar, StarRenames) {
   struct Case {
     std::string answer, name, prev, want;
   } cases[] = {
-      {"*.BAK", "README.DOC", "", "README.BAK"}, {"*.BAK", "README", "", "README.BAK"},
-      {"NEW.*", "README.DOC", "", "NEW.DOC"},    {"NEW.*", "README", "", "NEW"},
-      {"NEW.*", "README", "NEW", ""},            {"NEW.*", "NEW", "", ""},
+      {"*.BAK", "README.DOC", "", "README.BAK"},
+      {"*.BAK", "README", "", "README.BAK"},
+      {"NEW.*", "README.DOC", "", "NEW.DOC"},
+      {"NEW.*", "README", "", "NEW"},
+      {"NEW.*", "README", "NEW", ""},
+      {"NEW.*", "NEW", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(StarRename(c.answer, c.name, c.prev), c.want) << c.answer << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(StarRename(c.answer, c.name, c.prev), c.want) << c.answer << " " << c.name;
 }
 
 TEST_F(FileCommandsTest, StarRenameOfTaggedFilesRenamesInPlace) {
@@ -267,7 +272,8 @@ TEST_F(FileCommandsTest, AMoveToAnotherDriveWhoseSourceCannotGoKeepsItsAttribute
   std::vector<std::string> mine;
   for (const char* d : {"C:\\", "D:\\"}) {
     mine.push_back(Host(d).string());
-    for (const auto& e : std::filesystem::recursive_directory_iterator(Host(d))) mine.push_back(e.path().string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Host(d)))
+      mine.push_back(e.path().string());
   }
   // The source directory takes no deletes: only an ordinary user meets that.
   std::string result = dostest::InChild(
@@ -319,7 +325,8 @@ TEST_F(FileCommandsTest, TaggedMoveOverExistingFilesAsksAndKeepsWhatIsDeclined) 
 }
 
 TEST_F(FileCommandsTest, MoveIntoADirectoryOnTheSameDrive) {
-  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive),
+            platform::DosOk);
   MakeDir("C:\\TO");
   Reload();
   Tag(1, "A.TXT");
@@ -451,7 +458,8 @@ TEST_F(FileCommandsTest, MakeDirectoryInTheSameDirectoryReloadsBoth) {
 // ---- Attrib ------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
-  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive), platform::DosOk);
+  EXPECT_EQ(s->dos.SetAttr("C:\\SRC\\A.TXT", platform::AttrReadOnly | platform::AttrArchive),
+            platform::DosOk);
   Reload();
   Tag(1, "A.TXT");
   Tag(1, "B.TXT");
@@ -462,7 +470,8 @@ TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
   EXPECT_TRUE(AttrOf("C:\\SRC\\B.TXT") & platform::AttrReadOnly);
   EXPECT_TRUE(Tagged(1).empty());
   EXPECT_EQ(s->fileops.LastAttribChoice, 'R');
-  EXPECT_TRUE(s->panel[1].Entries[static_cast<size_t>(IndexOf(1, "B.TXT") - 1)].Attr & platform::AttrReadOnly);
+  EXPECT_TRUE(s->panel[1].Entries[static_cast<size_t>(IndexOf(1, "B.TXT") - 1)].Attr &
+              platform::AttrReadOnly);
 
   CursorOn(1, "B.TXT");
   Keys({'C'});
@@ -474,7 +483,8 @@ TEST_F(FileCommandsTest, ReadonlyToggleOnAMixedSetAndClearAll) {
 TEST_F(FileCommandsTest, AttributeTogglesOfOneFile) {
   struct Case {
     uint8_t key, bit;
-  } cases[] = {{'A', platform::AttrArchive}, {'H', platform::AttrHidden}, {'S', platform::AttrSystem}};
+  } cases[] = {
+      {'A', platform::AttrArchive}, {'H', platform::AttrHidden}, {'S', platform::AttrSystem}};
   for (const Case& c : cases) {
     Reload();
     CursorOn(1, "C.DOC");

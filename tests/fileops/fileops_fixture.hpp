@@ -7,9 +7,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "session/session.hpp"
+#include "fileops/operation_ui.hpp"
 #include "panels/scan.hpp"
 #include "platform/scripted_console.hpp"
-#include "fileops/operation_ui.hpp"
 #include "scripted_ui.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 
 namespace pellmar::fileops_test {
@@ -48,9 +47,7 @@ inline std::string Pattern(size_t n, unsigned seed = 1) {
 
 class FileOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    MakeSession(drive.Map());
-  }
+  void SetUp() override { MakeSession(drive.Map()); }
   void TearDown() override {
     dialogs.reset();
     s.reset();
@@ -86,11 +83,12 @@ class FileOpsTest : public ::testing::Test {
     // code says (no unshare, user namespaces refused, no mount allowed).
     fs::path mounted = root / "child.mounted";
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string cmd = "PELLMAR_TEST_TMPFS='" + mountPoint.string() + "' PELLMAR_TEST_MOUNTED='" +
-                      mounted.string() +
-                      "' unshare -r -m sh -c 'mount -t tmpfs -o size=1m tmpfs \"$PELLMAR_TEST_TMPFS\" "
-                      "|| exit 77; : >\"$PELLMAR_TEST_MOUNTED\" || exit 77; exec \"$0\" --gtest_filter=" +
-                      filter + "' '" + exe + "' >'" + log.string() + "' 2>&1";
+    std::string cmd =
+        "PELLMAR_TEST_TMPFS='" + mountPoint.string() + "' PELLMAR_TEST_MOUNTED='" +
+        mounted.string() +
+        "' unshare -r -m sh -c 'mount -t tmpfs -o size=1m tmpfs \"$PELLMAR_TEST_TMPFS\" "
+        "|| exit 77; : >\"$PELLMAR_TEST_MOUNTED\" || exit 77; exec \"$0\" --gtest_filter=" +
+        filter + "' '" + exe + "' >'" + log.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     if (!fs::exists(mounted)) {
@@ -136,11 +134,15 @@ class FileOpsTest : public ::testing::Test {
   // Every file below dir, relative, with its contents (links listed, not followed).
   static std::vector<std::pair<std::string, std::string>> Listing(const fs::path& dir) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+         ++it) {
       std::string rel = it->path().lexically_relative(dir).string();
-      if (it->is_symlink()) out.emplace_back(rel, "-> " + fs::read_symlink(it->path()).string());
-      else if (it->is_directory()) out.emplace_back(rel + "/", "");
-      else out.emplace_back(rel, ReadHost(it->path()));
+      if (it->is_symlink())
+        out.emplace_back(rel, "-> " + fs::read_symlink(it->path()).string());
+      else if (it->is_directory())
+        out.emplace_back(rel + "/", "");
+      else
+        out.emplace_back(rel, ReadHost(it->path()));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -95,7 +95,7 @@ TEST_F(FileOpsProgram, StructureCopyCutShortLeavesThePanelInItsDirectory) {
   MakeDir("DST");
   // A FIFO cannot be copied: the walk stops inside the structure.
   ASSERT_EQ(mkfifo(Host("SRC/TREE/PIPE").c_str(), 0644), 0);
-  Key(k::Down);      // TREE
+  Key(k::Down);   // TREE
   Key(k::AltF5);  // Xcopy
   Key('Y');
   Key(k::Enter);  // "Unable to complete operation"

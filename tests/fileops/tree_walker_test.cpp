@@ -1,16 +1,17 @@
 // The tree walker on real trees: structure copies and moves, links that are never walked
 // through, directories that vanish during a walk, paths too long to hold, and a disk
 // that fills during a structure move.
+#include "fileops/tree_walker.hpp"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fileops/copy_engine.hpp"
-#include "fileops/tree_walker.hpp"
 #include "fileops_fixture.hpp"
 #include "platform/dos.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-
-#include <functional>
 
 namespace pellmar::fileops_test {
 namespace {
@@ -46,8 +47,11 @@ class TreeWalkerTest : public FileOpsTest {
 // Hands every directory a walk finds to a function; false from it ends the walk.
 struct DirVisitor : WalkVisitor {
   std::function<bool(std::string_view, std::string_view)> step;
-  explicit DirVisitor(std::function<bool(std::string_view, std::string_view)> f) : step(std::move(f)) {}
-  bool Directory(std::string_view parent, std::string_view name) override { return step(parent, name); }
+  explicit DirVisitor(std::function<bool(std::string_view, std::string_view)> f)
+      : step(std::move(f)) {}
+  bool Directory(std::string_view parent, std::string_view name) override {
+    return step(parent, name);
+  }
 };
 
 struct SizeSum : WalkVisitor {
@@ -175,7 +179,8 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
 
   // Walking a link itself: a wipe removes just the link, a total counts nothing.
   SizeSum none;
-  EXPECT_EQ(Walk("C:\\SRC\\LINKDIR", {}, WalkMode::TotalSize, {.visitor = &none}), Outcome::Skipped);
+  EXPECT_EQ(Walk("C:\\SRC\\LINKDIR", {}, WalkMode::TotalSize, {.visitor = &none}),
+            Outcome::Skipped);
   EXPECT_EQ(none.total, 0);
   s->settings.ExpertMode = true;
   ASSERT_EQ(Walk("C:\\SRC\\LINKDIR", {}, WalkMode::Wipe, {.askWipe = true}), Outcome::Done);
@@ -190,7 +195,8 @@ TEST_F(TreeWalkerTest, LinksAreNeverWalkedThrough) {
 // write or remove anything outside its tree.
 TEST_F(TreeWalkerTest, DirectorySwappedForALinkDuringTheWalkLeadsNowhere) {
   fs::path outside = ExtraDir("outside");
-  for (int i = 0; i < 5; ++i) WriteHost(outside / ("O" + std::to_string(i) + ".TXT"), Pattern(100, i));
+  for (int i = 0; i < 5; ++i)
+    WriteHost(outside / ("O" + std::to_string(i) + ".TXT"), Pattern(100, i));
   WriteHost(outside / "DEEP/O.TXT", "deep outside");
   const auto outsideBefore = Listing(outside);
   auto makeTree = [&] {
@@ -280,7 +286,8 @@ TEST_F(TreeWalkerTest, ScanTreeSkipsIgnoredDirectoriesAndStops) {
   ASSERT_EQ(Walk("C:\\", {}, WalkMode::ScanTree, {.skipIgnored = true, .visitor = &scan}),
             Outcome::Done);
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\DOS", "C:\\DOS\\UTIL", "C:\\WIN", "C:\\WIN\\SYS"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"C:\\DOS", "C:\\DOS\\UTIL", "C:\\WIN", "C:\\WIN\\SYS"}));
 
   // A step that ends the scan stops the walk at once.
   seen.clear();
@@ -328,7 +335,8 @@ TEST_F(TreeWalkerTest, FailureStopsTheStructureCopy) {
   EXPECT_TRUE(fs::exists(H("src/PIPE")));
   // Whatever was moved is whole in the target; nothing is lost.
   for (const char* f : {"A.TXT", "Z/Z.TXT"}) {
-    bool there = fs::exists(H(std::string("dst/") + f)), here = fs::exists(H(std::string("src/") + f));
+    bool there = fs::exists(H(std::string("dst/") + f)),
+         here = fs::exists(H(std::string("src/") + f));
     EXPECT_NE(there, here) << f;
   }
   EXPECT_FALSE(fs::exists(H("dst/PIPE")));

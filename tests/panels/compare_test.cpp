@@ -18,8 +18,10 @@ class CompareTest : public testing::PanelFilesTest {
     MakeDir("C:\\L\\SAME");
     MakeDir("D:\\R\\SAME");
     // Left: SAME.TXT (equal), NEW.TXT (newer here), OLD.TXT (older here), ONLY.L.
-    for (const char* n : {"SAME.TXT", "NEW.TXT", "OLD.TXT", "ONLY.L"}) MakeFile(std::string("C:\\L\\") + n, "l");
-    for (const char* n : {"SAME.TXT", "NEW.TXT", "OLD.TXT", "ONLY.R"}) MakeFile(std::string("D:\\R\\") + n, "r");
+    for (const char* n : {"SAME.TXT", "NEW.TXT", "OLD.TXT", "ONLY.L"})
+      MakeFile(std::string("C:\\L\\") + n, "l");
+    for (const char* n : {"SAME.TXT", "NEW.TXT", "OLD.TXT", "ONLY.R"})
+      MakeFile(std::string("D:\\R\\") + n, "r");
     SetTime("C:\\L\\SAME.TXT", {1999, 1, 1, 10, 0, 0});
     SetTime("D:\\R\\SAME.TXT", {1999, 1, 1, 10, 0, 0});
     SetTime("C:\\L\\NEW.TXT", {2001, 1, 1, 10, 0, 0});

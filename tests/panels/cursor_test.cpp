@@ -50,10 +50,9 @@ TEST_F(PanelsCursor, BriefModeWithAPartialSecondColumn) {
     std::initializer_list<int> keys;
     int to;
   } cases[] = {
-      {20, {key::Down}, 21},   {21, {key::Up}, 20},     {15, {key::Right}, 25},
-      {25, {key::Down}, 25},   {22, {key::Left}, 2},    {5, {key::Left}, 1},
-      {1, {key::End}, 25},     {25, {key::Home}, 1},    {3, {key::PgDn}, 25},
-      {25, {key::PgUp}, 1},    {1, {key::Up}, 1},       {5, {key::Right}, 25},
+      {20, {key::Down}, 21}, {21, {key::Up}, 20},  {15, {key::Right}, 25}, {25, {key::Down}, 25},
+      {22, {key::Left}, 2},  {5, {key::Left}, 1},  {1, {key::End}, 25},    {25, {key::Home}, 1},
+      {3, {key::PgDn}, 25},  {25, {key::PgUp}, 1}, {1, {key::Up}, 1},      {5, {key::Right}, 25},
   };
   for (const Case& c : cases) EXPECT_EQ(After(c.from, c.keys), c.to) << "from " << c.from;
 }

@@ -29,9 +29,13 @@ TEST_F(PanelsDisplay, EntryLinesShowSizeDateAndTimeRules) {
   EXPECT_EQ(Text(6, 2, 23), "EMPTY    DAT\xB3         0");
 
   // A date from 2044 on fills the top bit of the stamp and is still a date.
-  ASSERT_EQ(s->dos.SetPathTime("C:\\SUB\\DATA.BIN", platform::PackTime({2050, 12, 31, 23, 58, 0})), 0);
+  ASSERT_EQ(s->dos.SetPathTime("C:\\SUB\\DATA.BIN", platform::PackTime({2050, 12, 31, 23, 58, 0})),
+            0);
   Show(1, "C:\\SUB\\");
-  EXPECT_EQ(Text(5, 2, 38), "DATA     BIN\xB3      5000\xB3" "12-31-50\xB3" "23:58");
+  EXPECT_EQ(Text(5, 2, 38),
+            "DATA     BIN\xB3      5000\xB3"
+            "12-31-50\xB3"
+            "23:58");
   ASSERT_EQ(s->dos.SetPathTime("C:\\SUB\\DATA.BIN", platform::PackTime(when)), 0);
   Show(1, "C:\\SUB\\");
 
@@ -91,15 +95,17 @@ TEST_F(PanelsDisplay, HeaderMarksFollowTheSortKey) {
     char key;
     bool attrMode;
     int from, count;
-  } cases[] = {{'F', false, 0, 8},  {'E', false, 9, 3}, {'S', false, 13, 10}, {'D', false, 24, 8},
-               {'A', true, 33, 5},  {'A', false, 0, 0}, {'U', false, 0, 0}};
+  } cases[] = {{'F', false, 0, 8}, {'E', false, 9, 3}, {'S', false, 13, 10}, {'D', false, 24, 8},
+               {'A', true, 33, 5}, {'A', false, 0, 0}, {'U', false, 0, 0}};
   for (const Case& c : cases) {
     P(1).SortKey = c.key;
     P(1).AttrMode = c.attrMode;
     Show(1, "C:\\");
     for (int col = 0; col < 38; ++col) {
       const bool marked = col >= c.from && col < c.from + c.count;
-      EXPECT_EQ(Attr(2, 2 + col), marked ? Slot(ui::Slot::PanelHighlight) : Slot(ui::Slot::PanelText)) << c.key << " column " << col;
+      EXPECT_EQ(Attr(2, 2 + col),
+                marked ? Slot(ui::Slot::PanelHighlight) : Slot(ui::Slot::PanelText))
+          << c.key << " column " << col;
     }
   }
 }
@@ -129,7 +135,9 @@ TEST_F(PanelsDisplay, VolumeLabelInTheActiveTitle) {
   Show(1, "C:\\");
   EXPECT_EQ(P(1).VolumeLabel, "WORKDISK");
   const std::string top = Text(1, 1, 40);
-  const size_t at = top.find(" WORKDISK\xFF" "C:\\ ");
+  const size_t at = top.find(
+      " WORKDISK\xFF"
+      "C:\\ ");
   ASSERT_NE(at, std::string::npos) << top;
   EXPECT_EQ(Attr(1, 2 + static_cast<int>(at)), Slot(ui::Slot::MenuItem));  // the label stands out
   EXPECT_EQ(Attr(1, 11 + static_cast<int>(at)), Slot(ui::Slot::DialogFrame));
@@ -144,8 +152,11 @@ TEST_F(PanelsDisplay, LongTitlesStayInsideTheFrame) {
   struct Case {
     const char* label;
     bool tooMany, clock;
-  } cases[] = {{"", true, false}, {"WORKDISK", false, false}, {"WORKDISK", true, false},
-               {"WORKDISK", false, true}, {"ELEVENCHARS", true, true}};
+  } cases[] = {{"", true, false},
+               {"WORKDISK", false, false},
+               {"WORKDISK", true, false},
+               {"WORKDISK", false, true},
+               {"ELEVENCHARS", true, true}};
   for (const Case& c : cases) {
     Open("C:" + root_.string() + (*c.label ? std::string("=") + c.label : std::string()));
     MakeDir(deep);
@@ -161,7 +172,10 @@ TEST_F(PanelsDisplay, LongTitlesStayInsideTheFrame) {
     EXPECT_EQ(top[39], '\xBB');
     EXPECT_EQ(top[40], '\xC9');  // the right panel's corner
     EXPECT_NE(top.find("RTHETITL "), std::string::npos);
-    if (*c.label) EXPECT_NE(top.find(std::string(c.label) + "\xFF" "C:\\.."), std::string::npos);
+    if (*c.label)
+      EXPECT_NE(top.find(std::string(c.label) + "\xFF"
+                                                "C:\\.."),
+                std::string::npos);
     if (c.tooMany) EXPECT_NE(top.find("RTHETITL ? "), std::string::npos);
     // The clock's corner (columns 2 to 5) stays free.
     if (c.clock) EXPECT_EQ(Text(1, 2, 4), "\xCD\xCD\xCD\xCD");
@@ -196,7 +210,8 @@ TEST_F(PanelsDisplay, EntryColoursByExtensionAndGhost) {
   EXPECT_EQ(Attr(5, 2), palette[2]);
 
   // Read-only files take the ghost colour once the ghost attribute is read-only.
-  fs::permissions(Host("NOTE.TXT"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  fs::permissions(Host("NOTE.TXT"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   s->settings.ExpertMode = true;
   Show(1, "C:\\");
@@ -230,10 +245,12 @@ TEST_F(PanelsDisplay, StatusPanelRows) {
   EXPECT_NE(Text(6, b + 6, 14).find("total"), std::string::npos);
   EXPECT_NE(Text(6, b + 22, 14).find("avail"), std::string::npos);
   EXPECT_EQ(Text(7, b, 5), "EXT: ");
-  EXPECT_EQ(Text(8, b, 36), "XMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
+  EXPECT_EQ(Text(8, b, 36),
+            "XMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
   EXPECT_EQ(Attr(8, b + 10), Slot(ui::Slot::ActiveFrame));  // the number
-  EXPECT_EQ(Attr(8, b + 12), Slot(ui::Slot::PanelText));  // its unit
-  EXPECT_EQ(Text(9, b, 36), "EMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
+  EXPECT_EQ(Attr(8, b + 12), Slot(ui::Slot::PanelText));    // its unit
+  EXPECT_EQ(Text(9, b, 36),
+            "EMS: " + std::string(" ") + "    0 KB total" + "  " + "    0 KB avail");
   EXPECT_EQ(Text(11, b + 2, 3), "C: ");
   EXPECT_EQ(Text(12, b + 2, 24), "Drive C: the test drive ");
   // The root's own description file is also its local one.
@@ -350,7 +367,7 @@ TEST_F(PanelsDisplay, BrowsePartnerListsTheDirectoryUnderTheCursor) {
   s->loop.FirstLoad = true;  // the main loop's reload of the active panel
   Show(1, "C:\\");
   EXPECT_EQ(Names(1), std::vector<std::string>{"ALPHA"});  // files are left out
-  EXPECT_EQ(Text(23, 2, 38), std::string(38, ' '));       // and so are their counts
+  EXPECT_EQ(Text(23, 2, 38), std::string(38, ' '));        // and so are their counts
   panels::UpdateBrowsePartner(*s);
   EXPECT_EQ(P(2).Path, "C:\\ALPHA\\");
   EXPECT_EQ(Names(2), (std::vector<std::string>{"..", "INSIDE.TXT"}));

@@ -14,11 +14,11 @@ TEST(FiltersMatch, ExtensionPatterns) {
     const char* pattern;
     bool want;
   } cases[] = {
-      {"WK1", "WK*", true},   {"WKS", "WK*", true},  {"WQ1", "WK*", false}, {"DOC", "D?", true},
-      {"D", "D?", true},      {"", "D?", false},     {"TXT", "*", true},    {"", "*", true},
-      {"TXT", "?", true},     {"TXT", "TXT", true},  {"TXT", "TX", false},  {"TX", "TXT", false},
-      {"DB", "DB ", true},    {"DBF", "DB", false},  {"doc", "DOC", true},  {"TXTX", "TXT", true},
-      {"", "", true},         {"A", "", false},
+      {"WK1", "WK*", true}, {"WKS", "WK*", true}, {"WQ1", "WK*", false}, {"DOC", "D?", true},
+      {"D", "D?", true},    {"", "D?", false},    {"TXT", "*", true},    {"", "*", true},
+      {"TXT", "?", true},   {"TXT", "TXT", true}, {"TXT", "TX", false},  {"TX", "TXT", false},
+      {"DB", "DB ", true},  {"DBF", "DB", false}, {"doc", "DOC", true},  {"TXTX", "TXT", true},
+      {"", "", true},       {"A", "", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExtensionMatches(c.ext, c.pattern), c.want) << c.ext << " ~ " << c.pattern;
@@ -44,7 +44,7 @@ TEST(FiltersMatch, NormalisingTypedFilters) {
   struct Case {
     std::string in, out;
     bool ok;
-  } cases[] = {{"D?", "D*", true}, {"?B", "*B", false}, {"*", "", true}, {"TXT", "TXT", true},
+  } cases[] = {{"D?", "D*", true}, {"?B", "*B", false}, {"*", "", true},       {"TXT", "TXT", true},
                {"T*", "T*", true}, {"*X", "*X", false}, {"A??", "A*?", false}, {"", "", true}};
   for (Case c : cases) {
     std::string t = c.in;
@@ -60,8 +60,8 @@ class FiltersTest : public testing::PanelFilesTest {
   void SetUp() override {
     BuildExtensionClasses(*s);
     MakeDir("C:\\W");
-    for (const char* n : {"GO.EXE", "RUN.COM", "A.BAT", "NOTE.DOC", "DATA.DBF", "SHEET.WK1", "PIC.GIF",
-                          "PACK.ZIP", "FOO", "DRAFT.DOT", "X.BAK"})
+    for (const char* n : {"GO.EXE", "RUN.COM", "A.BAT", "NOTE.DOC", "DATA.DBF", "SHEET.WK1",
+                          "PIC.GIF", "PACK.ZIP", "FOO", "DRAFT.DOT", "X.BAK"})
       MakeFile(std::string("C:\\W\\") + n, "x");
     MakeDir("C:\\W\\SUB.DIR");
   }
@@ -81,9 +81,14 @@ TEST_F(FiltersTest, EachClassShowsItsFilesAndNoFileWithoutExtension) {
     char letter;
     V want;
   } cases[] = {
-      {'E', {"A.BAT", "GO.EXE", "RUN.COM"}}, {'W', {"NOTE.DOC"}}, {'D', {"DATA.DBF"}},
-      {'S', {"SHEET.WK1"}},                  {'G', {"PIC.GIF"}},  {'C', {"PACK.ZIP"}},
-      {'M', {"X.BAK"}},                      {'O', {}},
+      {'E', {"A.BAT", "GO.EXE", "RUN.COM"}},
+      {'W', {"NOTE.DOC"}},
+      {'D', {"DATA.DBF"}},
+      {'S', {"SHEET.WK1"}},
+      {'G', {"PIC.GIF"}},
+      {'C', {"PACK.ZIP"}},
+      {'M', {"X.BAK"}},
+      {'O', {}},
   };
   s->panel[1].FilterKind = "\xFF";
   for (const Case& c : cases) {
@@ -149,7 +154,8 @@ TEST_F(FiltersTest, AClassFilterKeepsItsClassWhenTheOtherPanelChoosesNoClass) {
   auto label = [&] {
     DrawInfoLine(*s, 1);
     std::string row;
-    for (int c = 2; c <= 13; ++c) row += static_cast<char>(s->video.At(s->prog.PanelBottomRow - 1, c).Ch);
+    for (int c = 2; c <= 13; ++c)
+      row += static_cast<char>(s->video.At(s->prog.PanelBottomRow - 1, c).Ch);
     return row;
   };
   // "All" and an extension filter for panel 2 leave panel 1 on its word processor files.

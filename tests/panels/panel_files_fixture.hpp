@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "session/session.hpp"
 #include "panels/filters.hpp"
 #include "panels/scan.hpp"
 #include "panels/sort.hpp"
 #include "platform/dos.hpp"
 #include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 #include "ui/format.hpp"
 
@@ -33,8 +33,10 @@ class PanelFilesTest : public ::testing::Test {
   PanelFilesTest() {
     fs::create_directories(root_ / "c");
     fs::create_directories(root_ / "d");
-    s = std::make_unique<Session>(console, "C:" + (root_ / "c").string() + ";D:" + (root_ / "d").string());
-    for (int i = 0; i < 21; ++i) s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
+    s = std::make_unique<Session>(console,
+                                  "C:" + (root_ / "c").string() + ";D:" + (root_ / "d").string());
+    for (int i = 0; i < 21; ++i)
+      s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
     s->screen.Video.ScreenRows = s->video.Rows;
     s->prog.ActivePanel = 1;
     s->prog.OtherPanel = 2;
@@ -67,7 +69,8 @@ class PanelFilesTest : public ::testing::Test {
   static std::string Resolve(const fs::path& dir, const std::string& part) {
     std::error_code ec;
     if (fs::exists(dir / part, ec)) return part;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (ui::UpperText(name) == ui::UpperText(part)) return name;
     }
@@ -110,7 +113,8 @@ class PanelFilesTest : public ::testing::Test {
     p.Visible = true;
     bool parentSeen = false;
     platform::SearchRec rec;
-    for (int rc = s->dos.FindFirst(p.ScanMask, attrs, rec); rc == platform::DosOk; rc = s->dos.FindNext(rec)) {
+    for (int rc = s->dos.FindFirst(p.ScanMask, attrs, rec); rc == platform::DosOk;
+         rc = s->dos.FindNext(rec)) {
       if (rec.Name == ".") continue;
       panels::FileEntry e;
       e.Attr = rec.Attr;
@@ -119,8 +123,8 @@ class PanelFilesTest : public ::testing::Test {
       e.Id = rec.Id;
       if (rec.Attr & platform::AttrDirectory) {
         if (rec.Name == "..") parentSeen = true;
-        e.Key = panels::MakeKey(std::string(1, static_cast<unsigned char>(rec.Name[0]) > '-' ? ' ' : '/') +
-                                rec.Name);
+        e.Key = panels::MakeKey(
+            std::string(1, static_cast<unsigned char>(rec.Name[0]) > '-' ? ' ' : '/') + rec.Name);
       } else {
         if (!p.FilterKind.empty()) {
           size_t dot = rec.Name.find('.');
@@ -150,7 +154,8 @@ class PanelFilesTest : public ::testing::Test {
   // The plain names of panel n's list in order.
   std::vector<std::string> Names(int n) {
     std::vector<std::string> r;
-    for (const auto& e : s->panel[static_cast<size_t>(n)].Entries) r.push_back(panels::PlainName(e));
+    for (const auto& e : s->panel[static_cast<size_t>(n)].Entries)
+      r.push_back(panels::PlainName(e));
     return r;
   }
   // The plain names of the tagged entries of panel n.
@@ -200,7 +205,8 @@ class PanelFilesTest : public ::testing::Test {
       const auto& shot = console.shots[i];
       for (int r = 1; r <= shot.Rows; ++r) {
         std::string row;
-        for (int c = 1; c <= shot.Columns; ++c) row += static_cast<char>(shot.At(r, c).Ch ? shot.At(r, c).Ch : ' ');
+        for (int c = 1; c <= shot.Columns; ++c)
+          row += static_cast<char>(shot.At(r, c).Ch ? shot.At(r, c).Ch : ' ');
         if (row.find_first_not_of(' ') != std::string::npos) out += row + "\n";
       }
     }

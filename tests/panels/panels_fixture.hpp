@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "config/color_sets.hpp"
-#include "session/session.hpp"
 #include "panels/cursor.hpp"
 #include "panels/display.hpp"
 #include "panels/scan.hpp"
 #include "platform/dos.hpp"
 #include "platform/key_names.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 
 namespace pellmar::testing {

@@ -16,7 +16,11 @@ TEST(PanelsKeys, NameKeysAndPlainNames) {
       {"\xFEREADME.TXT", "\xFEREADME   TXT", "README.TXT"},
       {"\xFEreadme.txt", "\xFEreadme   txt", "README.TXT"},
       {"\xFEMAKEFILE", "\xFEMAKEFILE    ", "MAKEFILE"},
-      {"\xFE" "A.B", "\xFE" "A        B  ", "A.B"},
+      {"\xFE"
+       "A.B",
+       "\xFE"
+       "A        B  ",
+       "A.B"},
       {" DOS", " DOS         ", "DOS"},
       {"/-TEMP", "/-TEMP       ", "-TEMP"},
       {"/!OLD.X", "/!OLD     X  ", "!OLD.X"},
@@ -71,7 +75,8 @@ TEST_F(PanelsScan, ClassCharacterPutsOddDirectoriesLast) {
   MakeDir("SUB/ABC");
   MakeFile("SUB/0FIRST.TXT");
   Show(1, "C:\\SUB\\");
-  EXPECT_EQ(Names(1), (std::vector<std::string>{"..", "ABC", "ZED", "!OLD", "-TEMP", "0FIRST.TXT"}));
+  EXPECT_EQ(Names(1),
+            (std::vector<std::string>{"..", "ABC", "ZED", "!OLD", "-TEMP", "0FIRST.TXT"}));
   EXPECT_EQ(panels::EntryAt(P(1), 4).Key[0], '/');
   EXPECT_EQ(panels::EntryAt(P(1), 1).Key[0], ' ');
 }

@@ -31,8 +31,9 @@ FileEntry File(const std::string& name, int32_t size, const DosDateTime& t, uint
 }
 
 std::vector<FileEntry> Sample() {
-  return {File("README.TXT", 300, {1995, 6, 1}, 0x20), Dir("-TMP"), File("A", 50, {1990, 1, 1}, 0x21),
-          Dir("ZOO"), File("B.C", 300, {2000, 2, 2}, 0x01), Dir("..", PackTime({1980, 1, 1})),
+  return {File("README.TXT", 300, {1995, 6, 1}, 0x20), Dir("-TMP"),
+          File("A", 50, {1990, 1, 1}, 0x21),           Dir("ZOO"),
+          File("B.C", 300, {2000, 2, 2}, 0x01),        Dir("..", PackTime({1980, 1, 1})),
           File("Z.BAT", 10, {1985, 3, 3}, 0x06)};
 }
 
@@ -72,20 +73,31 @@ TEST(SortOrders, ComparisonStrings) {
   FileEntry f = File("AB.TXT", 1234, {1980, 1, 1}, 0x20);
   EXPECT_EQ(SortString(f, 'F'), f.Key);
   EXPECT_EQ(SortString(f, 'E'), "\xFE TXT" + f.Key);
-  EXPECT_EQ(SortString(f, 'S'), "\xFE" "00000001234" + f.Key);
-  EXPECT_EQ(SortString(f, 'D'), "\xFE" "00002162688" + f.Key);  // 1-1-1980 packs to 0x00210000
-  EXPECT_EQ(SortString(f, 'A'), "\xFE" "32" + f.Key);
+  EXPECT_EQ(SortString(f, 'S'),
+            "\xFE"
+            "00000001234" +
+                f.Key);
+  EXPECT_EQ(SortString(f, 'D'),
+            "\xFE"
+            "00002162688" +
+                f.Key);  // 1-1-1980 packs to 0x00210000
+  EXPECT_EQ(SortString(f, 'A'),
+            "\xFE"
+            "32" +
+                f.Key);
 }
 
 TEST(SortOrders, LargeListsWithManyEqualKeysComeOutOrdered) {
   std::mt19937 rng(7);
   std::vector<FileEntry> v;
   for (int i = 0; i < 800; ++i) {
-    std::string name = std::string(1, static_cast<char>('A' + rng() % 5)) + std::to_string(rng() % 40);
+    std::string name =
+        std::string(1, static_cast<char>('A' + rng() % 5)) + std::to_string(rng() % 40);
     if (rng() % 3 == 0) name += "." + std::string(1, static_cast<char>('A' + rng() % 3));
-    FileEntry e = rng() % 7 == 0 ? Dir(name) : File(name, static_cast<int32_t>(rng() % 4),
-                                                    {static_cast<int>(1980 + rng() % 3), 1, 1},
-                                                    static_cast<uint16_t>((rng() % 2) ? 0x20 : 0x21));
+    FileEntry e = rng() % 7 == 0 ? Dir(name)
+                                 : File(name, static_cast<int32_t>(rng() % 4),
+                                        {static_cast<int>(1980 + rng() % 3), 1, 1},
+                                        static_cast<uint16_t>((rng() % 2) ? 0x20 : 0x21));
     v.push_back(e);
   }
   ::pellmar::platform::ScriptedConsole console;

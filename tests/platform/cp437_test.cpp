@@ -11,9 +11,21 @@ TEST(TermCp437, TableHoldsTheDosGlyphs) {
     uint8_t c;
     char32_t u;
   };
-  for (auto g : {Glyph{0x01, 0x263A}, {0x0F, 0x263C}, {0x10, 0x25BA}, {0x1F, 0x25BC}, {0x41, 'A'},
-                 {0x7F, 0x2302}, {0x80, 0x00C7}, {0x9E, 0x20A7}, {0xB0, 0x2591}, {0xB3, 0x2502},
-                 {0xC9, 0x2554}, {0xDB, 0x2588}, {0xE1, 0x00DF}, {0xFB, 0x221A}, {0xFE, 0x25A0},
+  for (auto g : {Glyph{0x01, 0x263A},
+                 {0x0F, 0x263C},
+                 {0x10, 0x25BA},
+                 {0x1F, 0x25BC},
+                 {0x41, 'A'},
+                 {0x7F, 0x2302},
+                 {0x80, 0x00C7},
+                 {0x9E, 0x20A7},
+                 {0xB0, 0x2591},
+                 {0xB3, 0x2502},
+                 {0xC9, 0x2554},
+                 {0xDB, 0x2588},
+                 {0xE1, 0x00DF},
+                 {0xFB, 0x221A},
+                 {0xFE, 0x25A0},
                  {0xFF, 0x00A0}}) {
     EXPECT_EQ(Cp437ToUnicode(g.c), g.u) << int(g.c);
   }
@@ -38,9 +50,16 @@ TEST(TermCp437, EveryByteComesBackFromItsUnicode) {
 
 TEST(TermCp437, Utf8HostTexts) {
   std::string out;
-  EXPECT_TRUE(Utf8ToCp437("Gr\xc3\xbc\xc3\x9f" "e.txt", out));
-  EXPECT_EQ(out, "Gr\x81\xe1" "e.txt");
-  EXPECT_EQ(Cp437ToUtf8(out), "Gr\xc3\xbc\xc3\x9f" "e.txt");
+  EXPECT_TRUE(
+      Utf8ToCp437("Gr\xc3\xbc\xc3\x9f"
+                  "e.txt",
+                  out));
+  EXPECT_EQ(out,
+            "Gr\x81\xe1"
+            "e.txt");
+  EXPECT_EQ(Cp437ToUtf8(out),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e.txt");
   // Not UTF-8: a stray byte, an overlong slash, a surrogate, a cut character; or no CP437 form.
   for (std::string bad : {"a\xff", "\xc0\xaf", "\xed\xa0\x80", "ab\xe2\x94", "\xe4\xb8\x80"})
     EXPECT_FALSE(Utf8ToCp437(bad, out)) << testing::PrintToString(bad);

@@ -25,7 +25,9 @@ Bytes Cat(Bytes a, const Bytes& b) {
   return a;
 }
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-Bytes Le32(uint32_t v) { return B({int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)}); }
+Bytes Le32(uint32_t v) {
+  return B({int(v & 255), int(v >> 8 & 255), int(v >> 16 & 255), int(v >> 24)});
+}
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
 
 // Samba's records: text, NUL, padding to 2, version, switch, padding to 4, record.
@@ -75,11 +77,13 @@ TEST(DosAttrXattr, ParsesSambaFormsAndRejectsEverythingElse) {
       {"version 0xFFFF", Record("", 0xFFFF, 0xFFFF, 1, 0x26, 16), false, 0},
       {"attributes not marked valid", Record("", 4, 4, 0x10, 0x26, 16), false, 0},
       {"bad hex before a record", Record("0xQ", 4, 4, 1, 0x26, 16), false, 0},
-      {"nonzero padding", [] {
+      {"nonzero padding",
+       [] {
          Bytes b = Record("", 4, 4, 1, 0x26, 16);
          b[1] = 7;
          return b;
-       }(), false, 0},
+       }(),
+       false, 0},
       {"oversized", Cat(Text("0x22"), Zeros(400)), false, 0},
   };
   for (const Case& c : cases) {
@@ -108,10 +112,8 @@ TEST(DosAttr, DefaultsPermissionsAndTheStoredAttribute) {
     const char* dos;
     uint8_t attr;
   } cases[] = {
-      {"C:\\PLAIN.TXT", AttrArchive},
-      {"C:\\PROFIL~1", AttrArchive | AttrHidden},
-      {"C:\\DIR", AttrDirectory},
-      {"C:\\SAMBA.DOC", AttrHidden | AttrSystem | AttrArchive},
+      {"C:\\PLAIN.TXT", AttrArchive},   {"C:\\PROFIL~1", AttrArchive | AttrHidden},
+      {"C:\\DIR", AttrDirectory},       {"C:\\SAMBA.DOC", AttrHidden | AttrSystem | AttrArchive},
       {"C:\\GARBAGE.DOC", AttrArchive},  // a malformed value is as good as none
   };
   for (auto& c : cases) {

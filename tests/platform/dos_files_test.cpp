@@ -55,7 +55,8 @@ TEST(DosFiles, HandlesReadWriteSeekAndFail) {
   EXPECT_EQ(dos.Read(99, buf, 1, done), ErrInvalidHandle);
   std::vector<int> many;
   int e;
-  while ((e = dos.Open("C:\\NEW.TXT", OpenRead, h)) == DosOk && many.size() < 1000) many.push_back(h);
+  while ((e = dos.Open("C:\\NEW.TXT", OpenRead, h)) == DosOk && many.size() < 1000)
+    many.push_back(h);
   EXPECT_EQ(e, ErrTooManyOpenFiles);
   EXPECT_EQ(many.size(), 250u);
   for (int x : many) EXPECT_EQ(dos.Close(x), DosOk);
@@ -110,7 +111,8 @@ TEST(DosFiles, NewHostNamesTunnelOrAreLowerCase) {
   ASSERT_EQ(dos.Create("C:\\B\\TYPED.TXT", 0, h), DosOk);
   EXPECT_EQ(dos.Close(h), DosOk);
   ASSERT_EQ(dos.MkDir("C:\\B\\NEWDIR"), DosOk);
-  EXPECT_EQ(t.List("b"), (Names{"Makefile", "longname1.txt", "longna~2.txt", "typed.txt", "newdir"}));
+  EXPECT_EQ(t.List("b"),
+            (Names{"Makefile", "longname1.txt", "longna~2.txt", "typed.txt", "newdir"}));
   EXPECT_EQ(t.Read("b/longname1.txt"), "keep");
   // Each new file answers to the DOS name it was made under.
   EXPECT_EQ(dos.HostPathOf("C:\\B\\LONGNA~2.TXT"), t.Path("b/longna~2.txt"));

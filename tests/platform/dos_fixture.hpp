@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 class TempTree {
  public:
-  explicit TempTree(const char* base = "/tmp") : drive_("dos", base), root_(drive_.Root().string()) {}
+  explicit TempTree(const char* base = "/tmp")
+      : drive_("dos", base), root_(drive_.Root().string()) {}
   const std::string& Root() const { return root_; }
   std::string Path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
   std::string DriveMap() const { return "C:" + root_; }

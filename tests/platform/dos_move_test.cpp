@@ -77,8 +77,9 @@ TEST(DosMove, FullDiskGivesError39AndLeavesNothingHalfDone) {
     std::ifstream in(root + "/big.dat", std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     r += back == big ? " source=intact" : " source=changed";
-    r += " small=" + std::to_string(std::distance(std::filesystem::directory_iterator(root + "/small"),
-                                                  std::filesystem::directory_iterator()));
+    r += " small=" +
+         std::to_string(std::distance(std::filesystem::directory_iterator(root + "/small"),
+                                      std::filesystem::directory_iterator()));
     int h;
     size_t done = 0;
     if (dos.Create("C:\\SMALL\\FILL.DAT", 0, h) == DosOk) {
@@ -115,8 +116,9 @@ TEST(DosMove, WhereAttributesCannotBeStoredHiddenFailsAndDeleteStillWorks) {
         r += " delete=" + std::to_string(dos.Delete("C:\\RAM\\F.TXT"));
         int h2;
         r += " createHidden=" + std::to_string(dos.Create("C:\\RAM\\G.TXT", AttrHidden, h2));
-        r += " left=" + std::to_string(std::distance(std::filesystem::directory_iterator(root + "/ram"),
-                                                     std::filesystem::directory_iterator()));
+        r += " left=" +
+             std::to_string(std::distance(std::filesystem::directory_iterator(root + "/ram"),
+                                          std::filesystem::directory_iterator()));
         return r;
       },
       "ramfs", "");

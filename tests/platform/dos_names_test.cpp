@@ -42,16 +42,16 @@ TEST(DosNames, OddHostNamesGetTheExpectedNames) {
       {"tab\there", "TABHER~1"},
       {"new\nline", "NEWLIN~1"},
       {"bad\xff\xfe.txt", "BAD~1.TXT"},
-      {"caf\xc3\xa9.txt", "CAF\x90.TXT"},            // é has a CP437 form: plain, upper case
+      {"caf\xc3\xa9.txt", "CAF\x90.TXT"},           // é has a CP437 form: plain, upper case
       {"\xe6\x97\xa5\xe6\x9c\xac.txt", "_~1.TXT"},  // no CP437 form at all
       {"a+b.c", "AB~1.C"},
       {"page.html", "PAGE~1.HTM"},
       {"con.txt", "CON~1.TXT"},  // a device name cannot be a file name
       {"trail.", "TRAIL~1"},
       {"\xcf\x83x.txt", "_X~1.TXT"},  // sigma is 0xE5 in CP437, the deleted-entry marker
-      {"Name~1.txt", "NAME~1.TXT"},  // a plain name that looks like an alias keeps it ...
-      {"na me.txt", "NAME~2.TXT"},   // ... and its number is skipped
-      {"DATA.TXT", "DATA.TXT"},      // case clash: the first in byte order keeps the name
+      {"Name~1.txt", "NAME~1.TXT"},   // a plain name that looks like an alias keeps it ...
+      {"na me.txt", "NAME~2.TXT"},    // ... and its number is skipped
+      {"DATA.TXT", "DATA.TXT"},       // case clash: the first in byte order keeps the name
       {"Data.txt", "DATA~1.TXT"},
       {"data.txt", "DATA~2.TXT"},
   };
@@ -76,7 +76,10 @@ TEST(DosNames, AliasedHostNameShowsWhatTheAliasStandsFor) {
       {"Data.txt", "DATA~1.TXT", "Data.txt"},
       {"bad\xff\xfe.txt", "BAD~1.TXT", "bad??.txt"},
       {"\xe6\x97\xa5\xe6\x9c\xac.txt", "_~1.TXT", "??.txt"},
-      {"caf\xc3\xa9 au lait.txt", "CAF\x90" "AU~1.TXT", "caf\x82 au lait.txt"},
+      {"caf\xc3\xa9 au lait.txt",
+       "CAF\x90"
+       "AU~1.TXT",
+       "caf\x82 au lait.txt"},
   };
   TempTree t;
   for (const Case& c : cases) t.Write(c.host, c.host);
@@ -107,12 +110,14 @@ TEST(DosNames, AliasesDependOnNamesNotOnCreationOrder) {
 TEST(DosNames, NamesThatShareALongBeginningNumberInByteOrder) {
   // Beyond the first eight bytes, and names that run on past the end of others.
   const std::string stem = "A long file name number ";
-  const char* tails[] = {"1 ", "1", "10", "100", "10a", "2"};  // byte order of stem + tail + ".text"
+  const char* tails[] = {"1 ",  "1",   "10",
+                         "100", "10a", "2"};  // byte order of stem + tail + ".text"
   TempTree t;
   for (int i = 5; i >= 0; --i) t.Write(stem + tails[i] + ".text");
   auto names = NamesOf(t);
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(names[stem + tails[i] + ".text"], "ALONGF~" + std::to_string(i + 1) + ".TEX") << tails[i];
+    EXPECT_EQ(names[stem + tails[i] + ".text"], "ALONGF~" + std::to_string(i + 1) + ".TEX")
+        << tails[i];
 }
 
 TEST(DosNames, StemsThatShareTheShortenedBaseShareNumbers) {
@@ -120,7 +125,8 @@ TEST(DosNames, StemsThatShareTheShortenedBaseShareNumbers) {
   // both show as ABCDE~nn, so the numbers go on from one count.
   TempTree t;
   for (char x : {'f', 'g'})
-    for (int i = 1; i <= 12; ++i) t.Write(std::string("abcde") + x + "x" + std::to_string(100 + i) + ".text");
+    for (int i = 1; i <= 12; ++i)
+      t.Write(std::string("abcde") + x + "x" + std::to_string(100 + i) + ".text");
   auto names = NamesOf(t);
   std::set<std::string> dos;
   for (auto& [host, name] : names) dos.insert(name);
@@ -156,7 +162,8 @@ TEST(DosNames, PathsResolveCaseInsensitivelyThroughAliases) {
   t.Write("Source Files/sub/Main.cpp", "main");
   Dos dos(t.DriveMap());
   EXPECT_EQ(dos.HostPathOf("c:\\source~1\\SUB\\main.cpp"), t.Path("Source Files/sub/Main.cpp"));
-  EXPECT_EQ(dos.HostPathOf("C:/SOURCE~1/sub/../SUB/./MAIN.CPP"), t.Path("Source Files/sub/Main.cpp"));
+  EXPECT_EQ(dos.HostPathOf("C:/SOURCE~1/sub/../SUB/./MAIN.CPP"),
+            t.Path("Source Files/sub/Main.cpp"));
   EXPECT_EQ(dos.DosPathOf(t.Path("Source Files/sub/Main.cpp")), "C:\\SOURCE~1\\SUB\\MAIN.CPP");
   EXPECT_EQ(dos.DosPathOf("/definitely/not/mapped"), "");
   t.Write("Source Files/caf\xc3\xa9.txt");
@@ -203,6 +210,9 @@ TEST(DosNamesText, Cp437AndFolding) {
   EXPECT_EQ(Cp437ToUtf8("CAF\x90"), "CAF\xc3\x89");
   EXPECT_EQ(DosUpper("caf\x82"), "CAF\x90");
   EXPECT_EQ(DosLower("CAF\x90.TXT"), "caf\x82.txt");
-  EXPECT_EQ(FoldHostName("Stra\xc3\x9f" "E.TXT"), "stra\xc3\x9f" "e.txt");
+  EXPECT_EQ(FoldHostName("Stra\xc3\x9f"
+                         "E.TXT"),
+            "stra\xc3\x9f"
+            "e.txt");
   EXPECT_EQ(FoldHostName("\xc3\x89t\xc3\xa9"), "\xc3\xa9t\xc3\xa9");
 }

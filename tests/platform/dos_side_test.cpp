@@ -242,7 +242,7 @@ TEST(DosSide, ReadOnlyAndHiddenWorkForAnOrdinaryUser) {
     r += " mode=" + std::to_string(ModeOf(c.Path("ro.txt")) & 0222);
     int h = -1;
     r += " create=" + std::to_string(dos.Create("C:\\NEW.TXT", AttrReadOnly | AttrHidden, h));
-    if (h >= 0) (void)dos.Close(h);  // the result line shows what came of it
+    if (h >= 0) (void)dos.Close(h);       // the result line shows what came of it
     (void)dos.GetAttr("C:\\NEW.TXT", a);  // the result line shows what came of it
     r += " attr=" + std::to_string(a);
     r += " side=" + std::to_string(dos.CreateSide("C:\\SIDE.TXT", {}, h));

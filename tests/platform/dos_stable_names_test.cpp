@@ -423,6 +423,6 @@ TEST(DosStableNames, AFileReplacedThroughTheSideKeepsItsAlias) {
     EXPECT_EQ(FindSet(dos, "C:\\*.*"), (std::set<std::string>{"AB~1.TXT", "LONGNA~1.TXT"}))
         << "round " << round;
   }
-  EXPECT_EQ(Contents(t), (std::map<std::string, std::string>{{"Long Name.txt", "new"},
-                                                            {"a b.txt", "new"}}));
+  EXPECT_EQ(Contents(t),
+            (std::map<std::string, std::string>{{"Long Name.txt", "new"}, {"a b.txt", "new"}}));
 }

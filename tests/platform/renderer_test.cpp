@@ -55,9 +55,9 @@ TEST_F(RendererTest, WritesOnlyTheChangedRunsWithOneMoveEach) {
 TEST_F(RendererTest, SgrOnlyWhereTheAttributeChangesAndOnlyTheChangedParts) {
   video.At(3, 1) = {'x', 0x1E};
   video.At(3, 2) = {'y', 0x1E};
-  video.At(3, 3) = {'z', 0x4E};   // background only
-  video.At(3, 4) = {'w', 0xCE};   // blink only
-  video.At(3, 5) = {'v', 0x4F};   // foreground and blink
+  video.At(3, 3) = {'z', 0x4E};  // background only
+  video.At(3, 4) = {'w', 0xCE};  // blink only
+  video.At(3, 5) = {'v', 0x4F};  // foreground and blink
   EXPECT_EQ(Next(), Frame("\x1b[3H\x1b[93;44mxy\x1b[41mz\x1b[5mw\x1b[97;25mv"));
   video.At(4, 1) = {'u', 0x4F};
   EXPECT_EQ(Next(), Frame("\x1b[4Hu"));
@@ -104,8 +104,8 @@ TEST(RendererColours, BlackAndWhiteModeShowsOnlyGreys) {
   }
   for (int a = 0; a < 256; ++a) {
     const std::string sgr = Renderer::GreyAttributeSgr(static_cast<uint8_t>(a));
-    for (const char* hue : {";31", ";32", ";33", ";34", ";35", ";36", ";41", ";42", ";43",
-                            ";44", ";45", ";46", ";91", ";92", ";93", ";94", ";95", ";96"})
+    for (const char* hue : {";31", ";32", ";33", ";34", ";35", ";36", ";41", ";42", ";43", ";44",
+                            ";45", ";46", ";91", ";92", ";93", ";94", ";95", ";96"})
       EXPECT_EQ(sgr.find(hue), std::string::npos) << a;
   }
   VideoBuffer video;
@@ -120,7 +120,8 @@ TEST(RendererColours, BlackAndWhiteModeShowsOnlyGreys) {
 TEST_F(RendererTest, CharactersGoOutAsUtf8Glyphs) {
   const uint8_t chars[] = {0xC9, 0xCD, 0x01, 0x00, 0xFF, 0x7F, 0x84, 'A'};
   for (int i = 0; i < 8; ++i) video.At(2, 1 + i).Ch = chars[i];
-  EXPECT_EQ(Next(), Frame("\x1b[2H\xe2\x95\x94\xe2\x95\x90\xe2\x98\xba  \xe2\x8c\x82\xc3\xa4" "A"));
+  EXPECT_EQ(Next(), Frame("\x1b[2H\xe2\x95\x94\xe2\x95\x90\xe2\x98\xba  \xe2\x8c\x82\xc3\xa4"
+                          "A"));
 }
 
 TEST_F(RendererTest, CursorShapeAndPosition) {
@@ -129,14 +130,14 @@ TEST_F(RendererTest, CursorShapeAndPosition) {
     int row, column;
     std::string bytes;
   };
-  for (const auto& s : {Step{CursorShape::Line, 24, 3, "\x1b[4 q\x1b[24;3H\x1b[?25h"},
-                        Step{CursorShape::Block, 24, 3, "\x1b[2 q"},
-                        Step{CursorShape::Half, 24, 3, ""},  // a half cursor is a block too
-                        Step{CursorShape::Half, 24, 9, "\x1b[6C"},
-                        Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
-                        Step{CursorShape::Line, 24, 9, "\x1b[4 q\x1b[?25h"},
-                        Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
-                        Step{CursorShape::Line, 24, 9, "\x1b[?25h"}}) {
+  for (const auto& s :
+       {Step{CursorShape::Line, 24, 3, "\x1b[4 q\x1b[24;3H\x1b[?25h"},
+        Step{CursorShape::Block, 24, 3, "\x1b[2 q"},
+        Step{CursorShape::Half, 24, 3, ""},  // a half cursor is a block too
+        Step{CursorShape::Half, 24, 9, "\x1b[6C"}, Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
+        Step{CursorShape::Line, 24, 9, "\x1b[4 q\x1b[?25h"},
+        Step{CursorShape::Hidden, 24, 9, "\x1b[?25l"},
+        Step{CursorShape::Line, 24, 9, "\x1b[?25h"}}) {
     video.Shape = s.shape;
     video.CursorRow = s.row;
     video.CursorColumn = s.column;
@@ -146,7 +147,8 @@ TEST_F(RendererTest, CursorShapeAndPosition) {
 
 TEST_F(RendererTest, LinuxConsoleCursorSizes) {
   renderer.SetLinuxCursor(true);
-  for (auto [shape, bytes] : {std::pair{CursorShape::Line, "\x1b[?2c"}, {CursorShape::Half, "\x1b[?4c"},
+  for (auto [shape, bytes] : {std::pair{CursorShape::Line, "\x1b[?2c"},
+                              {CursorShape::Half, "\x1b[?4c"},
                               {CursorShape::Block, "\x1b[?6c"}}) {
     video.Shape = shape;
     EXPECT_NE(Next().find(bytes), std::string::npos) << int(shape);
@@ -163,13 +165,16 @@ void DrawPanels(VideoBuffer& v, int barRow) {
     for (int r = 2; r < 22; ++r) v.At(r, x1) = v.At(r, x2) = {0xBA, 0x1F};
     for (int r = 2; r < 21; ++r) {
       std::string name = "FILE" + std::to_string(r) + ".TXT";
-      for (size_t i = 0; i < name.size(); ++i) v.At(r, x1 + 2 + static_cast<int>(i)).Ch = static_cast<uint8_t>(name[i]);
+      for (size_t i = 0; i < name.size(); ++i)
+        v.At(r, x1 + 2 + static_cast<int>(i)).Ch = static_cast<uint8_t>(name[i]);
     }
   }
   for (int c = 2; c < 14; ++c) v.At(barRow, c).Attr = 0x30;
   std::string info = "FILE" + std::to_string(barRow) + ".TXT      1234  12-24-26  10:00";
-  for (size_t i = 0; i < info.size(); ++i) v.At(21, 3 + static_cast<int>(i)).Ch = static_cast<uint8_t>(info[i]);
-  for (int c = 1; c <= 80; ++c) v.At(25, c) = {static_cast<uint8_t>('0' + c % 10), static_cast<uint8_t>(c % 8 ? 0x30 : 0x07)};
+  for (size_t i = 0; i < info.size(); ++i)
+    v.At(21, 3 + static_cast<int>(i)).Ch = static_cast<uint8_t>(info[i]);
+  for (int c = 1; c <= 80; ++c)
+    v.At(25, c) = {static_cast<uint8_t>('0' + c % 10), static_cast<uint8_t>(c % 8 ? 0x30 : 0x07)};
 }
 
 TEST(RendererBudget, FullRedrawAndOneCursorStepStayLean) {

@@ -69,9 +69,12 @@ TEST(TermModes, RestoredOnEveryWayOutWithTheExitPrint) {
     ASSERT_EQ(tcgetattr(master, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
 
-    if (way.signal) kill(pid, way.signal);
-    else ASSERT_EQ(write(master, "q", 1), 1);
-    std::string after = ReadUntil(master, way.printed ? onTheWire : TerminalModes::RestoreBytes(way.kitty));
+    if (way.signal)
+      kill(pid, way.signal);
+    else
+      ASSERT_EQ(write(master, "q", 1), 1);
+    std::string after =
+        ReadUntil(master, way.printed ? onTheWire : TerminalModes::RestoreBytes(way.kitty));
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     termios restored{};
@@ -87,7 +90,8 @@ TEST(TermModes, RestoredOnEveryWayOutWithTheExitPrint) {
           << testing::PrintToString(after);
     else
       EXPECT_EQ(after.find("2 file(s)"), std::string::npos) << testing::PrintToString(after);
-    EXPECT_EQ(restored.c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+    EXPECT_EQ(restored.c_lflag & (ICANON | ECHO | ISIG),
+              static_cast<tcflag_t>(ICANON | ECHO | ISIG));
     if (way.signal) {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), way.signal);  // the default action still follows
@@ -110,7 +114,8 @@ namespace {
 
 void PutText(VideoBuffer& v, int row, const std::string& text, uint8_t attr = 0x07) {
   for (int c = 1; c <= 80; ++c) v.At(row, c) = {' ', attr};
-  for (size_t i = 0; i < text.size() && i < 80; ++i) v.At(row, 1 + static_cast<int>(i)) = {static_cast<uint8_t>(text[i]), attr};
+  for (size_t i = 0; i < text.size() && i < 80; ++i)
+    v.At(row, 1 + static_cast<int>(i)) = {static_cast<uint8_t>(text[i]), attr};
 }
 
 // Shows the rows it is told and every key it reads, until it reads "q".
@@ -126,7 +131,8 @@ int EchoKeys() {
     KeyPress key;
     bool got = console.ReadKey(key, 1000);
     if (console.Closed()) return 4;
-    if (console.TakeResize()) PutText(video, 1, "RESIZED rows=" + std::to_string(console.Rows()), 0x1E);
+    if (console.TakeResize())
+      PutText(video, 1, "RESIZED rows=" + std::to_string(console.Rows()), 0x1E);
     PutText(video, 3, "shift=" + std::to_string(console.ShiftFlags()));
     if (got) {
       if (key.Code == 'q') return 0;
@@ -144,7 +150,8 @@ TEST(TermConsole, PresentsDecodesKeysAndFollowsTheSize) {
   EXPECT_EQ(run.Attr(1, 1), 0x1E);
   run.Type("<f5><c-pgdn><a-f7><s-tab><c-enter><s-enter>x<c-s-f1><a-x>");
   ASSERT_TRUE(run.WaitFor("173/8"));
-  EXPECT_NE(run.Row(2).find("191/0 246/4 238/8 143/2 10/4 13/2 120/0 222/6 173/8"), std::string::npos)
+  EXPECT_NE(run.Row(2).find("191/0 246/4 238/8 143/2 10/4 13/2 120/0 222/6 173/8"),
+            std::string::npos)
       << run.Row(2);
   // The modifiers of the last key count as held for a moment, then the bar goes back.
   EXPECT_TRUE(run.WaitFor("shift=8"));
@@ -189,7 +196,8 @@ TEST(TermConsole, KittyProtocolWhenTheTerminalAnswersAndHeldModifiers) {
   run.Send("\x1b[57442;5u");  // left Ctrl down
   ASSERT_TRUE(run.WaitFor("shift=4"));
   EXPECT_NE(run.Output().find("\x1b[>31u"), std::string::npos);
-  run.Send("\x1b[57449;7u\x1b[100;7u\x1b[100;7:3u");  // right Alt down, Ctrl+Alt+D pressed and released
+  run.Send(
+      "\x1b[57449;7u\x1b[100;7u\x1b[100;7:3u");  // right Alt down, Ctrl+Alt+D pressed and released
   ASSERT_TRUE(run.WaitFor("160/12"));
   EXPECT_TRUE(run.ScreenContains("shift=12"));
   run.Send("\x1b[57442;7:3u\x1b[57449;3:3u");  // both up
@@ -238,10 +246,15 @@ namespace {
 TEST(TermConsole, ExitPrintHoldsTheRowsWithTextOnly) {
   VideoBuffer v;
   EXPECT_EQ(TerminalConsole::ExitPrintOf(v), "");
-  PutText(v, 3, "C:\\\x10" "dir", 0x1F);  // the prompt's triangle is a CP437 glyph
+  PutText(v, 3,
+          "C:\\\x10"
+          "dir",
+          0x1F);  // the prompt's triangle is a CP437 glyph
   PutText(v, 5, "  done  ");
   v.At(6, 1).Attr = 0x70;  // colour alone is no text
-  EXPECT_EQ(TerminalConsole::ExitPrintOf(v), "C:\\\xe2\x96\xba" "dir\r\n\r\n  done\r\n");
+  EXPECT_EQ(TerminalConsole::ExitPrintOf(v),
+            "C:\\\xe2\x96\xba"
+            "dir\r\n\r\n  done\r\n");
 }
 
 // The terminal is given back as it was, with the session's text below what was there.

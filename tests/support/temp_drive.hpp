@@ -54,7 +54,8 @@ class TempDrive {
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
     for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-      if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      if (!it->is_symlink(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(root_, ec);
   }
@@ -63,11 +64,15 @@ class TempDrive {
 
   const std::filesystem::path& Root() const { return root_; }
   // The host path of a path relative to the drive's root ("" for the root itself).
-  std::filesystem::path Host(std::string_view rel) const { return rel.empty() ? root_ : root_ / rel; }
+  std::filesystem::path Host(std::string_view rel) const {
+    return rel.empty() ? root_ : root_ / rel;
+  }
   // The drive map entry that maps this directory as drive `letter`.
   std::string Map(char letter = 'C') const { return std::string(1, letter) + ":" + root_.string(); }
 
-  void Write(std::string_view rel, std::string_view bytes = "x") const { WriteHost(Host(rel), bytes); }
+  void Write(std::string_view rel, std::string_view bytes = "x") const {
+    WriteHost(Host(rel), bytes);
+  }
   std::string Read(std::string_view rel) const { return ReadHost(Host(rel)); }
   void MkDir(std::string_view rel) const {
     std::error_code ec;

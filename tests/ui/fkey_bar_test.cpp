@@ -80,8 +80,9 @@ TEST_F(UiFKeyBarTest, ThePlaceholderOfAnEmptyListIsNoFile) {
     BarState state;
     std::vector<int> dimmed;
   };
-  for (const Case& c : {Case{BarState::Plain, {3, 4, 5, 6, 8}}, Case{BarState::Alt, {3, 4, 5, 6, 7}},
-                        Case{BarState::Shift, {3, 5, 6, 7, 8}}}) {
+  for (const Case& c :
+       {Case{BarState::Plain, {3, 4, 5, 6, 8}}, Case{BarState::Alt, {3, 4, 5, 6, 7}},
+        Case{BarState::Shift, {3, 5, 6, 7, 8}}}) {
     SCOPED_TRACE(static_cast<int>(c.state));
     FKeyBar(*s, c.state);
     std::vector<int> dimmed;

@@ -43,8 +43,8 @@ TEST(UiFormat, CaseFollowsCodePage437) {
     const char *lower, *upper;
   } cases[] = {
       {"readme.txt", "README.TXT"},
-      {"\x82t\x82", "\x90T\x90"},  // été, ÉTÉ
-      {"\x81nter", "\x9ANTER"},     // ünter
+      {"\x82t\x82", "\x90T\x90"},                                // été, ÉTÉ
+      {"\x81nter", "\x9ANTER"},                                  // ünter
       {"\x84\x86\x87\x91\x94\xA4", "\x8E\x8F\x80\x92\x99\xA5"},  // äåçæöñ
   };
   for (const Case& c : cases) {

@@ -157,7 +157,8 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   EXPECT_EQ(Text(1, 1, 5), "13:01");
   EXPECT_EQ(Attr(1, 1), SlotAttr(Slot::MenuItem));
   EXPECT_EQ(Attr(1, 5), SlotAttr(Slot::MenuItem));
-  EXPECT_EQ(Attr(1, 3), SlotAttr(Slot::MenuItem));  // odd seconds: the separator in the clock's colour
+  EXPECT_EQ(Attr(1, 3),
+            SlotAttr(Slot::MenuItem));  // odd seconds: the separator in the clock's colour
   clock.Advance(std::chrono::seconds(1));
   UpdateClock(*s, false);
   EXPECT_EQ(Attr(1, 3), SlotAttr(Slot::DialogFrame));  // even seconds: in the marked colour
@@ -207,13 +208,12 @@ TEST_F(UiKeyboardTest, ReadCommandMatchesSequences) {
     uint16_t keyWord;
   };
   const Case cases[] = {
-      {"<c-k>b", 50, 'b'},   {"<c-k>B", 50, 'B'}, {"<c-k><c-b>", 50, 2}, {"<f1>", 60, 59 << 8},
-      {"x", 1, 'x'},            // an ordinary character
-      {"<a-f2>", 0, 0x69 << 8},  // codes of 128 and more are extended keys
-      {"<c-q>", 0, 17},         // no command
-      {"<c-k>x", 0, 'x'},       // a first key followed by a key that fits no row
-      {"<c-k><f1>", 0, 59 << 8},
-      {"<esc>", 70, 27},
+      {"<c-k>b", 50, 'b'},       {"<c-k>B", 50, 'B'}, {"<c-k><c-b>", 50, 2},
+      {"<f1>", 60, 59 << 8},     {"x", 1, 'x'},  // an ordinary character
+      {"<a-f2>", 0, 0x69 << 8},                  // codes of 128 and more are extended keys
+      {"<c-q>", 0, 17},                          // no command
+      {"<c-k>x", 0, 'x'},                        // a first key followed by a key that fits no row
+      {"<c-k><f1>", 0, 59 << 8}, {"<esc>", 70, 27},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(console.PushKeys(c.keys));

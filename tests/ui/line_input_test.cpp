@@ -223,7 +223,8 @@ TEST_F(UiLineInputTest, ThoseKeysEditOrDoNothingInAPromptBox) {
   EXPECT_EQ(Clicks(), 1);
 
   // A form hands the moving keys back; F10 ends it without cancelling.
-  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab, key::F2, key::F10, key::Alt3};
+  const uint8_t formKeys[] = {key::Up, key::Down, key::Tab, key::ShiftTab,
+                              key::F2, key::F10,  key::Alt3};
   for (uint8_t k : formKeys) {
     console.Push(k);
     console.Push('!');

@@ -16,10 +16,12 @@ class UiMenusTest : public testing::ScreenTest {
   void Fill(int count, const std::string& stem = "Item ") {
     AllocMenuLines(*s, count + 5);
     for (int i = 1; i <= count; ++i)
-      s->screen.MenuLines[static_cast<size_t>(i - 1)] = stem + (i < 10 ? "0" : "") + std::to_string(i);
+      s->screen.MenuLines[static_cast<size_t>(i - 1)] =
+          stem + (i < 10 ? "0" : "") + std::to_string(i);
   }
   bool Highlighted(size_t shot, int row, int column) const {
-    return ShotAttr(shot, row, column) == SlotAttr(Slot::MenuBar) && ShotAttr(shot, row, column + 1) == SlotAttr(Slot::MenuBarHot);
+    return ShotAttr(shot, row, column) == SlotAttr(Slot::MenuBar) &&
+           ShotAttr(shot, row, column + 1) == SlotAttr(Slot::MenuBarHot);
   }
 };
 
@@ -36,7 +38,7 @@ TEST_F(UiMenusTest, YesNoQuestions) {
   EXPECT_EQ(ShotText(0, 10, 33, 4), " No ");
   EXPECT_EQ(ShotAttr(0, 9, 33), SlotAttr(Slot::MenuItem));
   EXPECT_EQ(ShotAttr(0, 9, 34), SlotAttr(Slot::HotLetter));
-  EXPECT_TRUE(Highlighted(0, 10, 33));  // the default "N" starts on "No"
+  EXPECT_TRUE(Highlighted(0, 10, 33));                      // the default "N" starts on "No"
   EXPECT_EQ(ShotAttr(0, 10, 49), SlotAttr(Slot::MenuBar));  // maxW + 2 columns
   EXPECT_EQ(ShotAttr(0, 10, 50), SlotAttr(Slot::DialogFill));
   // Everything comes back but the panels' bottom frame row, where the hidden key bar was.
@@ -193,10 +195,12 @@ TEST_F(UiMenusTest, ListStartsOnTheRememberedItemWithCountsAndLabels) {
   ASSERT_EQ(console.shots.size(), 1u);
   // maxW 26: box from column 25 to 56, rows 4..21.
   EXPECT_NE(ShotRow(0, 4).find(" \"abc\" "), std::string::npos);
-  EXPECT_EQ(ShotText(0, 4, 26, 2), "20");                   // the number of items
-  EXPECT_EQ(ShotText(0, 4, 52, 4), "\xC4\xC4" "18");        // the item under the cursor
+  EXPECT_EQ(ShotText(0, 4, 26, 2), "20");  // the number of items
+  EXPECT_EQ(ShotText(0, 4, 52, 4),
+            "\xC4\xC4"
+            "18");  // the item under the cursor
   EXPECT_EQ(ShotText(0, 21, 27, 6), "F1Help");
-  EXPECT_EQ(ShotText(0, 21, 48, 7), "F10Done");  // counted back from the right edge
+  EXPECT_EQ(ShotText(0, 21, 48, 7), "F10Done");               // counted back from the right edge
   EXPECT_EQ(ShotAttr(0, 21, 27), SlotAttr(Slot::HotLetter));  // key in slot 3 of the bar quartet
   EXPECT_EQ(ShotAttr(0, 21, 29), SlotAttr(Slot::MenuItem));   // word in slot 1
   EXPECT_TRUE(Highlighted(0, 20, 27));
@@ -222,11 +226,12 @@ TEST_F(UiMenusTest, FunctionKeysGoToTheHook) {
     int seenItem = 0;
     console.Push(key::Down);
     console.Push(c.key);
-    MenuResult r = ChoiceMenu(*s, "", {.style = MenuStyle::Lettered, .onKey = [&](uint8_t k, int item) {
-                                         seen = k;
-                                         seenItem = item;
-                                         return c.action;
-                                       }});
+    MenuResult r =
+        ChoiceMenu(*s, "", {.style = MenuStyle::Lettered, .onKey = [&](uint8_t k, int item) {
+                              seen = k;
+                              seenItem = item;
+                              return c.action;
+                            }});
     EXPECT_EQ(seen, c.key);
     EXPECT_EQ(seenItem, 2);
     EXPECT_EQ(r.item, c.item) << int(c.key);
@@ -243,10 +248,10 @@ TEST_F(UiMenusTest, FunctionKeysGoToTheHook) {
   console.Push(key::Enter);
   console.ClearSounds();
   MenuResult r = ChoiceMenu(*s, "", {.onKey = [&](uint8_t k, int) {
-                                       if (k != key::F3) return MenuAction::Click;
-                                       s->screen.MenuLines[0] = "Xchg 01";
-                                       return MenuAction::Stay;
-                                     }});
+    if (k != key::F3) return MenuAction::Click;
+    s->screen.MenuLines[0] = "Xchg 01";
+    return MenuAction::Stay;
+  }});
   EXPECT_EQ(r.key, 'X');
   EXPECT_NE(ShotFindRow(1, " Xchg 01"), 0);
   EXPECT_EQ(console.Sounds(), std::vector<Sound>{Sound::Click});
@@ -260,8 +265,8 @@ TEST_F(UiMenusTest, PromptBoxAsWideAsItsTitle) {
   std::string text;
   console.PushText("abc");
   console.Push(key::Enter);
-  PromptResult r =
-      PromptBox(*s, " A long prompt title here ", text, {.width = 10, .maxLength = 20, .emptyCancels = true});
+  PromptResult r = PromptBox(*s, " A long prompt title here ", text,
+                             {.width = 10, .maxLength = 20, .emptyCancels = true});
   EXPECT_EQ(text, "abc");
   EXPECT_FALSE(r.cancelled);
   EXPECT_EQ(r.endKey, key::Enter);
@@ -285,7 +290,9 @@ TEST_F(UiMenusTest, EmptyPromptAnswer) {
     std::string text;
     console.Push(key::Enter);
     PromptResult r = PromptBox(*s, " Name ", text,
-                               {.width = 12, .upperCase = true, .emptyCancels = emptyCancels,
+                               {.width = 12,
+                                .upperCase = true,
+                                .emptyCancels = emptyCancels,
                                 .placement = Placement::LeftHalf});
     EXPECT_EQ(text, "");
     EXPECT_EQ(r.cancelled, emptyCancels);
@@ -294,13 +301,18 @@ TEST_F(UiMenusTest, EmptyPromptAnswer) {
 }
 
 TEST_F(UiMenusTest, PromptInTheSecondSlotOverAnOpenMenu) {
-  ASSERT_TRUE(OpenBox(*s, s->screen.MenuBox, {5, 5, 20, 8}, {.title = "Menu", .fill = 0x1E, .frame = 0x1F}));
+  ASSERT_TRUE(OpenBox(*s, s->screen.MenuBox, {5, 5, 20, 8},
+                      {.title = "Menu", .fill = 0x1E, .frame = 0x1F}));
   auto menuSaved = s->screen.MenuBox.Cells;
   std::string text = "x";
   console.Push(key::CtrlEnter);
   PromptResult r = PromptBox(*s, " Copy to ", text,
-                             {.width = 40, .maxLength = 80, .secondSlot = true, .upperCase = true,
-                              .emptyCancels = true, .ctrlEnterAsEnter = true,
+                             {.width = 40,
+                              .maxLength = 80,
+                              .secondSlot = true,
+                              .upperCase = true,
+                              .emptyCancels = true,
+                              .ctrlEnterAsEnter = true,
                               .placement = Placement::RightHalf});
   EXPECT_TRUE(r.ctrlEnter);
   EXPECT_EQ(r.endKey, key::Enter);

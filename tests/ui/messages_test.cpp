@@ -21,7 +21,9 @@ TEST_F(UiMessagesTest, TextsOfTheNumbers) {
       {Msg::RunDetail, "TOOL.EXE", "Unable to run TOOL.EXE"},
       {Msg::FindDetail, "\"abc\"", "Unable to find \"abc\""},
       {Msg::FindColonOrBackslash, "", "Unable to find; cannot use  ':' or '\\'"},
-      {Msg::NoQuickDirectories, "", "Unable to do; use Setup (\x18" "F10) to create your Quick Directories list"},
+      {Msg::NoQuickDirectories, "",
+       "Unable to do; use Setup (\x18"
+       "F10) to create your Quick Directories list"},
       {Msg::ReadHelpFile, "", "Unable to read help file C:\\PM\\PELLMAR.HLP"},
       {Msg::InsufficientMemory, "", "Unable to continue; insufficient memory"},
       {Msg::PanelStatesSaved, "", "Panel states saved"},

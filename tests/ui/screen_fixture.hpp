@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "session/session.hpp"
 #include "platform/scripted_console.hpp"
+#include "session/session.hpp"
 #include "support/temp_drive.hpp"
 #include "ui/color_slots.hpp"
 
 namespace pellmar::testing {
-
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -26,12 +25,15 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     s = std::make_unique<Session>(console, dir.Map(), clock);
     console.video = &s->video;
-    for (int i = 0; i < 21; ++i) s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
+    for (int i = 0; i < 21; ++i)
+      s->screen.Colors[static_cast<size_t>(i)] = static_cast<uint8_t>(0x20 + i);
     s->screen.Video.ScreenRows = s->video.Rows;
     s->settings.ShowClock = false;  // keeps the top row still while a dialog waits
   }
 
-  static uint8_t SlotAttr(ui::Slot slot) { return static_cast<uint8_t>(0x20 + static_cast<int>(slot)); }
+  static uint8_t SlotAttr(ui::Slot slot) {
+    return static_cast<uint8_t>(0x20 + static_cast<int>(slot));
+  }
 
   std::string Text(int row, int column, int count) const {
     std::string r;

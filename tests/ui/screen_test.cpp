@@ -2,7 +2,6 @@
 #include "ui/screen.hpp"
 
 #include "platform/terminal_console.hpp"
-
 #include "screen_fixture.hpp"
 
 namespace pellmar::ui {
@@ -48,18 +47,35 @@ TEST_F(UiScreenTest, MarkedTextSwitchesFollowTheStackRule) {
     std::string shown;
     std::vector<uint8_t> attrs;
   } cases[] = {
-      {"\x03" "F1\x03\x01Lab", "F1Lab", {0x13, 0x13, 0x11, 0x11, 0x11}},
-      {"\x03" "F1\x03\x02\x02Lab", "F1Lab", {0x13, 0x13, 0x10, 0x10, 0x10}},
+      {"\x03"
+       "F1\x03\x01Lab",
+       "F1Lab",
+       {0x13, 0x13, 0x11, 0x11, 0x11}},
+      {"\x03"
+       "F1\x03\x02\x02Lab",
+       "F1Lab",
+       {0x13, 0x13, 0x10, 0x10, 0x10}},
       // A closing byte ends its own switch and the one open beneath it.
-      {"\x01" "A\x03" "B\x03" "C", "ABC", {0x11, 0x13, 0x10}},
-      {"\x01" "A\x02" "B\x01" "C", "ABC", {0x11, 0x12, 0x11}},
+      {"\x01"
+       "A\x03"
+       "B\x03"
+       "C",
+       "ABC",
+       {0x11, 0x13, 0x10}},
+      {"\x01"
+       "A\x02"
+       "B\x01"
+       "C",
+       "ABC",
+       {0x11, 0x12, 0x11}},
   };
   for (const Case& c : cases) {
     PutText(*s, std::string(10, ' '), 1, 1, 0x07);
     PutMarkedText(*s, c.text, 1, 1, q);
     EXPECT_EQ(Text(1, 1, static_cast<int>(c.shown.size()) + 1), c.shown + " ") << c.shown;
     for (size_t i = 0; i < c.attrs.size(); ++i)
-      EXPECT_EQ(Attr(1, static_cast<int>(i) + 1), c.attrs[i]) << "case " << c.shown << " cell " << i;
+      EXPECT_EQ(Attr(1, static_cast<int>(i) + 1), c.attrs[i])
+          << "case " << c.shown << " cell " << i;
   }
 }
 
@@ -95,7 +111,8 @@ TEST_F(UiScreenTest, ShadowedBoxDrawsFrameTitleShadowAndRestores) {
   EXPECT_EQ(Attr(10, 12), 8);
   EXPECT_EQ(Attr(10, 32), 8);
   EXPECT_NE(Attr(10, 33), 8);
-  EXPECT_EQ(s->video.At(10, 20).Ch, before[static_cast<size_t>(9 * 80 + 19)].Ch);  // shading keeps the character
+  EXPECT_EQ(s->video.At(10, 20).Ch,
+            before[static_cast<size_t>(9 * 80 + 19)].Ch);  // shading keeps the character
 
   CloseBox(*s, h);
   EXPECT_FALSE(h.Open);
@@ -125,7 +142,8 @@ TEST_F(UiScreenTest, BoxTitlesAreTrimmedCutAndCentred) {
   CloseBox(*s, h);
 
   // Without a frame the title stands alone on the top row.
-  OpenBox(*s, h, {10, 5, 20, 8}, {.title = "Ab", .fill = 0x1E, .frame = 0x1F, .framed = false, .shadow = false});
+  OpenBox(*s, h, {10, 5, 20, 8},
+          {.title = "Ab", .fill = 0x1E, .frame = 0x1F, .framed = false, .shadow = false});
   EXPECT_EQ(Text(5, 10, 11), "    Ab     ");
   CloseBox(*s, h);
 }
@@ -149,8 +167,8 @@ TEST_F(UiScreenTest, DoubleFrameWithoutShadow) {
 TEST_F(UiScreenTest, ShadowsAtTheScreenEdges) {
   struct Case {
     int x1, y1, x2, y2;
-    bool bottom;     // row Y2+1 shaded
-    int rightCols;   // shaded columns right of the box
+    bool bottom;    // row Y2+1 shaded
+    int rightCols;  // shaded columns right of the box
   } cases[] = {
       {60, 22, 70, 25, false, 2},  // on the last row
       {60, 5, 80, 8, true, 0},     // on the last column
