@@ -361,7 +361,13 @@ PromptResult PromptBox(Session& s, std::string_view title, std::string& text,
 
   SavedCursor cursor = SaveCursor(s);
   const int width = o.width;
-  int w = std::min(std::max(static_cast<int>(title.size()), width), 72);
+  // A title longer than the field widens the box so that the whole title shows on the
+  // frame (the frame keeps two line characters on each side of it).
+  size_t first = title.find_first_not_of(' ');
+  int titleLength = first == std::string_view::npos
+                        ? 0
+                        : static_cast<int>(title.find_last_not_of(' ') - first + 1);
+  int w = std::min(std::max(titleLength + 2, width), 72);
   int x1 = o.placement != Placement::Middle
                ? (36 - w) / 2 + (o.placement == Placement::RightHalf ? 40 : 0)
                : (77 - w) / 2;

@@ -194,7 +194,7 @@ TEST(E2eScreenSaver, CtrlAltHeldStartsItAndOnlyItsPasswordEndsIt) {
   EXPECT_FALSE(run.CursorVisible());
 
   run.Type("x");
-  ASSERT_TRUE(run.WaitFor(" Passwo ")) << run.ScreenText();
+  ASSERT_TRUE(run.WaitFor(" Password ")) << run.ScreenText();
   run.Type("sec");
   ASSERT_TRUE(run.WaitFor("***"));
   EXPECT_TRUE(run.ScreenContains("***"));
@@ -202,11 +202,11 @@ TEST(E2eScreenSaver, CtrlAltHeldStartsItAndOnlyItsPasswordEndsIt) {
   EXPECT_FALSE(run.ScreenContains("sec"));
   run.Type("ret!<enter>");  // wrong: the stars again
   run.WaitIdle(150, 1000);
-  EXPECT_FALSE(run.ScreenContains(" Passwo "));
+  EXPECT_FALSE(run.ScreenContains(" Password "));
   EXPECT_FALSE(run.ScreenContains("F10Quit"));
 
   run.Type("x");
-  ASSERT_TRUE(run.WaitFor(" Passwo "));
+  ASSERT_TRUE(run.WaitFor(" Password "));
   run.Type("secret<enter>");
   ASSERT_TRUE(run.WaitFor("F10Quit")) << run.ScreenText();
   EXPECT_FALSE(run.ScreenContains("x")) << "the waking key is not typed";

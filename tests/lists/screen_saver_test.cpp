@@ -100,7 +100,7 @@ TEST_F(ScreenSaverTest, PasswordPromptHidesWhatIsTypedAndOnlyTheRightPasswordEnd
   console.Key(' ');  // wakes: the prompt
   console.Keys("op");
   console.Check([&] {
-    EXPECT_TRUE(ScreenHas(" Passwo ")) << Screen();
+    EXPECT_TRUE(ScreenHas(" Password ")) << Screen();
     EXPECT_TRUE(ScreenHas("**"));
     EXPECT_FALSE(ScreenHas("OP")) << "the password is never shown";
     EXPECT_FALSE(ScreenHas("op"));
@@ -108,7 +108,7 @@ TEST_F(ScreenSaverTest, PasswordPromptHidesWhatIsTypedAndOnlyTheRightPasswordEnd
   console.Keys("x<enter>");  // "OPX": wrong
   console.Check([&] {
     EXPECT_EQ(console.Count(platform::Sound::ErrorBuzz), 1);
-    EXPECT_FALSE(ScreenHas(" Passwo "));
+    EXPECT_FALSE(ScreenHas(" Password "));
     ExpectStarField();
   });
   console.Keys("a<esc>");  // Esc: back to the stars without a buzz
@@ -118,10 +118,10 @@ TEST_F(ScreenSaverTest, PasswordPromptHidesWhatIsTypedAndOnlyTheRightPasswordEnd
   });
   // An untouched prompt goes back to the star field after the saver's delay.
   console.Key('a');
-  console.Check([&] { EXPECT_TRUE(ScreenHas(" Passwo ")); });
+  console.Check([&] { EXPECT_TRUE(ScreenHas(" Password ")); });
   console.Idle(62s);
   console.Check([&] {
-    EXPECT_FALSE(ScreenHas(" Passwo "));
+    EXPECT_FALSE(ScreenHas(" Password "));
     EXPECT_EQ(console.Count(platform::Sound::ErrorBuzz), 1);
     ExpectStarField();
   });
@@ -166,13 +166,13 @@ TEST_F(ScreenSaverTest, CtrlAltHeldAtThePasswordPromptGoesBackToTheStars) {
   console.Idle(1s);
   console.Hold(0);
   console.Key('q');
-  console.Check([&] { EXPECT_TRUE(ScreenHas(" Passwo ")); });
+  console.Check([&] { EXPECT_TRUE(ScreenHas(" Password ")); });
   console.Hold(platform::ShiftCtrl | platform::ShiftAlt);
   console.Idle(1s);
   console.Hold(0);
   console.Idle(1s);
   console.Check([&] {
-    EXPECT_FALSE(ScreenHas(" Passwo "));
+    EXPECT_FALSE(ScreenHas(" Password "));
     ExpectStarField();
   });
   console.Key('q');
