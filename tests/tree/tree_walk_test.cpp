@@ -107,8 +107,10 @@ TEST_F(TreeWalkTest, DirectoryRemovedWhileScannedIsPassedOver) {
 
 TEST_F(TreeWalkTest, RootThatCannotBeWrittenGivesError20AndNoScan) {
   fs::create_directories(H("a"));
-  fs::permissions(H(""), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  // Nobody may write the root, its owner included (the test may run as that owner).
+  fs::permissions(H(""), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
   std::string body = dostest::AsOrdinaryUser([&] {
     console.shots.clear();
     console.Push(key::Enter);  // dismisses the message
