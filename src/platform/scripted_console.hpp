@@ -113,6 +113,13 @@ class ScriptedConsole : public Console {
       out += static_cast<char>(shots[n - 1].At(r, c).Ch);
     return out;
   }
+  // The whole screen recorded as key n (1-based) was taken: its rows, each ended by "\n".
+  std::string ScreenAtKey(size_t n) const {
+    std::string out;
+    if (n < 1 || n > shots.size()) return out;
+    for (int r = 1; r <= shots[n - 1].Rows; ++r) out += RowOf(shots[n - 1], r) + '\n';
+    return out;
+  }
   uint8_t AttrAtKey(size_t n, int r, int c) const {
     return n >= 1 && n <= shots.size() ? shots[n - 1].At(r, c).Attr : 0;
   }

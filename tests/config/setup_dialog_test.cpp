@@ -21,10 +21,10 @@ TEST_F(SetupTest, OverallPageRefusesOutOfRangeValuesAndSavesWithF2) {
   Keys("<s-f10>o3<enter>1<enter>7<enter><enter><enter>q<enter>c<enter>");
   Keys("<down><down><down><down><down><down><down><down>y<enter><f2>");
   Run();
-  EXPECT_TRUE(console.Shown("Single-User Setup"));
-  EXPECT_TRUE(console.Shown("(0..2) 2 =Default color set for drives/files"));
-  EXPECT_TRUE(console.Shown("(C..C) C =Swap drive if EMS/XMS not available"));
-  EXPECT_TRUE(console.Shown("=Screen saver password -not required"));
+  EXPECT_TRUE(console.Asked("Single-User Setup"));
+  EXPECT_TRUE(console.Asked("(0..2) 2 =Default color set for drives/files"));
+  EXPECT_TRUE(console.Asked("(C..C) C =Swap drive if EMS/XMS not available"));
+  EXPECT_TRUE(console.Asked("=Screen saver password -not required"));
   EXPECT_TRUE(Sounded(platform::Sound::ErrorBuzz));
   config::Settings st = FileSettings();
   EXPECT_EQ(st.ColorMode, 1);
@@ -39,13 +39,14 @@ TEST_F(SetupTest, PagesStandTenRowsLowerOnAScreenOfManyLines) {
   WriteConfig();
   for (int rows : {25, 30, 50}) {
     console.SetRows(rows);
-    console.screens.clear();
+    console.shots.clear();
     Keys("<s-f10>i<esc>");
     Run();
     // The ignored directories page: its frame's top edge on row 7, or 17.
     const int top = rows >= 43 ? 17 : 7;
     bool found = false;
-    for (const auto& screen : console.screens) {
+    for (size_t n = 1; n <= console.shots.size(); ++n) {
+      std::string screen = console.ScreenAtKey(n);
       size_t at = screen.find(" Setup ");
       if (at == std::string::npos || screen.find("Single-User Setup") != std::string::npos)
         continue;
@@ -109,9 +110,9 @@ TEST_F(SetupTest, ColorPageRefusesAColorLetterBeyondLWithColorZero) {
   Keys("<s-f10>c<down><down><down>log<enter>z<enter><enter><f2>");
   Run();
   EXPECT_TRUE(Sounded(platform::Sound::ErrorBuzz));
-  EXPECT_TRUE(console.Shown("LOG @ *.LOG"));
-  EXPECT_TRUE(console.Shown("Colors="));
-  EXPECT_TRUE(console.Shown("'@'=the defined default setup color"));
+  EXPECT_TRUE(console.Asked("LOG @ *.LOG"));
+  EXPECT_TRUE(console.Asked("Colors="));
+  EXPECT_TRUE(console.Asked("'@'=the defined default setup color"));
   config::Settings st = FileSettings();
   EXPECT_EQ(st.ColorAssociations[3].Extension, "LOG");
   EXPECT_EQ(st.ColorAssociations[3].Color, 0);
@@ -124,18 +125,18 @@ TEST_F(SetupTest, AltDigitsPreviewTheSamplesInTheOtherPalettes) {
   Run();
   // The page stands at column 9, row 5: sample " A " (colour 1) at row 6, column 19, and
   // the "*.COM" sample of entry 1 (colour 5) at row 9, column 18.
-  size_t page = 0;
-  while (page < console.screens.size() &&
-         console.screens[page].find("Ext ? Color") == std::string::npos)
+  size_t page = 1;  // the key taken while the colour page first stood
+  while (page <= console.shots.size() &&
+         console.ScreenAtKey(page).find("Ext ? Color") == std::string::npos)
     ++page;
-  ASSERT_LT(page + 2, console.screens.size());
+  ASSERT_LE(page + 2, console.shots.size());
   const auto& palette2 = config::BuiltInFilePalette(2);
   const auto& palette3 = config::BuiltInFilePalette(3);
-  EXPECT_EQ(console.AttrAt(page, 6, 19), palette2[1]);
-  EXPECT_EQ(console.AttrAt(page, 9, 18), palette2[5]);
-  EXPECT_EQ(console.AttrAt(page + 1, 6, 19), palette3[1]);
-  EXPECT_EQ(console.AttrAt(page + 1, 9, 18), palette3[5]);
-  EXPECT_EQ(console.AttrAt(page + 2, 6, 19), palette2[1]);
+  EXPECT_EQ(console.AttrAtKey(page, 6, 19), palette2[1]);
+  EXPECT_EQ(console.AttrAtKey(page, 9, 18), palette2[5]);
+  EXPECT_EQ(console.AttrAtKey(page + 1, 6, 19), palette3[1]);
+  EXPECT_EQ(console.AttrAtKey(page + 1, 9, 18), palette3[5]);
+  EXPECT_EQ(console.AttrAtKey(page + 2, 6, 19), palette2[1]);
 }
 
 TEST_F(SetupTest, DriveColorsTakeALetterFromAtToGAndTabJumpsAColumn) {
@@ -156,8 +157,8 @@ TEST_F(SetupTest, QuickDirectoriesWantAFullPathAndTakeThePanelsDirectories) {
   // panel's directory (the root, with its backslash).
   Keys("<s-f10>qwork<enter><enter><home>d:\\<enter><f4><enter><f2>");
   Run();
-  EXPECT_TRUE(console.Shown("Unable to do; ':\\' must be included to make a FULL path"));
-  EXPECT_TRUE(console.Shown("For Quick Directory Changes With Main Program F9 Key"));
+  EXPECT_TRUE(console.Asked("Unable to do; ':\\' must be included to make a FULL path"));
+  EXPECT_TRUE(console.Asked("For Quick Directory Changes With Main Program F9 Key"));
   config::Settings st = FileSettings();
   EXPECT_EQ(st.QuickDirectories[0], "D:\\WORK");
   EXPECT_EQ(st.QuickDirectories[1], "C:\\");
@@ -173,7 +174,7 @@ TEST_F(SetupTest, AQuickDirectoryTooLongForItsFieldIsRefused) {
   // F3 offers the left panel's directory, which is refused; the field stays empty.
   Keys(keys + "<s-f10>q<f3><enter><enter><f2>");
   Run();
-  EXPECT_TRUE(console.Shown("Unable to do; directory is too long for proper QX navigation"));
+  EXPECT_TRUE(console.Asked("Unable to do; directory is too long for proper QX navigation"));
   EXPECT_EQ(FileSettings().QuickDirectories[0], "");
 }
 
@@ -182,7 +183,7 @@ TEST_F(SetupTest, FilterPatternsTurnQuestionMarksIntoStarsAndWantTheStarLast) {
   // Set 1 slot 7: "TX?" becomes "TX*". Tab to set 2 slot 7: "D*" is refused, "DBX" taken.
   Keys("<s-f10>f<down><down><down><down><down><down>tx?<tab>d*<enter><esc>dbx<enter><f2>");
   Run();
-  EXPECT_TRUE(console.Shown("Unable to do; '*' or '?' must be last character in filter"));
+  EXPECT_TRUE(console.Asked("Unable to do; '*' or '?' must be last character in filter"));
   config::Settings st = FileSettings();
   EXPECT_EQ(st.FilterSets[0][6], "TX*");
   EXPECT_EQ(st.FilterSets[1][6], "DBX");
@@ -199,11 +200,12 @@ TEST_F(SetupTest, ThePasswordIsNeverShownInTheClearAndIsStoredScrambled) {
   WriteConfig();
   Keys("<s-f10>o<up>secret<enter><f2>");
   Run();
-  for (const auto& screen : console.screens) {
+  for (size_t n = 1; n <= console.shots.size(); ++n) {
+    std::string screen = console.ScreenAtKey(n);
     EXPECT_THAT(screen, Not(HasSubstr("SECRET")));
     EXPECT_THAT(screen, Not(HasSubstr("secret")));
   }
-  EXPECT_TRUE(console.Shown("******  "));
+  EXPECT_TRUE(console.Asked("******  "));
   EXPECT_THAT(Read("PELLMAR.INI"), Not(HasSubstr("SECRET")));
   EXPECT_EQ(FileSettings().ScreenSaverPassword, "SECRET");
 }
@@ -225,7 +227,7 @@ TEST_F(SetupTest, InNetworkModeTheUserNameCannotBeEmptied) {
   // given then is kept in the user's own file (a copy of the installation's).
   Keys("ann<enter><s-f10>n<enter><enter><del><del><del><enter>bob<enter><f2>");
   Run();
-  EXPECT_TRUE(console.Shown("Network-User Setup"));
+  EXPECT_TRUE(console.Asked("Network-User Setup"));
   EXPECT_TRUE(Sounded(platform::Sound::ErrorBuzz));
   config::Settings st;
   config::SetDefaultSettings(st, "PELLMAR", 2);
@@ -244,7 +246,7 @@ TEST_F(SetupTest, SavePanelStatesNotesSuccessAndReportsAReadOnlyFile) {
   // Ctrl+W makes the right (active) panel full, then the panel states are saved.
   Keys("<c-w><s-f10>s<enter>");
   Run();
-  EXPECT_TRUE(console.Shown("Panel states saved"));
+  EXPECT_TRUE(console.Asked("Panel states saved"));
   EXPECT_TRUE(FileSettings().FullMode[2]);
 }
 
@@ -257,10 +259,10 @@ TEST_F(SetupTest, SavePanelStatesWithAReadOnlyFileShowsTheErrorAndKeepsTheMenu) 
   std::string before = Read("PELLMAR.INI");
   Keys("<s-f10>s<enter><esc>");
   Run();
-  EXPECT_TRUE(console.Shown("Unable to save panels"));
+  EXPECT_TRUE(console.Asked("Unable to save panels"));
   // The menu was offered again after the error: Esc was read there.
-  ASSERT_FALSE(console.screens.empty());
-  EXPECT_THAT(console.screens.back(), HasSubstr("Single-User Setup"));
+  ASSERT_FALSE(console.shots.empty());
+  EXPECT_THAT(console.ScreenAtKey(console.shots.size()), HasSubstr("Single-User Setup"));
   EXPECT_EQ(Read("PELLMAR.INI"), before);
 }
 
@@ -270,10 +272,12 @@ TEST_F(SetupTest, MenuRemembersTheLastEntryChosen) {
   Run();
   // Enter on the menu opened the ignored directories page again.
   int pages = 0;
-  for (const auto& screen : console.screens)
+  for (size_t n = 1; n <= console.shots.size(); ++n) {
+    std::string screen = console.ScreenAtKey(n);
     if (screen.find("Ignored directories..") == std::string::npos &&
         screen.find(" Setup ") != std::string::npos)
       ++pages;
+  }
   EXPECT_GE(pages, 2);
 }
 

@@ -17,62 +17,16 @@
 #include "core/startup.hpp"
 #include "platform/scripted_console.hpp"
 #include "session/session.hpp"
+#include "support/temp_drive.hpp"
 
 namespace pellmar::testing {
 
 namespace fs = std::filesystem;
 
-class KeyScreensConsole : public platform::ScriptedConsole {
- public:
-  bool ReadKey(platform::KeyPress& key, int timeoutMs) override {
-    if (video != nullptr && Pending() > 0) {
-      std::string text, attr;
-      for (int r = 1; r <= video->Rows; ++r) {
-        for (int c = 1; c <= video->Columns; ++c) {
-          text += static_cast<char>(video->At(r, c).Ch);
-          attr += static_cast<char>(video->At(r, c).Attr);
-        }
-        text += '\n';
-        attr += '\n';
-      }
-      screens.push_back(text);
-      attrs.push_back(attr);
-    }
-    return ScriptedConsole::ReadKey(key, timeoutMs);
-  }
-  // True when some key was read while text stood on the screen.
-  bool Shown(std::string_view text) const {
-    for (const auto& sc : screens)
-      if (sc.find(text) != std::string::npos) return true;
-    return false;
-  }
-  // The attribute of a cell (1-based) on screen i.
-  uint8_t AttrAt(size_t i, int row, int column) const {
-    return static_cast<uint8_t>(attrs.at(i).at(static_cast<size_t>((row - 1) * 81 + column - 1)));
-  }
-  const platform::VideoBuffer* video = nullptr;
-  std::vector<std::string> screens, attrs;  // as each key was read
-};
-
 class WholeProgramTest : public ::testing::Test {
  protected:
-  WholeProgramTest() {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() /
-            ("pellmar-setup-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-    std::error_code ec;
-    previousDir_ = fs::current_path(ec);
-    if (ec) previousDir_ = fs::temp_directory_path();
-    fs::current_path(root_);
-  }
-  ~WholeProgramTest() override {
-    s.reset();
-    std::error_code ec;
-    fs::current_path(previousDir_, ec);
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
+  WholeProgramTest() { fs::current_path(root_); }
+  ~WholeProgramTest() override { s.reset(); }
 
   fs::path Host(const std::string& rel) const { return root_ / rel; }
   void MakeDir(const std::string& rel) { fs::create_directories(Host(rel)); }
@@ -123,11 +77,12 @@ class WholeProgramTest : public ::testing::Test {
     return false;
   }
 
-  KeyScreensConsole console;
+  TempDrive drive_{"setup"};
+  const fs::path root_ = drive_.Root();
+  platform::ScriptedConsole console;
   std::unique_ptr<Session> s;
 
  private:
-  fs::path root_, previousDir_;
 };
 
 }  // namespace pellmar::testing

@@ -37,9 +37,9 @@ TEST_F(GoToTest, DriveMenuGoesToADriveAndRefusesAMissingFloppy) {
   // Alt+F1: A first (error 1, the menu again), then D.
   Keys("<a-f1>a<enter>d");
   Run(drives);
-  EXPECT_TRUE(console.Shown("Go to drive?"));
-  EXPECT_TRUE(console.Shown("A ?{floppy}"));
-  EXPECT_TRUE(console.Shown("Unable to locate drive"));
+  EXPECT_TRUE(console.Asked("Go to drive?"));
+  EXPECT_TRUE(console.Asked("A ?{floppy}"));
+  EXPECT_TRUE(console.Asked("Unable to locate drive"));
   EXPECT_EQ(s->panel[1].Path.substr(0, 3), "D:\\");
   EXPECT_THAT(Title(), HasSubstr("D:\\"));
 }
@@ -53,7 +53,7 @@ TEST_F(GoToTest, DriveMenuKeepsTheDrivesCurrentDirectoryUnlessF2ChoosesTheRoot) 
   Keys("<a-f2>d<enter><a-f2>c<a-f2>d");
   Run(drives);
   EXPECT_EQ(ui::StripBackslash(s->panel[2].Path), "D:\\SUB");
-  console.screens.clear();
+  console.shots.clear();
   s.reset();
   Keys("<a-f2>d<enter><a-f1><down><down><f2>");
   Run(drives);
@@ -66,7 +66,7 @@ TEST_F(GoToTest, InBrowseModeTheOtherPanelsDriveCannotBeChosen) {
   // Ctrl+B: the left panel follows the right one's cursor; Alt+F1 clicks.
   Keys("<c-b><a-f1><c-b>");
   Run();
-  EXPECT_FALSE(console.Shown("Go to drive?"));
+  EXPECT_FALSE(console.Asked("Go to drive?"));
   EXPECT_TRUE(Sounded(platform::Sound::Click));
 }
 
@@ -85,13 +85,13 @@ TEST_F(GoToTest, QuickDirectoriesJumpOrFallBackWithTheirMessages) {
       st.QuickDirectories[1] = c.entry;
       st.QuickDirectories[4] = "C:\\WORK";
     });
-    console.screens.clear();
+    console.shots.clear();
     // E first, so that the fall-back to the root is seen; then B.
     Keys(c.message.empty() ? "<f9>e<f9>b<c-r>" : "<f9>e<f9>b<enter>");
     Run();
-    EXPECT_TRUE(console.Shown("Quick Directories")) << c.entry;
-    EXPECT_TRUE(console.Shown("B " + c.entry)) << c.entry;
-    if (!c.message.empty()) EXPECT_TRUE(console.Shown(c.message)) << c.entry;
+    EXPECT_TRUE(console.Asked("Quick Directories")) << c.entry;
+    EXPECT_TRUE(console.Asked("B " + c.entry)) << c.entry;
+    if (!c.message.empty()) EXPECT_TRUE(console.Asked(c.message)) << c.entry;
     EXPECT_EQ(s->ActiveP().Path, c.path) << c.entry;
     s.reset();
   }
@@ -102,7 +102,7 @@ TEST_F(GoToTest, NoQuickDirectoriesSendsTheUserToSetup) {
   Keys("<f9><enter>");
   Run();
   EXPECT_TRUE(
-      console.Shown("Unable to do; use Setup (\x18"
+      console.Asked("Unable to do; use Setup (\x18"
                     "F10) to create your Quick Directories list"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(GoToTest, TabOnTheStatusPanelEditsTheLocalDescription) {
   Keys("<enter>");  // into PROJ
   Keys("<tab>The project's notes<f2>");
   Run();
-  EXPECT_TRUE(console.Shown("{Tab to make a local dirinfo file}"));
+  EXPECT_TRUE(console.Asked("{Tab to make a local dirinfo file}"));
   EXPECT_EQ(Read("PROJ/pellmar.dat"), "The project's notes");
   // The status panel shows the new description.
   std::string shown;
@@ -145,9 +145,9 @@ TEST_F(GoToTest, DescriptionsOfTenThousandLines) {
   Keys("<down><enter><tab><c-end>end<f2><c-pgup><up><enter><tab><enter>");
   Run();
   EXPECT_EQ(Read("SMALL/PELLMAR.DAT"), small + "end");
-  EXPECT_TRUE(console.Shown("Unable to load file; too large"));
+  EXPECT_TRUE(console.Asked("Unable to load file; too large"));
   EXPECT_EQ(Read("LARGE/PELLMAR.DAT"), large);
-  EXPECT_TRUE(console.Shown("line number 1 "));
+  EXPECT_TRUE(console.Asked("line number 1 "));
 }
 
 class PrintTest : public GoToTest {
@@ -183,7 +183,7 @@ TEST_F(PrintTest, ADirectoryWithNothingTaggedIsRefusedWithTheLowBeep) {
   Keys("<s-f7><enter>");
   Run();
   EXPECT_TRUE(Sounded(platform::Sound::ErrorBuzz));
-  EXPECT_FALSE(console.Shown(" Setup string "));
+  EXPECT_FALSE(console.Asked(" Setup string "));
   EXPECT_FALSE(fs::exists(Host("printer.out")));
 }
 
@@ -205,10 +205,10 @@ TEST_F(PrintTest, PortsThatFailAreToldAndTheFilesStayTagged) {
     } else {
       Port(1, c.target);
     }
-    console.screens.clear();
+    console.shots.clear();
     Keys("<ins><s-f7><enter>1<enter>");
     Run();
-    EXPECT_TRUE(console.Shown(c.message)) << c.target;
+    EXPECT_TRUE(console.Asked(c.message)) << c.target;
     // A command that failed had taken the bytes: its file counts as printed.
     EXPECT_EQ(panels::TaggedCount(s->ActiveP()), c.untagged ? 0 : 1) << c.target;
     s.reset();
@@ -248,7 +248,7 @@ TEST_F(PrintTest, APrinterFileInAReadOnlyDirectoryIsTold) {
   Port(1, Host("RO/printer.out").string());
   Keys("<s-f7><enter>1<enter>");
   Run();
-  EXPECT_TRUE(console.Shown("Unable to print to LPT1; no printer there or no write rights"));
+  EXPECT_TRUE(console.Asked("Unable to print to LPT1; no printer there or no write rights"));
   fs::permissions(Host("RO"), fs::perms::owner_all);
 }
 
