@@ -131,6 +131,18 @@ bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) 
   return true;
 }
 
+// The attributes of a resolved path: a drive's root is a directory.
+int AttrOf(const Resolved& r, uint8_t& attr) {
+  if (r.isRoot) {
+    attr = AttrDirectory;
+    return int(DosOk);
+  }
+  EntryInfo info;
+  if (!r.exists || !StatEntry(r.host, r.hostName, info)) return int(ErrFileNotFound);
+  attr = info.attr;
+  return int(DosOk);
+}
+
 // ---------------------------------------------------------------------------------------
 // Drives and paths
 
@@ -728,15 +740,7 @@ DosError Dos::GetAttr(std::string_view path, uint8_t& attr) {
   return Guarded([&] {
     Resolved r;
     int e = impl_->Resolve(path, r);
-    if (e != DosOk) return e;
-    if (r.isRoot) {
-      attr = AttrDirectory;
-      return int(DosOk);
-    }
-    EntryInfo info;
-    if (!r.exists || !StatEntry(r.host, r.hostName, info)) return int(ErrFileNotFound);
-    attr = info.attr;
-    return int(DosOk);
+    return e != DosOk ? e : AttrOf(r, attr);
   });
 }
 
@@ -1126,15 +1130,7 @@ DosError Dos::GetTargetAttr(std::string_view path, uint8_t& attr) {
   return DosError(Guarded([&] {
     Resolved r;
     int e = impl_->ResolveTarget(path, r);
-    if (e != DosOk) return e;
-    if (r.isRoot) {
-      attr = AttrDirectory;
-      return int(DosOk);
-    }
-    EntryInfo info;
-    if (!r.exists || !StatEntry(r.host, r.hostName, info)) return int(ErrFileNotFound);
-    attr = info.attr;
-    return int(DosOk);
+    return e != DosOk ? e : AttrOf(r, attr);
   }));
 }
 
