@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "platform/cp437.hpp"
 
@@ -60,8 +61,16 @@ void PtyRunner::Spawn(const std::function<void()>& child, const Options& options
   if (pid < 0) return;
   if (pid == 0) {
     std::map<std::string, std::string> env;
-    for (const char* name : {"PATH", "HOME"})
-      if (const char* v = getenv(name)) env[name] = v;
+    if (const char* v = getenv("HOME")) env["HOME"] = v;
+    // The PATH without the directories this user may not search (as after `su` without a
+    // login), so a shell says "not found" for a missing program, not "Permission denied".
+    if (const char* v = getenv("PATH")) {
+      std::string path, dir;
+      std::istringstream dirs(v);
+      while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access(dir.c_str(), X_OK) == 0) path += (path.empty() ? "" : ":") + dir;
+      env["PATH"] = path;
+    }
     env["LANG"] = "C.UTF-8";
     env["TERM"] = "xterm-256color";
     env["PELLMAR_BELL"] = "0";

@@ -246,7 +246,7 @@ TEST_F(PrintTest, APrinterFileInAReadOnlyDirectoryIsTold) {
   MakeDir("RO");
   fs::permissions(Host("RO"), fs::perms::owner_read | fs::perms::owner_exec);
   Port(1, Host("RO/printer.out").string());
-  Keys("<s-f7><enter>1<enter>");
+  Keys("<end><s-f7><enter>1<enter>");  // the directory RO comes first
   Run();
   EXPECT_TRUE(console.Asked("Unable to print to LPT1; no printer there or no write rights"));
   fs::permissions(Host("RO"), fs::perms::owner_all);
