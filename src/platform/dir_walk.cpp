@@ -122,9 +122,8 @@ std::string WalkDirState::MapPath() const {
 
 DirMap* Dos::Impl::HeldMap(WalkDirState& dir) {
   if (dir.map == nullptr) {
-    std::string path = dir.MapPath();
     int err = 0;
-    if (!path.empty()) dir.map = cache.Get(path, err);
+    dir.map = cache.GetHeld(dir.fd, err);
   }
   return dir.map.get();
 }
@@ -194,10 +193,11 @@ DosError Dos::WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entri
   return Err(Guarded([&] {
     entries.clear();
     if (!dir.State) return int(ErrInvalidHandle);
-    std::string mapPath = dir.State->MapPath();
-    if (mapPath.empty()) return int(ErrPathNotFound);
+    // The path is needed only for the attributes of the details.
+    std::string mapPath = details ? dir.State->MapPath() : std::string();
+    if (details && mapPath.empty()) return int(ErrPathNotFound);
     int err = 0;
-    auto map = impl_->cache.Get(mapPath, err);
+    auto map = impl_->cache.GetHeld(dir.State->fd, err);
     if (map == nullptr) return err == EACCES ? int(ErrAccessDenied) : int(ErrPathNotFound);
     dir.State->map = map;  // checked just now: the walk's next calls here use it as it is
     size_t n = map->Size();

@@ -1,10 +1,11 @@
 // The held directory of a walk: the descriptor every call of the walk goes through, and
 // the identity it was checked against when it was entered.
 //
-// Name maps of held directories are reached through the descriptor's own name in
-// /proc/self/fd, so a listing reads the held directory itself and shares its map (keyed
-// by device and inode) with path-based calls. Where /proc is missing the host path is
-// used, checked against the held identity first.
+// Name maps of held directories are read through the descriptor itself, so a listing
+// reads the held directory and shares its map (keyed by device and inode) with
+// path-based calls. Attributes of its entries are read through the descriptor's own name
+// in /proc/self/fd; where /proc is missing the host path is used, checked against the
+// held identity first.
 #pragma once
 
 #include <sys/types.h>

@@ -3,12 +3,15 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "platform/names.hpp"
@@ -245,30 +248,42 @@ bool DirMap::TakeAlias(uint32_t i, uint32_t n) {
   return false;
 }
 
-std::shared_ptr<DirMap> DirMap::Load(const std::string& hostDir, DirMap* previous,
-                                     std::shared_ptr<AliasBook> book, int& err) {
-  DIR* d = opendir(hostDir.c_str());
-  if (d == nullptr) {
+std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_ptr<AliasBook> book,
+                                     int& err) {
+  // The names are gathered in one block first, so that the list is made at its final
+  // size: grown entry by entry, a list of 100,000 would be moved some seventeen times.
+  // They are read straight from the descriptor (it is only ever used as the base of *at
+  // calls, so its read position is free), without a second open of the directory.
+  std::string names;
+  std::vector<uint32_t> ends;
+  std::vector<uint8_t> types;
+  if (lseek(dirFd, 0, SEEK_SET) != 0) {
     err = errno;
     return nullptr;
+  }
+  constexpr size_t kBlock = 64 * 1024;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (;;) {
+    ssize_t got = getdents64(dirFd, block.get(), kBlock);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return nullptr;
+    }
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
+      at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      names += n;
+      ends.push_back(uint32_t(names.size()));
+      types.push_back(e->d_type);
+    }
   }
   auto map = std::make_shared<DirMap>();
   map->book_ = std::move(book);
   auto& entries = map->entries_;
-  // The names are gathered in one block first, so that the list is made at its final
-  // size: grown entry by entry, a list of 100,000 would be moved some seventeen times.
-  std::string names;
-  std::vector<uint32_t> ends;
-  std::vector<uint8_t> types;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    names += n;
-    ends.push_back(uint32_t(names.size()));
-    types.push_back(e->d_type);
-  }
-  closedir(d);
   entries.reserve(ends.size());
   for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) {
     entries.push_back(DirEntry{names.substr(start, ends[k] - start), {}, types[k], false});
@@ -623,6 +638,27 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
     err = errno;
     return nullptr;
   }
+  // The directory is opened only when it must be read.
+  int fd = -1;
+  auto map = Lookup(st, [&] {
+    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+  }, err);
+  if (fd >= 0) close(fd);
+  return map;
+}
+
+std::shared_ptr<DirMap> DirCache::GetHeld(int dirFd, int& err) {
+  struct stat st;
+  if (fstat(dirFd, &st) != 0) {
+    err = errno;
+    return nullptr;
+  }
+  return Lookup(st, [&] { return dirFd; }, err);
+}
+
+std::shared_ptr<DirMap> DirCache::Lookup(const struct stat& st, const std::function<int()>& open,
+                                         int& err) {
   if (!S_ISDIR(st.st_mode)) {
     err = ENOTDIR;
     return nullptr;
@@ -640,12 +676,21 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
       return it->second.map;
     }
   }
+  int fd = open();
+  if (fd < 0) {
+    err = errno;
+    if (it != slots_.end()) {
+      if (it->second.map) it->second.map->SnapshotNumbers();
+      slots_.erase(it);
+    }
+    return nullptr;
+  }
   // Maps are dropped when the cache is full; their alias books stay.
   if (it == slots_.end() && slots_.size() >= 1024) DropMaps();
   Slot& slot = slots_[key];
   auto book = books_.find(key);
   auto map =
-      DirMap::Load(hostDir, slot.map.get(), book == books_.end() ? nullptr : book->second, err);
+      DirMap::Load(fd, slot.map.get(), book == books_.end() ? nullptr : book->second, err);
   ++reads_;
   if (map == nullptr) {
     if (slot.map) slot.map->SnapshotNumbers();

@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,11 +109,11 @@ class AliasBook {
 
 class DirMap {
  public:
-  // Reads hostDir. previous, when given, is the map of the same directory from before
-  // (its DOS names are kept); book is the directory's alias book, null when it has none
-  // yet (the map makes one when it needs one: Book()). Returns null and sets err to the
-  // errno on failure.
-  static std::shared_ptr<DirMap> Load(const std::string& hostDir, DirMap* previous,
+  // Reads the directory open as dirFd (from its start). previous, when given, is the map
+  // of the same directory from before (its DOS names are kept); book is the directory's
+  // alias book, null when it has none yet (the map makes one when it needs one: Book()).
+  // Returns null and sets err to the errno on failure.
+  static std::shared_ptr<DirMap> Load(int dirFd, DirMap* previous,
                                       std::shared_ptr<AliasBook> book, int& err);
   // Writes the alias numbers of the present names into the book, for when this map is
   // dropped: the next read of the directory gives every name its alias again from there.
@@ -188,6 +189,8 @@ class DirCache {
   // The map of hostDir (links followed). Null with err set when it cannot be read;
   // ENOTDIR when hostDir is not a directory.
   std::shared_ptr<DirMap> Get(const std::string& hostDir, int& err);
+  // The same for a directory held open (a walk's): read through the descriptor itself.
+  std::shared_ptr<DirMap> GetHeld(int dirFd, int& err);
   // Record the layer's own change in hostDir so that the next Get needs no new read.
   // NoteAdded gives the DOS name the new entry got (empty when the map was not kept and
   // the next read names it).
@@ -225,6 +228,10 @@ class DirCache {
   };
   using Key = std::pair<dev_t, ino_t>;
   Slot* Find(const std::string& hostDir, struct stat& st);
+  // The map of the directory st describes: the cached one while it still matches, else
+  // read from the descriptor open() gives (-1 with errno set when it cannot be opened).
+  std::shared_ptr<DirMap> Lookup(const struct stat& st, const std::function<int()>& open,
+                                 int& err);
   // The slot of hostDir after the layer changed it, with the directory's new times.
   Slot* Changed(const std::string& hostDir);
   std::map<Key, Slot> slots_;
