@@ -63,8 +63,12 @@ DosError Hold(int fd, const struct stat& st, const WalkDir* parent, char drive, 
   return DosOk;
 }
 
-void Describe(int dirFd, const std::string& mapPath, const DirEntry& d, bool details,
-              WalkEntry& e) {
+void Describe(const WalkDirState& dir, const DirEntry& d, bool details, WalkEntry& e) {
+  const int dirFd = dir.fd;
+  EntryAt at{dirFd, d.host.c_str(), [&] {
+               std::string path = dir.MapPath();
+               return path.empty() ? path : JoinHost(path, d.host);
+             }};
   e = {};
   e.Name = d.dos;
   e.Host = d.host;
@@ -87,7 +91,7 @@ void Describe(int dirFd, const std::string& mapPath, const DirEntry& d, bool det
     if (fstatat(dirFd, d.host.c_str(), &target, 0) == 0) {
       if (S_ISDIR(target.st_mode)) e.Attr |= AttrDirectory;
       if (details) {
-        e.Attr = AttrOf(target, d.host, JoinHost(mapPath, d.host));
+        e.Attr = AttrOfAt(target, at, true);
         e.Size = S_ISREG(target.st_mode) ? int64_t(target.st_size) : 0;
         e.Time = PackHostTime(target.st_mtim.tv_sec);
       }
@@ -100,7 +104,7 @@ void Describe(int dirFd, const std::string& mapPath, const DirEntry& d, bool det
     e.Attr |= AttrDirectory;
   }
   if (details && haveStat && !e.IsLink) {
-    e.Attr = AttrOf(st, d.host, JoinHost(mapPath, d.host));
+    e.Attr = AttrOfAt(st, at, false);
     e.Size = S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
     e.Time = PackHostTime(st.st_mtim.tv_sec);
   }
@@ -193,9 +197,6 @@ DosError Dos::WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entri
   return Err(Guarded([&] {
     entries.clear();
     if (!dir.State) return int(ErrInvalidHandle);
-    // The path is needed only for the attributes of the details.
-    std::string mapPath = details ? dir.State->MapPath() : std::string();
-    if (details && mapPath.empty()) return int(ErrPathNotFound);
     int err = 0;
     auto map = impl_->cache.GetHeld(dir.State->fd, err);
     if (map == nullptr) return err == EACCES ? int(ErrAccessDenied) : int(ErrPathNotFound);
@@ -206,7 +207,7 @@ DosError Dos::WalkList(WalkDir& dir, bool details, std::vector<WalkEntry>& entri
       const DirEntry& d = map->At(i);
       if (d.removed || IsSideName(d.host)) continue;
       entries.emplace_back();
-      Describe(dir.State->fd, mapPath, d, details, entries.back());
+      Describe(*dir.State, d, details, entries.back());
       if (!d.dos.empty()) impl_->Tunnel(*map, d.dos, d.host);
     }
     return int(DosOk);
@@ -241,13 +242,12 @@ DosError Dos::WalkEnter(const WalkDir& parent, const WalkEntry& entry, WalkDir& 
 DosError Dos::Impl::WalkFindIn(WalkDir& dir, bool byHost, std::string_view name, WalkEntry& entry) {
   Impl& m = *this;
   if (!dir.State) return ErrInvalidHandle;
-  std::string mapPath = dir.State->MapPath();
-  DirMap* map = mapPath.empty() ? nullptr : m.HeldMap(*dir.State);
+  DirMap* map = m.HeldMap(*dir.State);
   if (map == nullptr) return ErrPathNotFound;
   int64_t k = byHost ? map->FindHost(name) : map->FindDos(DosUpper(std::string(name)));
   if (k < 0 || map->At(size_t(k)).removed) return ErrFileNotFound;
   const DirEntry& d = map->At(size_t(k));
-  Describe(dir.State->fd, mapPath, d, true, entry);
+  Describe(*dir.State, d, true, entry);
   if (!entry.Details) return ErrFileNotFound;
   if (!d.dos.empty()) m.Tunnel(*map, d.dos, d.host);
   return DosOk;

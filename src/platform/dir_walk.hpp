@@ -3,9 +3,10 @@
 //
 // Name maps of held directories are read through the descriptor itself, so a listing
 // reads the held directory and shares its map (keyed by device and inode) with
-// path-based calls. Attributes of its entries are read through the descriptor's own name
-// in /proc/self/fd; where /proc is missing the host path is used, checked against the
-// held identity first.
+// path-based calls, and their entries are looked at relative to it (fstatat, and
+// getxattrat for the attributes). Where the kernel has no getxattrat the attributes are
+// read through the descriptor's own name in /proc/self/fd, or where /proc is missing
+// through the host path, checked against the held identity first.
 #pragma once
 
 #include <sys/types.h>

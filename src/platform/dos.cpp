@@ -90,16 +90,16 @@ bool ReadXattr(const std::string& path, uint32_t& value) {
 
 bool IsDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-}  // namespace
-
-uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path) {
+// The attributes of a file of status st whose stored bits (when it has them) `read` gives.
+template <typename Read>
+uint8_t AttrWith(const struct stat& st, std::string_view name, const Read& read) {
   uint8_t attr = 0;
   bool reg = S_ISREG(st.st_mode), dir = S_ISDIR(st.st_mode);
   if (dir) attr |= AttrDirectory;
   if (!reg && !dir) attr |= AttrSystem;
   if ((st.st_mode & S_IWUSR) == 0) attr |= AttrReadOnly;
   uint32_t x;
-  if ((reg || dir) && ReadXattr(path, x)) {
+  if ((reg || dir) && read(x)) {
     attr |= uint8_t(x & (AttrHidden | AttrSystem | AttrArchive));
   } else {
     if (IsDotName(name)) attr |= AttrHidden;
@@ -108,28 +108,58 @@ uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& 
   return attr;
 }
 
-bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) {
+// lstat (at.dirFd < 0: of at.path, else of at.name in that directory), following a
+// link for what it leads to; false when the entry is gone.
+bool StatWith(const EntryAt& at, EntryInfo& info) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
+  bool atDir = at.dirFd >= 0;
+  if ((atDir ? fstatat(at.dirFd, at.name, &st, AT_SYMLINK_NOFOLLOW) : lstat(at.path().c_str(), &st)) !=
+      0) {
+    return false;
+  }
   info = {};
   info.dev = st.st_dev;
   info.ino = st.st_ino;
+  bool follow = false;
   if (S_ISLNK(st.st_mode)) {
     info.isLink = true;
+    follow = true;
     struct stat target;
-    if (stat(path.c_str(), &target) != 0) {
+    if ((atDir ? fstatat(at.dirFd, at.name, &target, 0) : stat(at.path().c_str(), &target)) != 0) {
       // A dangling link: a file of size 0 with the link's own time.
-      info.attr = AttrArchive | (IsDotName(name) ? AttrHidden : 0);
+      info.attr = AttrArchive | (IsDotName(at.name) ? AttrHidden : 0);
       info.time = PackHostTime(st.st_mtim.tv_sec);
       return true;
     }
     st = target;
   }
-  info.attr = AttrOf(st, name, path);
+  info.attr = atDir ? AttrOfAt(st, at, follow) : AttrOf(st, at.name, at.path());
   if (S_ISREG(st.st_mode)) info.size = int32_t(std::min<off_t>(st.st_size, INT32_MAX));
   info.time = PackHostTime(st.st_mtim.tv_sec);
   return true;
 }
+
+}  // namespace
+
+uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path) {
+  return AttrWith(st, name, [&](uint32_t& x) { return ReadXattr(path, x); });
+}
+
+uint8_t AttrOfAt(const struct stat& st, const EntryAt& at, bool follow) {
+  return AttrWith(st, at.name, [&](uint32_t& x) {
+    unsigned char buf[260];
+    ssize_t n = GetDosAttribAt(at.dirFd, at.name, follow, buf, sizeof buf);
+    if (n < 0 && errno == ENOSYS) return ReadXattr(at.path(), x);
+    return n > 0 && ParseDosAttrib(buf, size_t(n), x);
+  });
+}
+
+bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) {
+  std::string owned(name);
+  return StatWith(EntryAt{-1, owned.c_str(), [&] { return path; }}, info);
+}
+
+bool StatEntryAt(const EntryAt& at, EntryInfo& info) { return StatWith(at, info); }
 
 // The attributes of a resolved path: a drive's root is a directory.
 int AttrOf(const Resolved& r, uint8_t& attr) {
@@ -620,6 +650,15 @@ std::string Dos::EnsureDriveFor(std::string_view hostDir) {
 struct SearchCursor {
   std::shared_ptr<DirMap> map;
   std::string hostDir;
+  // The directory held for a search with wildcards (its entries are looked at relative
+  // to it), -1 when the search goes by paths.
+  int dirFd = -1;
+  SearchCursor() = default;
+  SearchCursor(const SearchCursor&) = delete;
+  SearchCursor& operator=(const SearchCursor&) = delete;
+  ~SearchCursor() {
+    if (dirFd >= 0) close(dirFd);
+  }
   std::string pattern;
   std::string label;  // the label entry still to give, when not empty
   uint8_t mask = 0;
@@ -654,7 +693,19 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& r
     c->mask = attrMask;
     c->end = c->map->Size();
     struct stat st;
-    if (stat(r.hostDir.c_str(), &st) == 0) c->dirTime = PackHostTime(st.st_mtim.tv_sec);
+    if (HasWildcards(c->pattern)) {
+      // Held for the entries' looks, when it is the directory the map was read from.
+      c->dirFd = open(r.hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (c->dirFd >= 0 && (fstat(c->dirFd, &st) != 0 || st.st_dev != c->map->Dev() ||
+                            st.st_ino != c->map->Ino())) {
+        close(c->dirFd);
+        c->dirFd = -1;
+      }
+      if (c->dirFd >= 0) c->dirTime = PackHostTime(st.st_mtim.tv_sec);
+    }
+    if (c->dirFd < 0 && stat(r.hostDir.c_str(), &st) == 0) {
+      c->dirTime = PackHostTime(st.st_mtim.tv_sec);
+    }
     bool inRoot = r.parts.size() == 1;
     const DriveMapEntry* d = impl_->Drive(r.drive);
     if (inRoot && (attrMask & AttrVolume) && !d->Label.empty()) {
@@ -704,7 +755,10 @@ DosError Dos::FindNext(SearchRec& rec) {
     }
     auto give = [&](const DirEntry& entry) {
       EntryInfo info;
-      if (!StatEntry(JoinHost(c->hostDir, entry.host), entry.host, info)) return false;
+      if (!StatEntryAt({c->dirFd, entry.host.c_str(), [&] { return JoinHost(c->hostDir, entry.host); }},
+                       info)) {
+        return false;
+      }
       if (!Admitted(info.attr, c->mask)) return false;
       rec.Name = entry.dos;
       rec.Attr = info.attr;

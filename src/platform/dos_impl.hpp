@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -165,6 +166,17 @@ inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err))
 // dot-file rule); path its full host path.
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
 uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path);
+// An entry reached through its open directory: name in dirFd, and the host path that
+// reaches it too, asked for only where the kernel cannot read attributes relative to a
+// directory (or, in StatEntry, for everything when dirFd is -1).
+struct EntryAt {
+  int dirFd;
+  const char* name;
+  std::function<std::string()> path;
+};
+bool StatEntryAt(const EntryAt& at, EntryInfo& info);
+// The attributes of the entry at at, whose status (of what it leads to, when follow) is st.
+uint8_t AttrOfAt(const struct stat& st, const EntryAt& at, bool follow);
 uint32_t PackHostTime(time_t t);
 // Host seconds of a packed local time stamp.
 time_t HostTimeOf(uint32_t packed);

@@ -107,6 +107,25 @@ int Dos::Impl::OpenSide(std::shared_ptr<WalkDirState> dir, std::string cacheDir,
   return DosOk;
 }
 
+namespace {
+
+// Links the unnamed file fd as name in dirFd: straight from the descriptor (for its
+// opener since Linux 6.10, before that only with CAP_DAC_READ_SEARCH), else through its
+// name in /proc, which any kernel takes. The errno of a failure, or 0.
+int LinkUnnamed(int fd, int dirFd, const char* name) {
+  static bool direct = true;  // until the kernel refuses it
+  if (direct) {
+    if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) != 0) return errno;
+  direct = false;  // refused, and the other way worked: not allowed here
+  return 0;
+}
+
+}  // namespace
+
 int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
   OpenFile* f = File(handle);
   if (f == nullptr || f->side == nullptr) return ErrInvalidHandle;
@@ -159,13 +178,8 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
     if (err == 0 && side->sync && fsync(fd) != 0) err = errno;
     if (err == 0 && side->temp.empty()) {
       // The unnamed file takes its name; a name taken meanwhile is EEXIST.
-      std::string self = "/proc/self/fd/" + std::to_string(fd);
-      if (linkat(AT_FDCWD, self.c_str(), side->dirFd, side->target.c_str(), AT_SYMLINK_FOLLOW) !=
-          0) {
-        err = errno;
-      } else {
-        renamed = true;
-      }
+      err = LinkUnnamed(fd, side->dirFd, side->target.c_str());
+      renamed = err == 0;
     }
     if (close(fd) != 0 && err == 0 && errno != EINTR) {
       // The last of the data may not have reached the disk: the new name goes again.

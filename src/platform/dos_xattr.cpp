@@ -11,6 +11,8 @@
 #include "platform/dos_xattr.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -97,6 +99,31 @@ std::string FormatDosAttrib(uint32_t attrib) {
   char buf[16];
   int n = std::snprintf(buf, sizeof buf, "0x%x", unsigned(attrib));
   return std::string(buf, size_t(n) + 1);
+}
+
+ssize_t GetDosAttribAt(int dirFd, const char* name, bool follow, unsigned char* buf, size_t size) {
+  // getxattrat(2); glibc has no wrapper yet. Its number is the same on every
+  // architecture (the common table of new system calls).
+  constexpr long kGetXattrAt = 464;
+  static bool missing = false;
+  if (missing) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+  } args{reinterpret_cast<uintptr_t>(buf), uint32_t(size), 0};
+  long n = syscall(kGetXattrAt, dirFd, name, follow ? 0 : AT_SYMLINK_NOFOLLOW, kDosAttribName,
+                   &args, sizeof args);
+  if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
+    // EPERM: a seccomp filter that refuses calls it does not know. Reading through paths
+    // from then on is slower, never wrong.
+    missing = true;
+    errno = ENOSYS;
+  }
+  return ssize_t(n);
 }
 
 int WriteDosAttrib(const std::string& path, const std::string& text) {

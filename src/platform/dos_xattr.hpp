@@ -3,7 +3,10 @@
 // anything that is not exactly one of the known layouts is rejected.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +21,11 @@ bool ParseDosAttrib(const unsigned char* data, size_t size, uint32_t& attrib);
 
 // The text form of an attribute value, with its terminating NUL, as Samba reads it.
 std::string FormatDosAttrib(uint32_t attrib);
+
+// Reads the attribute's value of name in the directory open as dirFd (links followed
+// when follow) into buf: its length, or -1 with errno set. ENOSYS where the kernel has no
+// getxattrat (before Linux 6.13); the caller then reads it through a path.
+ssize_t GetDosAttribAt(int dirFd, const char* name, bool follow, unsigned char* buf, size_t size);
 
 // Writes the attribute value text to the file at path (links followed). Writing an
 // extended attribute needs write permission, so a read-only file of ours is lent its
