@@ -113,8 +113,8 @@ uint8_t AttrWith(const struct stat& st, std::string_view name, const Read& read)
 bool StatWith(const EntryAt& at, EntryInfo& info) {
   struct stat st;
   bool atDir = at.dirFd >= 0;
-  if ((atDir ? fstatat(at.dirFd, at.name, &st, AT_SYMLINK_NOFOLLOW) : lstat(at.path().c_str(), &st)) !=
-      0) {
+  if ((atDir ? fstatat(at.dirFd, at.name, &st, AT_SYMLINK_NOFOLLOW)
+             : lstat(at.path().c_str(), &st)) != 0) {
     return false;
   }
   info = {};
@@ -696,8 +696,8 @@ DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& r
     if (HasWildcards(c->pattern)) {
       // Held for the entries' looks, when it is the directory the map was read from.
       c->dirFd = open(r.hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (c->dirFd >= 0 && (fstat(c->dirFd, &st) != 0 || st.st_dev != c->map->Dev() ||
-                            st.st_ino != c->map->Ino())) {
+      if (c->dirFd >= 0 &&
+          (fstat(c->dirFd, &st) != 0 || st.st_dev != c->map->Dev() || st.st_ino != c->map->Ino())) {
         close(c->dirFd);
         c->dirFd = -1;
       }
@@ -755,8 +755,9 @@ DosError Dos::FindNext(SearchRec& rec) {
     }
     auto give = [&](const DirEntry& entry) {
       EntryInfo info;
-      if (!StatEntryAt({c->dirFd, entry.host.c_str(), [&] { return JoinHost(c->hostDir, entry.host); }},
-                       info)) {
+      if (!StatEntryAt(
+              {c->dirFd, entry.host.c_str(), [&] { return JoinHost(c->hostDir, entry.host); }},
+              info)) {
         return false;
       }
       if (!Admitted(info.attr, c->mask)) return false;

@@ -640,10 +640,13 @@ std::shared_ptr<DirMap> DirCache::Get(const std::string& hostDir, int& err) {
   }
   // The directory is opened only when it must be read.
   int fd = -1;
-  auto map = Lookup(st, [&] {
-    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd;
-  }, err);
+  auto map = Lookup(
+      st,
+      [&] {
+        fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd;
+      },
+      err);
   if (fd >= 0) close(fd);
   return map;
 }
@@ -654,7 +657,8 @@ std::shared_ptr<DirMap> DirCache::GetHeld(int dirFd, int& err) {
     err = errno;
     return nullptr;
   }
-  return Lookup(st, [&] { return dirFd; }, err);
+  return Lookup(
+      st, [&] { return dirFd; }, err);
 }
 
 std::shared_ptr<DirMap> DirCache::Lookup(const struct stat& st, const std::function<int()>& open,
@@ -689,8 +693,7 @@ std::shared_ptr<DirMap> DirCache::Lookup(const struct stat& st, const std::funct
   if (it == slots_.end() && slots_.size() >= 1024) DropMaps();
   Slot& slot = slots_[key];
   auto book = books_.find(key);
-  auto map =
-      DirMap::Load(fd, slot.map.get(), book == books_.end() ? nullptr : book->second, err);
+  auto map = DirMap::Load(fd, slot.map.get(), book == books_.end() ? nullptr : book->second, err);
   ++reads_;
   if (map == nullptr) {
     if (slot.map) slot.map->SnapshotNumbers();

@@ -113,8 +113,8 @@ class DirMap {
   // of the same directory from before (its DOS names are kept); book is the directory's
   // alias book, null when it has none yet (the map makes one when it needs one: Book()).
   // Returns null and sets err to the errno on failure.
-  static std::shared_ptr<DirMap> Load(int dirFd, DirMap* previous,
-                                      std::shared_ptr<AliasBook> book, int& err);
+  static std::shared_ptr<DirMap> Load(int dirFd, DirMap* previous, std::shared_ptr<AliasBook> book,
+                                      int& err);
   // Writes the alias numbers of the present names into the book, for when this map is
   // dropped: the next read of the directory gives every name its alias again from there.
   void SnapshotNumbers();
@@ -230,8 +230,7 @@ class DirCache {
   Slot* Find(const std::string& hostDir, struct stat& st);
   // The map of the directory st describes: the cached one while it still matches, else
   // read from the descriptor open() gives (-1 with errno set when it cannot be opened).
-  std::shared_ptr<DirMap> Lookup(const struct stat& st, const std::function<int()>& open,
-                                 int& err);
+  std::shared_ptr<DirMap> Lookup(const struct stat& st, const std::function<int()>& open, int& err);
   // The slot of hostDir after the layer changed it, with the directory's new times.
   Slot* Changed(const std::string& hostDir);
   std::map<Key, Slot> slots_;

@@ -2,10 +2,18 @@
 // entering that refuses a directory swapped for a link, and removing, making and copying
 // relative to the held directory, so no walk can be led outside its tree.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/dos_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 
 using namespace pellmar::platform;
 using dostest::TempTree;
@@ -40,7 +48,90 @@ const WalkEntry* Named(const std::vector<WalkEntry>& v, const std::string& name)
   return it == v.end() ? nullptr : &*it;
 }
 
+// What this process's kernel answers to getxattrat and to linkat from a descriptor
+// (AT_EMPTY_PATH), as an older kernel does: ENOSYS and ENOENT. Empty when set, else why not.
+std::string RefuseNewerCalls() {
+#if defined(__x86_64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  return "no filter for this architecture";
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+  constexpr uint32_t kGetXattrAt = 464;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kGetXattrAt, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0) {
+    return std::string("no seccomp filter: ") + strerror(errno);
+  }
+  return {};
+#endif
+}
+
 }  // namespace
+
+// Listings read attributes relative to the held directory and unnamed copies are linked
+// from their descriptor where the kernel can; an older kernel gets the same results
+// through paths.
+TEST(DosWalk, AttributesAndCopiesComeOutTheSameOnOlderKernels) {
+  TempTree c;
+  c.MkDir("top");
+  c.Write("top/Hidden file.txt", "h");
+  c.Write("top/plain.txt", "p");
+  ASSERT_EQ(symlink("Hidden file.txt", c.Path("top/hlink").c_str()), 0);
+  c.MkDir("out");
+  auto body = [&]() -> std::string {
+    Dos dos(c.DriveMap());
+    std::string report;
+    if (dos.SetAttr("C:\\TOP\\HIDDEN~1.TXT", AttrHidden | AttrArchive) != DosOk) return "SetAttr";
+    WalkDir top, out;
+    std::vector<WalkEntry> entries;
+    if (dos.WalkOpen("C:\\TOP", top) != DosOk || dos.WalkOpen("C:\\OUT", out) != DosOk ||
+        dos.WalkList(top, true, entries) != DosOk) {
+      return "walk";
+    }
+    std::map<std::string, int> walked, searched;
+    for (const auto& e : entries) walked[e.Name] = e.Attr;
+    SearchRec rec;
+    for (DosError e = dos.FindFirst("C:\\TOP\\*.*", AttrHidden, rec); e == DosOk;
+         e = dos.FindNext(rec)) {
+      if (rec.Name != "." && rec.Name != "..") searched[rec.Name] = rec.Attr;
+    }
+    for (const auto& [name, attr] : walked) report += name + "=" + std::to_string(attr) + " ";
+    report += searched == walked ? "| searched alike " : "| searched otherwise ";
+    const WalkEntry* plain = Named(entries, "PLAIN.TXT");
+    int in = -1, side = -1;
+    size_t n = 0, done = 0;
+    char buf[8];
+    if (plain == nullptr || dos.WalkOpenFile(top, *plain, in) != DosOk ||
+        dos.WalkCreateSide(out, *plain, {}, side) != DosOk ||
+        dos.Read(in, buf, sizeof buf, n) != DosOk || dos.Write(side, buf, n, done) != DosOk ||
+        dos.CommitSide(side, plain->Attr) != DosOk || dos.Close(in) != DosOk) {
+      return report + "| copy failed";
+    }
+    return report + "| copied " + c.Read("out/plain.txt");
+  };
+  std::string now = body();
+  std::filesystem::remove(c.Path("out/plain.txt"));
+  std::string older = dostest::InChild(RefuseNewerCalls, body);
+  if (older.rfind("skip:", 0) == 0) GTEST_SKIP() << older;
+  EXPECT_EQ(now, "HIDDEN~1.TXT=34 HLINK=34 PLAIN.TXT=32 | searched alike | copied p");
+  EXPECT_EQ(older, now);
+}
 
 TEST(DosWalk, EntriesCarryTheNamesAndAttributesASearchGives) {
   TempTree c;
