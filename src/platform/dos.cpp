@@ -348,7 +348,7 @@ void Dos::Impl::Unbind(const DirMap& map) {
   if (!bindings.empty()) bindings.erase({map.Dev(), map.Ino()});
 }
 
-void Dos::Impl::Tunnel(const DirMap& where, const std::string& dos, const std::string& host) {
+void Dos::Impl::Tunnel(const DirMap& where, const std::string& dos, std::string_view host) {
   if (Cp437ToUtf8(DosLower(dos)) == host) {
     tunnel.erase(dos);  // the lower-case default gives this name anyway
     return;

@@ -57,7 +57,7 @@ int64_t NameIndex::Find(std::string_view name, const std::vector<DirEntry>& entr
   for (size_t k = h & mask;; k = (k + 1) & mask) {
     Slot slot = slots_[k];
     if (slot.entry == kEmpty) return -1;
-    if (slot.entry != kGone && slot.tag == tag && entries[slot.entry].*field_ == name) {
+    if (slot.entry != kGone && slot.tag == tag && Key(entries[slot.entry]) == name) {
       return slot.entry;
     }
   }
@@ -74,7 +74,7 @@ void NameIndex::Grow(const std::vector<DirEntry>& entries, size_t more) {
   size_t mask = cap - 1;
   for (Slot slot : old) {
     if (slot.entry >= kGone) continue;
-    uint64_t h = HashName(entries[slot.entry].*field_);
+    uint64_t h = HashName(Key(entries[slot.entry]));
     size_t k = h & mask;
     while (slots_[k].entry != kEmpty) k = (k + 1) & mask;
     slots_[k] = Slot{slot.entry, uint32_t(h >> 32)};
@@ -83,7 +83,7 @@ void NameIndex::Grow(const std::vector<DirEntry>& entries, size_t more) {
 }
 
 bool NameIndex::Place(uint32_t i, uint64_t h, const std::vector<DirEntry>& entries) {
-  std::string_view name = entries[i].*field_;
+  std::string_view name = Key(entries[i]);
   size_t mask = slots_.size() - 1;
   size_t free = SIZE_MAX;
   uint32_t tag = uint32_t(h >> 32);
@@ -93,7 +93,7 @@ bool NameIndex::Place(uint32_t i, uint64_t h, const std::vector<DirEntry>& entri
     if (slot.entry == kEmpty) break;
     if (slot.entry == kGone) {
       if (free == SIZE_MAX) free = k;
-    } else if (slot.tag == tag && entries[slot.entry].*field_ == name) {
+    } else if (slot.tag == tag && Key(entries[slot.entry]) == name) {
       return false;
     }
   }
@@ -107,7 +107,7 @@ bool NameIndex::Place(uint32_t i, uint64_t h, const std::vector<DirEntry>& entri
 
 bool NameIndex::Insert(uint32_t i, const std::vector<DirEntry>& entries) {
   if (slots_.empty() || (filled_ + 1) * 2 > slots_.size()) Grow(entries);
-  return Place(i, HashName(entries[i].*field_), entries);
+  return Place(i, HashName(Key(entries[i])), entries);
 }
 
 void NameIndex::InsertAll(const std::vector<uint32_t>& ids, const std::vector<DirEntry>& entries,
@@ -124,7 +124,7 @@ void NameIndex::InsertAll(const std::vector<uint32_t>& ids, const std::vector<Di
       if (!Place(ids[j], hashes[j % kAhead], entries)) clashes.push_back(ids[j]);
     }
     if (k < ids.size()) {
-      uint64_t h = HashName(entries[ids[k]].*field_);
+      uint64_t h = HashName(Key(entries[ids[k]]));
       __builtin_prefetch(&slots_[h & mask], 1);
       hashes[k % kAhead] = h;
     }
@@ -139,7 +139,7 @@ void NameIndex::Erase(std::string_view name, const std::vector<DirEntry>& entrie
   for (size_t k = h & mask;; k = (k + 1) & mask) {
     Slot slot = slots_[k];
     if (slot.entry == kEmpty) return;
-    if (slot.entry != kGone && slot.tag == tag && entries[slot.entry].*field_ == name) {
+    if (slot.entry != kGone && slot.tag == tag && Key(entries[slot.entry]) == name) {
       slots_[k].entry = kGone;
       return;
     }
@@ -278,19 +278,23 @@ std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_pt
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       names += n;
       ends.push_back(uint32_t(names.size()));
+      names += '\0';
       types.push_back(e->d_type);
     }
   }
   auto map = std::make_shared<DirMap>();
   map->book_ = std::move(book);
+  map->hostBlock_ = std::move(names);  // moved before anything points into it
+  const std::string& kept = map->hostBlock_;
   auto& entries = map->entries_;
   entries.reserve(ends.size());
-  for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) {
-    entries.push_back(DirEntry{names.substr(start, ends[k] - start), {}, types[k], false});
+  for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++] + 1) {
+    entries.push_back(
+        DirEntry{HostName(kept.data() + start, ends[k] - start), {}, types[k], false});
   }
 
   const uint32_t count = uint32_t(entries.size());
-  const HostNames hosts{&entries, names, &ends};
+  const HostNames hosts{&entries, kept, &ends};
   map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
@@ -376,6 +380,35 @@ struct SortKey {
   uint32_t pos;  // into the list being ordered
 };
 
+// Orders n keys by their chunks: a radix sort by bytes for many keys (the names of a
+// large directory), which passes over the bytes all keys share.
+void SortByChunk(SortKey* keys, size_t n) {
+  if (n < 1024) {
+    std::sort(keys, keys + n, [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t c = keys[i].chunk;
+    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(c >> (8 * b)) & 0xFF];
+  }
+  std::vector<SortKey> spare(n);
+  SortKey *from = keys, *to = spare.data();
+  for (int b = 0; b < 8; ++b) {
+    auto& count = counts[size_t(b)];
+    if (count[(from[0].chunk >> (8 * b)) & 0xFF] == n) continue;  // one value for all
+    uint32_t at = 0;
+    for (uint32_t& c : count) {
+      uint32_t here = c;
+      c = at;
+      at += here;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[(from[i].chunk >> (8 * b)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
+
 // The length of the beginning that all names of keys[first, last) share, given that
 // they share at least their first `at` bytes.
 template <typename NameOf>
@@ -402,8 +435,7 @@ template <typename NameOf>
 void SortFrom(std::vector<SortKey>& keys, size_t first, size_t last, size_t at,
               const NameOf& nameOf) {
   for (size_t k = first; k < last; ++k) keys[k].chunk = Chunk(nameOf(keys[k].pos), at);
-  std::sort(keys.begin() + ptrdiff_t(first), keys.begin() + ptrdiff_t(last),
-            [](const SortKey& a, const SortKey& b) { return a.chunk < b.chunk; });
+  SortByChunk(keys.data() + first, last - first);
   for (size_t run = first; run < last;) {
     size_t end = run + 1;
     while (end < last && keys[end].chunk == keys[run].chunk) ++end;
@@ -552,7 +584,8 @@ std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) 
   IndexHosts();
   if (FindHost(host) >= 0) return {};
   uint32_t i = uint32_t(entries_.size());
-  entries_.push_back(DirEntry{std::move(host), {}, type, false});
+  const std::string& kept = addedHosts_.emplace_back(std::move(host));
+  entries_.push_back(DirEntry{HostName(kept.data(), kept.size()), {}, type, false});
   DirEntry& e = entries_.back();
   std::string plain = PlainShortName(e.host);
   std::string key;

@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +31,30 @@
 
 namespace pellmar::platform {
 
+// A host name as its map holds it: a view of the map's own storage that ends in a NUL,
+// so it can be handed to the system as it is. A directory of 100,000 names needs no
+// allocation per name.
+class HostName {
+ public:
+  HostName() = default;
+  HostName(const char* text, size_t size) : text_(text), size_(uint32_t(size)) {}
+  const char* c_str() const { return text_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](size_t i) const { return text_[i]; }
+  operator std::string_view() const { return {text_, size_}; }
+  std::string str() const { return {text_, size_}; }
+
+ private:
+  const char* text_ = "";
+  uint32_t size_ = 0;
+};
+
+inline bool operator==(HostName a, std::string_view b) { return std::string_view(a) == b; }
+inline bool operator<(HostName a, HostName b) { return std::string_view(a) < std::string_view(b); }
+
 struct DirEntry {
-  std::string host;
+  HostName host;
   std::string dos;   // empty when no DOS name could be formed
   uint8_t type = 0;  // d_type from readdir (DT_UNKNOWN when the file system gives none)
   bool removed = false;
@@ -42,7 +65,8 @@ struct DirEntry {
 // The key of a slot is the chosen name of the entry it holds.
 class NameIndex {
  public:
-  explicit NameIndex(std::string DirEntry::*field) : field_(field) {}
+  // By the entries' host names, or by their DOS names.
+  explicit NameIndex(bool byHost) : byHost_(byHost) {}
   void Reserve(size_t n);
   int64_t Find(std::string_view name, const std::vector<DirEntry>& entries) const;
   // Adds entry i under its name; false when that name is already present.
@@ -67,7 +91,10 @@ class NameIndex {
   // Makes room for at least `more` further names.
   void Grow(const std::vector<DirEntry>& entries, size_t more = 1);
   bool Place(uint32_t i, uint64_t hash, const std::vector<DirEntry>& entries);
-  std::string DirEntry::*field_;
+  std::string_view Key(const DirEntry& e) const {
+    return byHost_ ? std::string_view(e.host) : std::string_view(e.dos);
+  }
+  bool byHost_;
   std::vector<Slot> slots_;
   size_t filled_ = 0;  // slots not empty (gone ones included)
 };
@@ -109,6 +136,9 @@ class AliasBook {
 
 class DirMap {
  public:
+  DirMap() = default;
+  DirMap(const DirMap&) = delete;  // its entries point into its own storage
+  DirMap& operator=(const DirMap&) = delete;
   // Reads the directory open as dirFd (from its start). previous, when given, is the map
   // of the same directory from before (its DOS names are kept); book is the directory's
   // alias book, null when it has none yet (the map makes one when it needs one: Book()).
@@ -153,12 +183,13 @@ class DirMap {
   // list order, which is faster to go through than the entries.
   struct HostNames {
     const std::vector<DirEntry>* entries = nullptr;
-    // When not empty: the names one after another, and where each one ends.
+    // When not empty: the names one after another, each ended by a NUL, and where each
+    // one ends.
     std::string_view block;
     const std::vector<uint32_t>* ends = nullptr;
     std::string_view operator()(uint32_t i) const {
       if (block.empty()) return (*entries)[i].host;
-      uint32_t start = i == 0 ? 0 : (*ends)[i - 1];
+      uint32_t start = i == 0 ? 0 : (*ends)[i - 1] + 1;  // past the NUL
       return block.substr(start, (*ends)[i] - start);
     }
   };
@@ -170,8 +201,12 @@ class DirMap {
   AliasBook& Book();
 
   std::vector<DirEntry> entries_;
-  NameIndex dosIndex_{&DirEntry::dos};
-  NameIndex hostIndex_{&DirEntry::host};
+  // Where the host names live: the block a read made, and the names added since (a
+  // deque never moves what it holds).
+  std::string hostBlock_;
+  std::deque<std::string> addedHosts_;
+  NameIndex dosIndex_{false};
+  NameIndex hostIndex_{true};
   bool hostsIndexed_ = false;
   std::unordered_map<std::string, uint32_t> folded_;
   bool foldedBuilt_ = false;

@@ -103,7 +103,7 @@ struct Dos::Impl {
   // Host name for a new entry called dos in map; empty when every candidate would clash
   // with a host name that differs only in case.
   std::string NewHostName(DirMap& map, const std::string& dos);
-  void Tunnel(const DirMap& where, const std::string& dos, const std::string& host);
+  void Tunnel(const DirMap& where, const std::string& dos, std::string_view host);
   void SyncHostCwd();
   std::string DosPathOf(std::string_view hostPath);
   // Files.
