@@ -250,51 +250,50 @@ bool DirMap::TakeAlias(uint32_t i, uint32_t n) {
 
 std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_ptr<AliasBook> book,
                                      int& err) {
-  // The names are gathered in one block first, so that the list is made at its final
-  // size: grown entry by entry, a list of 100,000 would be moved some seventeen times.
-  // They are read straight from the descriptor (it is only ever used as the base of *at
-  // calls, so its read position is free), without a second open of the directory.
-  std::string names;
-  std::vector<uint32_t> ends;
-  std::vector<uint8_t> types;
+  // The directory is read straight from the descriptor (it is only ever used as the
+  // base of *at calls, so its read position is free), without a second open. The blocks
+  // the kernel fills are kept as they are, at their filled size: the names in them end
+  // in a NUL already, so the entries point into them and no name is copied. All blocks
+  // are read before the list is made, so that it is made at its final size (grown entry
+  // by entry, a list of 100,000 would be moved some seventeen times).
   if (lseek(dirFd, 0, SEEK_SET) != 0) {
     err = errno;
     return nullptr;
   }
   constexpr size_t kBlock = 64 * 1024;
-  std::unique_ptr<char[]> block(new char[kBlock]);
+  auto scratch = std::make_unique_for_overwrite<char[]>(kBlock);
+  std::vector<std::pair<std::unique_ptr<char[]>, size_t>> blocks;
+  size_t names = 0;
   for (;;) {
-    ssize_t got = getdents64(dirFd, block.get(), kBlock);
+    ssize_t got = getdents64(dirFd, scratch.get(), kBlock);
     if (got < 0) {
       if (errno == EINTR) continue;
       err = errno;
       return nullptr;
     }
     if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
+    auto block = std::make_unique_for_overwrite<char[]>(size_t(got));
+    std::memcpy(block.get(), scratch.get(), size_t(got));
+    blocks.emplace_back(std::move(block), size_t(got));
+    names += size_t(got) / 24;  // a guess for the reserve; records take at least 24 bytes
+  }
+  auto map = std::make_shared<DirMap>();
+  map->book_ = std::move(book);
+  auto& entries = map->entries_;
+  entries.reserve(names);
+  for (const auto& [block, size] : blocks) {
+    for (size_t at = 0; at < size;) {
       const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
       at += e->d_reclen;
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      names += n;
-      ends.push_back(uint32_t(names.size()));
-      names += '\0';
-      types.push_back(e->d_type);
+      entries.push_back(DirEntry{HostName(n, strlen(n)), {}, e->d_type, false});
     }
   }
-  auto map = std::make_shared<DirMap>();
-  map->book_ = std::move(book);
-  map->hostBlock_ = std::move(names);  // moved before anything points into it
-  const std::string& kept = map->hostBlock_;
-  auto& entries = map->entries_;
-  entries.reserve(ends.size());
-  for (size_t k = 0, start = 0; k < ends.size(); start = ends[k++] + 1) {
-    entries.push_back(
-        DirEntry{HostName(kept.data() + start, ends[k] - start), {}, types[k], false});
-  }
+  map->hostBlocks_.reserve(blocks.size());
+  for (auto& [block, size] : blocks) map->hostBlocks_.push_back(std::move(block));
 
   const uint32_t count = uint32_t(entries.size());
-  const HostNames hosts{&entries, kept, &ends};
   map->dosIndex_.Reserve(count);
   std::vector<uint8_t> sticky(count, 0);
 
@@ -325,7 +324,7 @@ std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_pt
   std::vector<uint32_t> pending, plain, clashes;
   for (uint32_t i = 0; i < count; ++i) {
     if (sticky[i]) continue;
-    entries[i].dos = PlainShortName(hosts(i));
+    entries[i].dos = PlainShortName(entries[i].host);
     (entries[i].dos.empty() ? pending : plain).push_back(i);
   }
   map->dosIndex_.InsertAll(plain, entries, clashes);
@@ -353,7 +352,7 @@ std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_pt
       map->Book().Hold(key, n);
     }
   }
-  map->AssignAliases(pending, false, hosts);
+  map->AssignAliases(pending, false);
 
   return map;
 }
@@ -507,16 +506,15 @@ class Numberer {
 
 }  // namespace
 
-void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record,
-                           const HostNames& hosts) {
+void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
   if (pending.empty()) return;
   AliasBook& book = Book();
   // The entries are read in list order, once: their stems, then their names in byte
   // order; numbers are handed out in that order, and the aliases written in list order.
   std::vector<AliasStem> stems(pending.size());
-  for (size_t k = 0; k < pending.size(); ++k) stems[k] = MakeAliasStem(hosts(pending[k]));
-  std::vector<uint32_t> order =
-      ByteOrder(pending.size(), [&](uint32_t k) { return hosts(pending[k]); });
+  for (size_t k = 0; k < pending.size(); ++k) stems[k] = MakeAliasStem(entries_[pending[k]].host);
+  std::vector<uint32_t> order = ByteOrder(
+      pending.size(), [&](uint32_t k) { return std::string_view(entries_[pending[k]].host); });
   std::vector<uint32_t> numbers(pending.size(), 0);
   Numberer numberer(book);
   for (uint32_t k : order) numbers[k] = numberer.Take(stems[k]);
@@ -616,7 +614,7 @@ std::string DirMap::Add(std::string host, const std::string& dos, uint8_t type) 
   if (!given) {
     e.dos.clear();
     std::vector<uint32_t> one{i};
-    AssignAliases(one, true, HostNames{&entries_});
+    AssignAliases(one, true);
   }
   hostIndex_.Insert(i, entries_);
   if (foldedBuilt_) ++folded_[FoldHostName(entries_[i].host)];

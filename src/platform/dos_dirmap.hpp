@@ -179,31 +179,17 @@ class DirMap {
 
  private:
   void IndexHosts();
-  // Where the host names of the entries are read: a read has them in one block, in
-  // list order, which is faster to go through than the entries.
-  struct HostNames {
-    const std::vector<DirEntry>* entries = nullptr;
-    // When not empty: the names one after another, each ended by a NUL, and where each
-    // one ends.
-    std::string_view block;
-    const std::vector<uint32_t>* ends = nullptr;
-    std::string_view operator()(uint32_t i) const {
-      if (block.empty()) return (*entries)[i].host;
-      uint32_t start = i == 0 ? 0 : (*ends)[i - 1] + 1;  // past the NUL
-      return block.substr(start, (*ends)[i] - start);
-    }
-  };
   // Gives the pending entries aliases; record keeps their numbers in the book at once
   // (a read leaves that to SnapshotNumbers when its map is dropped).
-  void AssignAliases(const std::vector<uint32_t>& pending, bool record, const HostNames& hosts);
+  void AssignAliases(const std::vector<uint32_t>& pending, bool record);
   // Gives entry i the alias stem(host)~n when no present name holds it.
   bool TakeAlias(uint32_t i, uint32_t n);
   AliasBook& Book();
 
   std::vector<DirEntry> entries_;
-  // Where the host names live: the block a read made, and the names added since (a
-  // deque never moves what it holds).
-  std::string hostBlock_;
+  // Where the host names live: the blocks a read got from the kernel, and the names
+  // added since (a deque never moves what it holds).
+  std::vector<std::unique_ptr<char[]>> hostBlocks_;
   std::deque<std::string> addedHosts_;
   NameIndex dosIndex_{false};
   NameIndex hostIndex_{true};
