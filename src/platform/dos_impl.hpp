@@ -166,6 +166,10 @@ inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err))
 // dot-file rule); path its full host path.
 bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
 uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path);
+// The attributes of a resolved path: a drive's root is a directory.
+int AttrOf(const Resolved& r, uint8_t& attr);
+// True when a search with attribute mask mask returns an entry of attributes attr.
+bool Admitted(uint8_t attr, uint8_t mask);
 // An entry reached through its open directory: name in dirFd, and the host path that
 // reaches it too, asked for only where the kernel cannot read attributes relative to a
 // directory (or, in StatEntry, for everything when dirFd is -1).
