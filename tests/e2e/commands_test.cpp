@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "config/config_file.hpp"
 #include "config/settings.hpp"
+#include "e2e/program_start.hpp"
 #include "e2e/pty_runner.hpp"
 
 namespace pellmar::e2e {
@@ -26,27 +26,14 @@ std::string ReadFile(const fs::path& p) {
 
 class Commands : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> env = {}, int rows = 25, bool kitty = false,
-             const std::function<void(config::Settings&)>& configure = {}) {
-    fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar");
-    config::Settings st;
-    config::SetDefaultSettings(st, "PELLMAR", 2);
-    st.ShowClock = false;
-    st.StatusPanelShown = false;
-    if (configure) configure(st);
-    std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary)
-        << config::FormatConfigText(st, true);
-    PtyRunner::Options options;
-    options.Env = {"PELLMAR_DRIVES=C:" + drive_.Path + ";D:" + other_.Path, "SHELL=/bin/sh",
-                   "COMSPEC"};
-    options.Env.insert(options.Env.end(), env.begin(), env.end());
-    options.WorkDir = drive_.Path;
-    options.Rows = rows;
-    options.KittyKeyboard = kitty;
-    run_ = std::make_unique<PtyRunner>((fs::path(prog_.Path) / "pellmar").string(), options);
-    ASSERT_TRUE(run_->Started());
-    ASSERT_TRUE(run_->WaitFor("C:\\"));
-    run_->WaitIdle();
+  // Starts the program on drives C: and D:, in C:'s root, with /bin/sh as the shell and no
+  // COMSPEC (unless start's own environment says otherwise).
+  void Start(ProgramStart start = {}) {
+    start.ProgramDir = prog_.Path;
+    start.Drives = {drive_.Map('C'), other_.Map('D')};
+    start.WorkDir = drive_.Path;
+    start.Env.insert(start.Env.begin(), {"SHELL=/bin/sh", "COMSPEC"});
+    run_ = StartProgram(start);
   }
   // Types a command and Enter; waits until the panels are back with an empty command line
   // after the prompt (the cursor right behind its triangle).
@@ -183,7 +170,7 @@ class CommandsShell : public Commands, public ::testing::WithParamInterface<cons
 
 TEST_P(CommandsShell, ShellMessagesNumberTheCommandsOwnLines) {
   const std::string shell = GetParam();
-  Start({"SHELL=" + shell});
+  Start({.Env = {"SHELL=" + shell}});
   Command("no-such-program-here");
   Command("command " + shell + " -c no-such-program-here");  // ("/" first opens the tree)
   std::vector<std::string> messages;
@@ -202,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, CommandsShell, ::testing::Values("/bin/sh", "/b
 // of any key that cannot be, on the command line and in the editor.
 TEST_F(Commands, CharactersWithoutACodePage437FormAreRefusedAloud) {
   Write("note.txt", "");
-  Start({"PELLMAR_BELL"}, 25, false, [](config::Settings& st) { st.EditorCommand = "{Internal}"; });
+  Start({.Configure = [](config::Settings& st) { st.EditorCommand = "{Internal}"; },
+         .Env = {"PELLMAR_BELL"}});
   int bells = run_->Bells();
   run_->Type("ab\u20ACc");
   run_->WaitIdle();
@@ -234,7 +222,7 @@ TEST_F(Commands, OwnNameIsRefused) {
 }
 
 TEST_F(Commands, MissingComspecSaysSo) {
-  Start({"COMSPEC=/no/such/interpreter"});
+  Start({.Env = {"COMSPEC=/no/such/interpreter"}});
   Command("echo hi");
   EXPECT_TRUE(run_->ScreenContains("Unable to run /no/such/interpreter")) << Screen();
   EXPECT_TRUE(PanelsUp()) << Screen();
@@ -243,7 +231,7 @@ TEST_F(Commands, MissingComspecSaysSo) {
 TEST_F(Commands, ComspecRunsWithSlashC) {
   Write("mycmd", "#!/bin/sh\necho \"interpreter got: $1 [$2]\"\n");
   fs::permissions(fs::path(drive_.Path) / "mycmd", fs::perms::owner_all);
-  Start({"COMSPEC=" + drive_.Path + "/mycmd"});
+  Start({.Env = {"COMSPEC=" + drive_.Path + "/mycmd"}});
   Command("dir/w x");
   EXPECT_TRUE(run_->ScreenContains("interpreter got: /C [dir/w x]")) << Screen();
 }
@@ -297,7 +285,7 @@ TEST_F(Commands, TerminalQueriesOfTheChildAreAnswered) {
 }
 
 TEST_F(Commands, KeyProtocolsAreOffWhileAChildRuns) {
-  Start({}, 25, true);
+  Start({.KittyKeyboard = true});
   run_->Type("echo plain-$((1+2))");
   run_->WaitIdle();
   size_t from = run_->Output().size();
@@ -401,7 +389,7 @@ TEST_F(Commands, LongestCommandLineRuns) {
 }
 
 TEST_F(Commands, ChildSeesItsOwnTerminal) {
-  Start({"COLORTERM=truecolor", "TMUX=/tmp/x"});
+  Start({.Env = {"COLORTERM=truecolor", "TMUX=/tmp/x"}});
   Command("echo \"[$TERM] [$COLUMNS] [$LINES] [${COLORTERM-unset}] [${TMUX-unset}]\"; stty size");
   EXPECT_TRUE(run_->ScreenContains("[xterm-256color] [80] [25] [unset] [unset]")) << Screen();
   EXPECT_TRUE(run_->ScreenContains("25 80")) << Screen();

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/program_start.hpp"
 #include "e2e/pty_runner.hpp"
 
 namespace pellmar::e2e {
@@ -79,11 +80,12 @@ TEST(E2eInterruptedCopy, ASignalInTheMiddleOfALargeCopyNeverLeavesAPartialFile) 
       fs::create_directories(dst);
       std::ofstream(dst / "OTHER.TXT") << "other";
       if (overwrite) std::ofstream(dst / "BIG.BIN", std::ios::binary) << old;
-      PtyRunner run(PELLMAR_BINARY,
-                    {.Env = {"PELLMAR_DRIVES=C:" + drive.Path, "HOME=" + drive.Path},
-                     .WorkDir = src.string()});
-      ASSERT_TRUE(run.WaitFor("F10Quit")) << run.ScreenText();
-      run.WaitIdle();
+      std::unique_ptr<PtyRunner> started;
+      ASSERT_NO_FATAL_FAILURE(started = StartProgram({.Drives = {drive.Map('C')},
+                                                      .WorkDir = src.string(),
+                                                      .Env = {"HOME=" + drive.Path},
+                                                      .FirstScreen = "F10Quit"}));
+      PtyRunner& run = *started;
       run.Type("<home><down><f5>");
       ASSERT_TRUE(run.WaitFor("to where")) << run.ScreenText();
       run.Type("C:\\DST<enter>");

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "config/config_file.hpp"
 #include "config/settings.hpp"
+#include "e2e/program_start.hpp"
 #include "e2e/pty_runner.hpp"
 
 namespace pellmar::e2e {
@@ -35,22 +35,13 @@ fs::path FindFile(const fs::path& dir, const std::string& upperName) {
 
 class Launch : public ::testing::Test {
  protected:
-  void SetUp() override { fs::copy_file(PELLMAR_BINARY, fs::path(prog_.Path) / "pellmar"); }
+  // Starts the program on drive C:, in its root, with /bin/sh as the shell and no COMSPEC.
   void Start(const std::function<void(config::Settings&)>& edit = {}) {
-    config::Settings st;
-    config::SetDefaultSettings(st, "PELLMAR", 2);
-    st.ShowClock = false;
-    st.StatusPanelShown = false;
-    if (edit) edit(st);
-    std::ofstream(fs::path(prog_.Path) / "PELLMAR.INI", std::ios::binary)
-        << config::FormatConfigText(st, true);
-    PtyRunner::Options options;
-    options.Env = {"PELLMAR_DRIVES=C:" + drive_.Path, "SHELL=/bin/sh", "COMSPEC"};
-    options.WorkDir = drive_.Path;
-    run_ = std::make_unique<PtyRunner>((fs::path(prog_.Path) / "pellmar").string(), options);
-    ASSERT_TRUE(run_->Started());
-    ASSERT_TRUE(run_->WaitFor("C:\\"));
-    run_->WaitIdle();
+    run_ = StartProgram({.ProgramDir = prog_.Path,
+                         .Configure = edit,
+                         .Drives = {drive_.Map('C')},
+                         .WorkDir = drive_.Path,
+                         .Env = {"SHELL=/bin/sh", "COMSPEC"}});
   }
   void Quit() {
     run_->Type("<f10>");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "config/config_file.hpp"
+#include "e2e/program_start.hpp"
 #include "e2e/pty_runner.hpp"
 
 namespace pellmar::e2e {
@@ -42,28 +43,32 @@ void WriteInstallationConfig(const fs::path& file, void (*change)(config::Settin
   std::ofstream(file, std::ios::binary) << config::FormatConfigText(st, true);
 }
 
+// The installation in base/prog started for the user whose home directory is base/home,
+// mapped as H:, with the shared log directory base/shared as S: and base/work as C:. The
+// test waits for the first screen itself: it may be the user name prompt.
+std::unique_ptr<PtyRunner> StartUser(const fs::path& base, const std::string& home) {
+  return StartProgram({.ProgramDir = (base / "prog").string(),
+                       .WriteConfig = false,
+                       .Drives = {"C:" + (base / "work").string(), "H:" + (base / home).string(),
+                                  "S:" + (base / "shared").string()},
+                       .WorkDir = (base / "work").string(),
+                       .FirstScreen = ""});
+}
+
 TEST(E2eNetwork, TwoUsersShareTheLogOneAtATime) {
   TempDir root;
   fs::path base = root.Path;
   for (const char* d : {"prog", "home1/PELLMAR", "home2/PELLMAR", "shared", "work"})
     fs::create_directories(base / d);
-  fs::copy_file(PELLMAR_BINARY, base / "prog" / "pellmar");
   std::ofstream(base / "prog" / "PELLMAR.NET", std::ios::binary) << "H:\\PELLMAR\r\nS:\\\r\n";
   WriteInstallationConfig(base / "prog" / "PELLMAR.INI",
                           [](config::Settings& st) { st.NetworkUserName = "???"; });
 
-  auto Start = [&](const std::string& home) {
-    PtyRunner::Options o;
-    o.Env = {"PELLMAR_DRIVES=C:" + (base / "work").string() + ";H:" + (base / home).string() +
-             ";S:" + (base / "shared").string()};
-    o.WorkDir = (base / "work").string();
-    return std::make_unique<PtyRunner>((base / "prog" / "pellmar").string(), o);
-  };
-  auto alice = Start("home1");
+  auto alice = StartUser(base, "home1");
   ASSERT_TRUE(alice->WaitFor("Pellmar Network User Name")) << alice->ScreenText();
   alice->Type("alice<enter>");
   ASSERT_TRUE(alice->WaitFor("F10Quit"));
-  auto bob = Start("home2");
+  auto bob = StartUser(base, "home2");
   ASSERT_TRUE(bob->WaitFor("Pellmar Network User Name")) << bob->ScreenText();
   bob->Type("bob<enter>");
   ASSERT_TRUE(bob->WaitFor("F10Quit"));
@@ -135,20 +140,12 @@ TEST(E2eNetwork, ALockFileLeftByAKilledPellmarIsTakenByTheNextUser) {
   fs::path base = root.Path;
   for (const char* d : {"prog", "home1", "home2", "shared", "work"})
     fs::create_directories(base / d);
-  fs::copy_file(PELLMAR_BINARY, base / "prog" / "pellmar");
   std::ofstream(base / "prog" / "PELLMAR.NET", std::ios::binary) << "H:\\\r\nS:\\\r\n";
   WriteInstallationConfig(base / "prog" / "PELLMAR.INI", [](config::Settings& st) {
     st.LogNotifications = false;
     st.NetworkUserName = "SAM";
   });
-  auto Start = [&](const std::string& home) {
-    PtyRunner::Options o;
-    o.Env = {"PELLMAR_DRIVES=C:" + (base / "work").string() + ";H:" + (base / home).string() +
-             ";S:" + (base / "shared").string()};
-    o.WorkDir = (base / "work").string();
-    return std::make_unique<PtyRunner>((base / "prog" / "pellmar").string(), o);
-  };
-  auto first = Start("home1");
+  auto first = StartUser(base, "home1");
   ASSERT_TRUE(first->WaitFor("F10Quit")) << first->ScreenText();
   first->Type("<c-n>");
   ASSERT_TRUE(first->WaitFor("NETWORK LOG FILE"));
@@ -156,7 +153,7 @@ TEST(E2eNetwork, ALockFileLeftByAKilledPellmarIsTakenByTheNextUser) {
   ASSERT_TRUE(first->WaitExit());
   EXPECT_FALSE(FindFile(base / "shared", "pellmar.$$$").empty()) << "left behind";
 
-  auto next = Start("home2");
+  auto next = StartUser(base, "home2");
   ASSERT_TRUE(next->WaitFor("F10Quit")) << next->ScreenText();
   next->Type("<c-n>");
   ASSERT_TRUE(next->WaitFor("NETWORK LOG FILE")) << next->ScreenText();
@@ -176,15 +173,16 @@ TEST(E2eScreenSaver, CtrlAltHeldStartsItAndOnlyItsPasswordEndsIt) {
   fs::path base = root.Path;
   fs::create_directories(base / "prog");
   fs::create_directories(base / "work");
-  fs::copy_file(PELLMAR_BINARY, base / "prog" / "pellmar");
   WriteInstallationConfig(base / "prog" / "PELLMAR.INI",
                           [](config::Settings& st) { st.ScreenSaverPassword = "SECRET"; });
-  PtyRunner run((base / "prog" / "pellmar").string(),
-                {.Env = {"PELLMAR_DRIVES=C:" + (base / "work").string()},
-                 .WorkDir = (base / "work").string(),
-                 .KittyKeyboard = true});
-  ASSERT_TRUE(run.WaitFor("F10Quit"));
-  run.WaitIdle();
+  std::unique_ptr<PtyRunner> started;
+  ASSERT_NO_FATAL_FAILURE(started = StartProgram({.ProgramDir = (base / "prog").string(),
+                                                  .WriteConfig = false,
+                                                  .Drives = {"C:" + (base / "work").string()},
+                                                  .WorkDir = (base / "work").string(),
+                                                  .KittyKeyboard = true,
+                                                  .FirstScreen = "F10Quit"}));
+  PtyRunner& run = *started;
   const int ctrl = 57442, alt = 57443;
   run.Send(KittyKey(ctrl, 4, 1) + KittyKey(alt, 6, 1));
   run.WaitIdle(150, 1000);  // the stars never stop: a second is enough

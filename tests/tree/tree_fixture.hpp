@@ -1,22 +1,16 @@
-// Fixture of the tree and find tests: the whole program on a recording console (keys
-// are typed when the program waits for one; the screen is kept at every key taken), with
-// a temporary directory mapped as drive C: that also holds the program's own files.
+// Fixture of the tree and find tests: the whole program on the recording console (keys
+// are typed only when the program waits for one; the screen is kept at every key taken).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "config/config_file.hpp"
-#include "core/startup.hpp"
 #include "platform/cp437.hpp"
 #include "platform/host.hpp"
-#include "platform/scripted_console.hpp"
-#include "session/session.hpp"
-#include "support/temp_drive.hpp"
+#include "support/program_fixture.hpp"
 
 namespace pellmar::tree_test {
 
@@ -24,41 +18,16 @@ namespace fs = std::filesystem;
 using testing::ReadHost;
 using testing::WriteHost;
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public testing::ScriptedProgramTest {
  protected:
-  ProgramTest() {
+  ProgramTest() : ScriptedProgramTest("tree") {
     console.typeAhead = false;  // a poll during a walk finds no key the script holds
-    std::error_code ec;
-    fs::current_path(drive.Root(), ec);
-    WriteConfig([](config::Settings&) {});
-  }
-  ~ProgramTest() override { s.reset(); }
-
-  fs::path H(const std::string& rel) const { return drive.Host(rel); }
-  void MakeDir(const std::string& rel) { drive.MkDir(rel); }
-  void MakeFile(const std::string& rel, const std::string& bytes = "x") {
-    WriteHost(H(rel), bytes);
+    WriteConfig();
   }
 
-  // Writes PELLMAR.INI from the defaults with the clock off, changed by `change`.
-  template <typename F>
-  void WriteConfig(F change) {
-    config::Settings st;
-    config::SetDefaultSettings(st, "PELLMAR", 2);
-    st.ShowClock = false;
-    change(st);
-    WriteHost(H("PELLMAR.INI"), config::FormatConfigText(st, true));
-  }
-
-  void Keys(std::string_view script) { EXPECT_TRUE(console.PushKeys(script)) << script; }
+  fs::path H(const std::string& rel) const { return Host(rel); }
   // Runs the program until the keys are used up; returns the exit code.
-  int Run() {
-    s = std::make_unique<Session>(console, drive.Map());
-    console.video = &s->video;
-    s->prog.ProgramDirectory = "C:\\";
-    s->prog.BaseName = "PELLMAR";
-    return core::StartUp(*s, {});
-  }
+  int Run() { return RunProgram({}, ""); }
   // The screen as it stood when key number i (from 0) was taken, as UTF-8.
   std::string ScreenAt(size_t i) const {
     std::string all;
@@ -85,10 +54,6 @@ class ProgramTest : public ::testing::Test {
     return std::string(" Pellmar Directory Tree\r\n   (Made on ") + date +
            ")\r\n\r\n\r\n\r\n\r\n\r\nRoot\r\n";
   }
-
-  testing::TempDrive drive{"tree"};
-  platform::ScriptedConsole console;
-  std::unique_ptr<Session> s;
 };
 
 }  // namespace pellmar::tree_test
