@@ -288,9 +288,7 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
     }
     // Across host file systems a rename is a copy: the old target gives way only to the
     // complete copy (written to the side), so a stop, a full disk or a signal leaves it.
-    dos::FileId from, to;
-    if (s.dos.Identify(source, from) == dos::DosOk && s.dos.Identify(target, to) == dos::DosOk &&
-        from.Dev != to.Dev) {
+    auto moveByCopy = [&]() -> Outcome {
       uint8_t sourceAttr = 0;
       if (s.dos.GetAttr(source, sourceAttr) != dos::DosOk || (sourceAttr & dos::AttrDirectory))
         return Outcome::Failed;
@@ -306,9 +304,19 @@ Outcome RenameFile(Session& s, OperationUi& opUi, std::string_view source, std::
       if (s.dos.Delete(source) == dos::DosOk) return Outcome::Done;
       if (cleared) (void)s.dos.SetAttr(source, sourceAttr);
       return Outcome::Failed;
+    };
+    dos::FileId from, to;
+    if (s.dos.Identify(source, from) == dos::DosOk && s.dos.Identify(target, to) == dos::DosOk &&
+        from.Dev != to.Dev) {
+      return moveByCopy();
     }
-    if (s.dos.Delete(target) != dos::DosOk && known && (before & dos::AttrReadOnly))
-      (void)s.dos.SetAttr(checkPath, before);
+    // Inside one host file system the moved file takes the old one's place in one step,
+    // so a failure leaves both as they were (a directory in the way is never replaced).
+    dos::DosError over = s.dos.RenameOver(source, target);
+    if (over == dos::DosOk) return Outcome::Done;
+    if (over == dos::ErrNotSameDevice) return moveByCopy();  // two mounts of one device
+    if (known && (before & dos::AttrReadOnly)) (void)s.dos.SetAttr(checkPath, before);
+    return Outcome::Failed;
   }
   // Only the read-only bit can stand in the way of a rename; the others would come back
   // unchanged, so they are left alone.

@@ -199,6 +199,11 @@ class Dos {
   [[nodiscard]] DosError Remove(std::string_view path);
   [[nodiscard]] DosError Rename(std::string_view from,
                                 std::string_view to);  // also moves within a drive
+  // Moves from onto the existing file to, inside one host file system, replacing it in
+  // one step: the old file keeps its name until the moved one takes it, so a failure
+  // leaves both. ErrFileNotFound when to does not exist, ErrAccessDenied when either is a
+  // directory or both are names of one file, ErrNotSameDevice across host file systems.
+  [[nodiscard]] DosError RenameOver(std::string_view from, std::string_view to);
   [[nodiscard]] DosError MkDir(std::string_view path);
   [[nodiscard]] DosError RmDir(std::string_view path);
   // A new symbolic link at newPath with the same target as the link at linkPath (the

@@ -136,6 +136,36 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
   return false;
 }
 
+DosError Dos::RenameOver(std::string_view from, std::string_view to) {
+  return Guarded([&] {
+    Resolved a, b;
+    int e = impl_->Resolve(from, a);
+    if (e != DosOk) return e;
+    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
+    e = impl_->ResolveTarget(to, b);
+    if (e != DosOk) return e;
+    if (a.drive != b.drive) return int(ErrNotSameDevice);
+    if (b.isRoot || HasWildcards(b.Last()) || !b.exists) return int(ErrFileNotFound);
+    struct stat sa, sb;
+    if (lstat(a.host.c_str(), &sa) != 0 || lstat(b.host.c_str(), &sb) != 0) {
+      return DosErrorOf(errno);
+    }
+    if (S_ISDIR(sa.st_mode) || S_ISDIR(sb.st_mode)) return int(ErrAccessDenied);
+    // Two names of one file: rename(2) would do nothing and say it was done.
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return int(ErrAccessDenied);
+    if (rename(a.host.c_str(), b.host.c_str()) != 0) {
+      return errno == EXDEV ? int(ErrNotSameDevice) : DosErrorOf(errno);
+    }
+    uint8_t type = S_ISLNK(sa.st_mode) ? DT_LNK : DT_REG;
+    // The target's name now holds another file: taken out and put back, it keeps its DOS
+    // name.
+    impl_->cache.NoteRemoved(a.hostDir, a.hostName);
+    impl_->cache.NoteRemoved(b.hostDir, b.hostName);
+    impl_->NoteMade(b, b.hostName, type);
+    return int(DosOk);
+  });
+}
+
 DosError Dos::Rename(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;

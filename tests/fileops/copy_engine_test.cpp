@@ -529,6 +529,25 @@ TEST_F(CopyEngineTest, RenameQuestionsAndAttributes) {
     s->fileops.flags.overwriteAllMoves = false;
   }
 
+  // A source that cannot leave its directory (immutable, or read-only for an ordinary
+  // user) stays, and so does the target it was to replace: that is replaced in one step,
+  // never deleted first.
+  WriteHost(H("HOLD/E.TXT"), "e");
+  WriteHost(H("F.TXT"), "f");
+  const std::string hold = H("HOLD").string();
+  if (geteuid() == 0 ? std::system(("chattr +i '" + hold + "' 2>/dev/null").c_str()) == 0
+                     : chmod(hold.c_str(), 0555) == 0) {
+    s->fileops.flags.overwriteAllMoves = true;
+    EXPECT_EQ(
+        RenameFile(*s, *dialogs, "C:\\HOLD\\E.TXT", "C:\\F.TXT", "C:\\F.TXT", false, true, true),
+        Outcome::Failed);
+    if (geteuid() == 0) (void)std::system(("chattr -i '" + hold + "'").c_str());
+    chmod(hold.c_str(), 0755);
+    EXPECT_EQ(ReadHost(H("F.TXT")), "f");
+    EXPECT_EQ(ReadHost(H("HOLD/E.TXT")), "e");
+    s->fileops.flags.overwriteAllMoves = false;
+  }
+
   // A failed rename puts the source's attributes back.
   ASSERT_EQ(s->dos.SetAttr("C:\\C.TXT", 0x21), 0);
   EXPECT_EQ(RenameFile(*s, *dialogs, "C:\\C.TXT", "C:\\NODIR\\C.TXT", "C:\\NODIR\\C.TXT", true,

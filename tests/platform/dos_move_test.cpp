@@ -7,6 +7,8 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "platform/dos_fixture.hpp"
 #include "platform/dos_sandbox.hpp"
 
@@ -22,6 +24,34 @@ bool SameFileSystem(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+// An overwriting move inside one host file system replaces the old file in one step; it
+// is refused for what it cannot replace, and the name keeps its DOS name.
+TEST(DosMove, OntoAnExistingFileReplacesItInOneStep) {
+  TempTree c;
+  c.Write("New Report.txt", "new");
+  c.Write("Old Report.txt", "old");
+  c.Write("x.txt", "x");
+  c.MkDir("Folder");
+  ASSERT_EQ(link(c.Path("x.txt").c_str(), c.Path("y.txt").c_str()), 0);
+  Dos dos(c.DriveMap());
+  struct Case {
+    const char *from, *to;
+    DosError want;
+  } cases[] = {
+      {"C:\\NEWREP~1.TXT", "C:\\MISSING.TXT", ErrFileNotFound},
+      {"C:\\NEWREP~1.TXT", "C:\\FOLDER", ErrAccessDenied},
+      {"C:\\X.TXT", "C:\\Y.TXT", ErrAccessDenied},  // two names of one file
+      {"C:\\NEWREP~1.TXT", "C:\\OLDREP~1.TXT", DosOk},
+  };
+  for (const Case& k : cases) EXPECT_EQ(dos.RenameOver(k.from, k.to), k.want) << k.to;
+  EXPECT_EQ(c.Read("Old Report.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(c.Path("New Report.txt")));
+  EXPECT_EQ(c.Read("y.txt"), "x");
+  std::vector<std::string> names = dostest::FindAll(dos, "C:\\*.TXT");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLDREP~1.TXT", "X.TXT", "Y.TXT"}));
+}
 
 TEST(DosMove, AcrossFileSystemsKeepsEverythingAndRemovesTheSource) {
   TempTree c;
