@@ -216,14 +216,14 @@ MoveResult MoveEntryHeld(Session& s, int i, HeldMove& h, bool& fallBack) {
       result.Done = true;
       return result;
     }
-    if (s.dos.WalkRemove(h.to, old) != platform::DosOk) {
-      if ((old.Attr & platform::AttrReadOnly) && !old.IsLink)
-        (void)s.dos.WalkSetReadOnly(h.to, old, true);
-      ui::ShowMessage(s, ui::Msg::MoveItem);
-      return result;
-    }
   }
-  platform::DosError moved = s.dos.WalkRename(h.from, src, h.to);
+  // An old file of the name is replaced in one step: a move that fails leaves both.
+  platform::DosError moved =
+      exists ? s.dos.WalkRenameOver(h.from, src, h.to, old) : s.dos.WalkRename(h.from, src, h.to);
+  if (exists && moved != platform::DosOk && moved != platform::ErrNotSameDevice &&
+      (old.Attr & platform::AttrReadOnly) && !old.IsLink) {
+    (void)s.dos.WalkSetReadOnly(h.to, old, true);
+  }
   if (moved == platform::ErrNotSameDevice) {
     fallBack = true;  // across host file systems: the safe move, with its progress window
     return result;

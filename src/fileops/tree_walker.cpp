@@ -122,10 +122,15 @@ Outcome RenameHeld(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::Wa
       return RenameFile(s, run.opUi, source, target, target, false, true, true);
     }
     if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
-    if (s.dos.WalkRemove(to, old) != dos::DosOk) {
-      if ((old.Attr & dos::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(to, old, true);
-      return Outcome::Failed;
+    // The moved file takes the old one's place in one step: a failure leaves both.
+    dos::DosError over = s.dos.WalkRenameOver(from, e, to, old);
+    if (over == dos::DosOk) return Outcome::Done;
+    if (over == dos::ErrNotSameDevice && !e.IsLink) {
+      s.fileops.flags.overwriteAllMoves = true;
+      return RenameFile(s, run.opUi, source, target, target, false, true, true);
     }
+    if ((old.Attr & dos::AttrReadOnly) && !old.IsLink) (void)s.dos.WalkSetReadOnly(to, old, true);
+    return Outcome::Failed;
   }
   dos::DosError err = s.dos.WalkRename(from, e, to);
   if (err == dos::DosOk) return Outcome::Done;

@@ -458,4 +458,33 @@ DosError Dos::WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to) {
   }));
 }
 
+DosError Dos::WalkRenameOver(WalkDir& from, const WalkEntry& entry, WalkDir& to,
+                             const WalkEntry& old) {
+  return Err(Guarded([&] {
+    if (!from.State || !to.State) return int(ErrInvalidHandle);
+    if (from.State->drive != to.State->drive) return int(ErrNotSameDevice);
+    if (entry.IsDir() || old.IsDir()) return int(ErrAccessDenied);
+    if (entry.Ino != 0 && entry.Dev == old.Dev && entry.Ino == old.Ino) return int(ErrAccessDenied);
+    // What stands there is still the file that was found (and asked about).
+    struct stat st;
+    if (fstatat(to.State->fd, old.Host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return DosErrorOf(errno);
+    }
+    if (S_ISDIR(st.st_mode) ||
+        (old.Ino != 0 && (uint64_t(st.st_dev) != old.Dev || uint64_t(st.st_ino) != old.Ino))) {
+      return int(ErrAccessDenied);
+    }
+    if (renameat(from.State->fd, entry.Host.c_str(), to.State->fd, old.Host.c_str()) != 0) {
+      int e = errno;
+      if (e == EXDEV) return int(ErrNotSameDevice);
+      return e == ENOENT ? int(ErrFileNotFound) : int(ErrAccessDenied);
+    }
+    // The old name now holds the moved file: taken out and put back, it keeps its DOS name.
+    impl_->HeldRemoved(*from.State, entry.Host);
+    impl_->HeldRemoved(*to.State, old.Host);
+    impl_->HeldAdded(*to.State, old.Host, old.Name, entry.IsLink ? DT_LNK : DT_REG);
+    return int(DosOk);
+  }));
+}
+
 }  // namespace pellmar::platform

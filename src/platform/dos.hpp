@@ -335,6 +335,12 @@ class Dos {
   // Moves entry of from into to under its own names (ErrNotSameDevice across file
   // systems, ErrAccessDenied when the target name is taken).
   [[nodiscard]] DosError WalkRename(WalkDir& from, const WalkEntry& entry, WalkDir& to);
+  // Moves entry of from onto old, a file or link of to (as WalkFindLike found it),
+  // replacing it in one step, so a failure leaves both. ErrAccessDenied when either is a
+  // directory, both are one file, or old is no longer what was found; ErrNotSameDevice
+  // across file systems.
+  [[nodiscard]] DosError WalkRenameOver(WalkDir& from, const WalkEntry& entry, WalkDir& to,
+                                        const WalkEntry& old);
 
  private:
   struct Impl;

@@ -257,5 +257,27 @@ TEST_F(StaleEntriesTest, MoveToAnotherDriveWhoseSourceCannotGoSaysSo) {
   EXPECT_EQ(AttrOf("C:\\W\\A.TXT") & platform::AttrReadOnly, platform::AttrReadOnly);
 }
 
+// F6 onto an existing file of the same drive whose source cannot leave its directory: the
+// old file is replaced in one step or not at all, so it stays whole.
+TEST_F(StaleEntriesTest, MoveOntoAFileThatFailsKeepsTheOldFile) {
+  Put("C:\\W", "a.txt", "new");
+  Put("C:\\OUT", "a.txt", "old");
+  const std::string dir = Host("C:\\W").string();
+  bool locked = geteuid() == 0 ? std::system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) == 0
+                               : chmod(dir.c_str(), 0555) == 0;
+  if (!locked) GTEST_SKIP() << "cannot make a directory whose files cannot be moved";
+  Panels("C:\\W\\", "C:\\OUT\\");
+  Tag(1, "A.TXT");  // a tagged set goes through the held directories
+  Answer("C:\\OUT\\");
+  Keys({'O', k::Enter});  // "File exists!", then the error box
+  RenMovCommand(*s);
+  if (geteuid() == 0) (void)std::system(("chattr -i '" + dir + "'").c_str());
+  chmod(dir.c_str(), 0755);
+  EXPECT_TRUE(Saw("File exists!")) << ShotsText();
+  EXPECT_TRUE(Saw("Unable to move item")) << ShotsText();
+  EXPECT_EQ(Contents("C:\\W"), (Files{{"a.txt", "new"}}));
+  EXPECT_EQ(Contents("C:\\OUT"), (Files{{"a.txt", "old"}}));
+}
+
 }  // namespace
 }  // namespace pellmar::fileops

@@ -111,6 +111,25 @@ TEST_F(TreeWalkerTest, YmoveReplacesExistingTargetsAndRemovesSources) {
   }
 }
 
+// A file that cannot leave its directory keeps the target it was to replace whole: the
+// old file is replaced in one step, never deleted first.
+TEST_F(TreeWalkerTest, YmoveThatCannotMoveAFileKeepsTheOldTarget) {
+  WriteHost(H("src/A.TXT"), "new");
+  WriteHost(H("dst/A.TXT"), "old");
+  const std::string dir = H("src").string();
+  bool locked = geteuid() == 0 ? std::system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) == 0
+                               : chmod(dir.c_str(), 0555) == 0;
+  if (!locked) GTEST_SKIP() << "cannot make a directory whose files cannot be moved";
+  s->settings.ExpertMode = true;
+  StartWalk();
+  Outcome o = Walk("C:\\SRC", "C:\\DST", WalkMode::MoveTreeByRename);
+  if (geteuid() == 0) (void)std::system(("chattr -i '" + dir + "'").c_str());
+  chmod(dir.c_str(), 0755);
+  EXPECT_NE(o, Outcome::Done);
+  EXPECT_EQ(ReadHost(H("src/A.TXT")), "new");
+  EXPECT_EQ(ReadHost(H("dst/A.TXT")), "old");
+}
+
 // Moving files out of a directory must not shift the short names of those that remain.
 TEST_F(TreeWalkerTest, YmoveOfAliasedNamesMovesEachFileOnce) {
   std::vector<std::string> names = {"LongName1.txt", "LongName2.txt", "LongName3.txt",
