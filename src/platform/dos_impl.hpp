@@ -121,6 +121,10 @@ struct Dos::Impl {
   size_t tunnelLimit = 4096;  // the tunnel table is pruned when it grows to this size
   // Resolve, with the last component taken as the target of a copy or move.
   int ResolveTarget(std::string_view path, Resolved& r);
+  // The source of a copy or move (an entry that exists, not a root) and its target (a
+  // name, not a root, without wildcards); sameDrive asks both on one drive (17 else).
+  int ResolveSourceAndTarget(std::string_view from, std::string_view to, bool sameDrive,
+                             Resolved& a, Resolved& b);
   // Source: the names the path resolves are remembered (tunnelled); Target: the last
   // component is a copy's or move's target; Query: nothing is remembered.
   enum class Role { Source, Target, Query };

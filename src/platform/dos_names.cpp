@@ -97,12 +97,7 @@ DosError Dos::RmDir(std::string_view path) {
 DosError Dos::CopyLink(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
-    int e = impl_->Resolve(from, a);
-    if (e != DosOk) return e;
-    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
-    e = impl_->ResolveTarget(to, b);
-    if (e != DosOk) return e;
-    if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
+    if (int e = impl_->ResolveSourceAndTarget(from, to, false, a, b); e != DosOk) return e;
     if (b.exists) return int(ErrAccessDenied);
     struct stat st;
     if (lstat(a.host.c_str(), &st) != 0) return DosErrorOf(errno);
@@ -139,13 +134,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
 DosError Dos::RenameOver(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
-    int e = impl_->Resolve(from, a);
-    if (e != DosOk) return e;
-    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
-    e = impl_->ResolveTarget(to, b);
-    if (e != DosOk) return e;
-    if (a.drive != b.drive) return int(ErrNotSameDevice);
-    if (b.isRoot || HasWildcards(b.Last()) || !b.exists) return int(ErrFileNotFound);
+    if (int e = impl_->ResolveSourceAndTarget(from, to, true, a, b); e != DosOk) return e;
+    if (!b.exists) return int(ErrFileNotFound);
     struct stat sa, sb;
     if (lstat(a.host.c_str(), &sa) != 0 || lstat(b.host.c_str(), &sb) != 0) {
       return DosErrorOf(errno);
@@ -169,13 +159,8 @@ DosError Dos::RenameOver(std::string_view from, std::string_view to) {
 DosError Dos::Rename(std::string_view from, std::string_view to) {
   return Guarded([&] {
     Resolved a, b;
-    int e = impl_->Resolve(from, a);
+    int e = impl_->ResolveSourceAndTarget(from, to, true, a, b);
     if (e != DosOk) return e;
-    if (a.isRoot || !a.exists) return int(ErrFileNotFound);
-    e = impl_->ResolveTarget(to, b);
-    if (e != DosOk) return e;
-    if (a.drive != b.drive) return int(ErrNotSameDevice);
-    if (b.isRoot || HasWildcards(b.Last())) return int(ErrPathNotFound);
     if (b.exists) return int(ErrAccessDenied);
     std::string name = impl_->NewHostName(*b.map, b.Last());
     if (name.empty()) return int(ErrAccessDenied);

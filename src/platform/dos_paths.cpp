@@ -122,6 +122,18 @@ int Dos::Impl::ResolveTarget(std::string_view path, Resolved& r) {
   return ResolveAs(path, r, false, Role::Target);
 }
 
+int Dos::Impl::ResolveSourceAndTarget(std::string_view from, std::string_view to, bool sameDrive,
+                                      Resolved& a, Resolved& b) {
+  int e = Resolve(from, a);
+  if (e != DosOk) return e;
+  if (a.isRoot || !a.exists) return ErrFileNotFound;
+  e = ResolveTarget(to, b);
+  if (e != DosOk) return e;
+  if (sameDrive && a.drive != b.drive) return ErrNotSameDevice;
+  if (b.isRoot || HasWildcards(b.Last())) return ErrPathNotFound;
+  return DosOk;
+}
+
 int Dos::Impl::ResolveAs(std::string_view path, Resolved& r, bool wildLast, Role role) {
   const bool target = role == Role::Target;
   const bool remember = role == Role::Source;
