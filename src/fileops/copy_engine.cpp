@@ -8,6 +8,7 @@
 #include "fileops/copy_engine.hpp"
 
 #include <new>
+#include <optional>
 
 #include "panels/panel_state.hpp"
 #include "panels/scan.hpp"
@@ -130,6 +131,18 @@ Outcome CopyIntoSide(Session& s, OperationUi& opUi, const CopyStreams& c) {
 }
 
 namespace {
+
+// Asks "File exists!" about a copy's target unless every target is to be overwritten (or
+// only older ones, which need no question): the outcome when this file is not to be
+// copied (Skipped, Stopped), else none.
+std::optional<Outcome> AskToOverwrite(FileOpFlags& flags, OperationUi& opUi) {
+  if (flags.overwriteAll || flags.newerOnly) return std::nullopt;
+  OverwriteAnswer c = opUi.AskOverwrite();
+  if (c == OverwriteAnswer::All) flags.overwriteAll = true;
+  if (c == OverwriteAnswer::Skip) return Outcome::Skipped;
+  if (c == OverwriteAnswer::Cancel) return Outcome::Stopped;
+  return std::nullopt;
+}
 
 std::string Join(std::string_view dir, std::string_view name) {
   std::string out(dir);
@@ -360,15 +373,8 @@ Outcome CopyPanelEntry(Session& s, OperationUi& opUi, int index, std::string_vie
     opUi.CopyFailed(isCopy);
     return Outcome::Failed;
   }
-  if (exists && !flags.overwriteAll && !flags.newerOnly) {
-    OverwriteAnswer c = opUi.AskOverwrite();
-    if (c == OverwriteAnswer::All) {
-      flags.overwriteAll = true;
-    } else if (c == OverwriteAnswer::Skip) {
-      return Outcome::Skipped;
-    } else if (c == OverwriteAnswer::Cancel) {
-      return Outcome::Stopped;
-    }
+  if (exists) {
+    if (auto declined = AskToOverwrite(flags, opUi)) return *declined;
   }
   if (!flags.keepGoing) return Outcome::Failed;
   Outcome o = CopyOneFile(s, opUi, source, target, isCopy, false);
@@ -410,16 +416,7 @@ Outcome CopyPanelEntryHeld(Session& s, OperationUi& opUi, int index, dos::WalkDi
       opUi.CopyFailed(isCopy);
       return Outcome::Failed;
     }
-    if (!flags.overwriteAll && !flags.newerOnly) {
-      OverwriteAnswer c = opUi.AskOverwrite();
-      if (c == OverwriteAnswer::All) {
-        flags.overwriteAll = true;
-      } else if (c == OverwriteAnswer::Skip) {
-        return Outcome::Skipped;
-      } else if (c == OverwriteAnswer::Cancel) {
-        return Outcome::Stopped;
-      }
-    }
+    if (auto declined = AskToOverwrite(flags, opUi)) return *declined;
   }
   if (!flags.keepGoing) return Outcome::Failed;
   Outcome o;
