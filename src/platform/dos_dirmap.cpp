@@ -263,7 +263,7 @@ std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_pt
   constexpr size_t kBlock = 64 * 1024;
   auto scratch = std::make_unique_for_overwrite<char[]>(kBlock);
   std::vector<std::pair<std::unique_ptr<char[]>, size_t>> blocks;
-  size_t names = 0;
+  size_t records = 0;
   for (;;) {
     ssize_t got = getdents64(dirFd, scratch.get(), kBlock);
     if (got < 0) {
@@ -274,13 +274,15 @@ std::shared_ptr<DirMap> DirMap::Load(int dirFd, DirMap* previous, std::shared_pt
     if (got == 0) break;
     auto block = std::make_unique_for_overwrite<char[]>(size_t(got));
     std::memcpy(block.get(), scratch.get(), size_t(got));
+    for (ssize_t at = 0; at < got;
+         at += reinterpret_cast<const dirent64*>(block.get() + at)->d_reclen)
+      ++records;  // "." and ".." among them
     blocks.emplace_back(std::move(block), size_t(got));
-    names += size_t(got) / 24;  // a guess for the reserve; records take at least 24 bytes
   }
   auto map = std::make_shared<DirMap>();
   map->book_ = std::move(book);
   auto& entries = map->entries_;
-  entries.reserve(names);
+  entries.reserve(records);
   for (const auto& [block, size] : blocks) {
     for (size_t at = 0; at < size;) {
       const auto* e = reinterpret_cast<const dirent64*>(block.get() + at);
