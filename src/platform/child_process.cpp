@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -47,6 +48,9 @@ namespace {
 
 // The descriptor on which a POSIX shell reports the directory it ended in.
 constexpr int kCwdFd = 29;
+// Where bash reads its start-up lines from (BASH_ENV), for the trap that reports the
+// directory: the typed command then goes to the shell exactly as typed.
+constexpr int kBashEnvFd = 28;
 constexpr const char* kChildTerm = "xterm-256color";
 // Variables that describe the user's own terminal, not the one the child is on.
 constexpr const char* kOuterTerminalVars[] = {"TERM",
@@ -471,6 +475,49 @@ bool WriteSome(int fd, std::string& queue) {
 
 // The environment of the child: the variables of the user's terminal replaced by those
 // of the one the child is on, and the program's directory first on PATH.
+bool IsBash(const std::string& path) {
+  std::string base = BaseOf(path);
+  if (!base.empty() && base[0] == '-') base.erase(0, 1);
+  return base == "bash";
+}
+
+// The end of bash's start-up file: the user's own BASH_ENV (kept aside in
+// PELLMAR_BASH_ENV) is put back and read, or BASH_ENV goes, so that the scripts the
+// command runs start as they would without us.
+constexpr const char* kUserBashEnv =
+    "if [ -n \"${PELLMAR_BASH_ENV+x}\" ]; then BASH_ENV=$PELLMAR_BASH_ENV; unset PELLMAR_BASH_ENV;"
+    " [ -r \"$BASH_ENV\" ] && . \"$BASH_ENV\"; else unset BASH_ENV; fi\n";
+
+// A file in memory holding text, -1 when none can be made.
+int MakeBashEnv(const std::string& text) {
+  int fd = memfd_create("pellmar-bash-env", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (write(fd, text.data(), text.size()) != ssize_t(text.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Points bash at its start-up file, keeping the user's own BASH_ENV aside.
+void UseBashEnv(std::vector<std::string>& env) {
+  std::string user;
+  bool had = false;
+  for (auto it = env.begin(); it != env.end();) {
+    if (it->rfind("BASH_ENV=", 0) == 0) {
+      user = it->substr(9);
+      had = true;
+      it = env.erase(it);
+    } else if (it->rfind("PELLMAR_BASH_ENV=", 0) == 0) {
+      it = env.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (had) env.push_back("PELLMAR_BASH_ENV=" + user);
+  env.push_back("BASH_ENV=/dev/fd/" + std::to_string(kBashEnvFd));
+}
+
 std::vector<std::string> ChildEnvironment(int rows, const std::string& programDir) {
   std::vector<std::string> env;
   std::string path;
@@ -588,6 +635,13 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   // The interpreter and its arguments.
   std::vector<std::string> args;
   bool trackDirectory = false;
+  int bashEnv = -1;  // the start-up file given to bash, when it gets one
+  struct CloseBashEnv {
+    int& fd;
+    ~CloseBashEnv() {
+      if (fd >= 0) close(fd);
+    }
+  } closeBashEnv{bashEnv};
   if (!spec.Comspec.empty()) {
     result.Interpreter = spec.Comspec;
     std::string program = spec.Comspec;
@@ -615,11 +669,15 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
       command = "set --" + spec.Command + "\n" + BatchToScript(text);
     }
     trackDirectory = IsPosixShell(shell);
-    // The trap goes on the command's own line, so that the shell's messages number the
-    // command's lines as they would without it.
-    if (trackDirectory)
-      command =
-          "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT; " + command;
+    const std::string trap =
+        "trap '{ pwd -P >/dev/fd/" + std::to_string(kCwdFd) + "; } 2>/dev/null' EXIT";
+    // bash takes the trap from its start-up file, so that its messages (which quote the
+    // line they are about) show the command as typed; the file closes itself and gives
+    // the user's own BASH_ENV its turn. Other shells get the trap on the command's own
+    // line, so that their messages number the command's lines as they would without it.
+    if (trackDirectory && IsBash(shell) && access("/dev/fd/0", F_OK) == 0)
+      bashEnv = MakeBashEnv(trap + "\nexec " + std::to_string(kBashEnvFd) + "<&-\n" + kUserBashEnv);
+    if (trackDirectory && bashEnv < 0) command = trap + "; " + command;
     args = {shell, "-c", command};
   }
   if (args[0].empty()) {
@@ -630,6 +688,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   std::string programDir;
   if (!spec.ProgramDirectory.empty()) programDir = dos.HostPathOf(spec.ProgramDirectory);
   std::vector<std::string> env = ChildEnvironment(rows, programDir);
+  if (bashEnv >= 0) UseBashEnv(env);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -694,6 +753,7 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
     dup2(slave, 2);
     syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
     if (trackDirectory) dup2(cwdPipe[1], kCwdFd);
+    if (bashEnv >= 0) dup2(bashEnv, kBashEnvFd);
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);

@@ -164,23 +164,30 @@ TEST_F(Commands, BadCommandShowsTheShellsWordsAndThePanelsComeBack) {
   EXPECT_TRUE(PanelsUp()) << Screen();
 }
 
-// The shell's message about the typed command reads as it does for that command given to
-// the shell on its own: the line that reports the final directory adds no line before it.
+// The shell's messages about the typed command read as they do for that command given to
+// the shell on its own: what reports the final directory adds no line before it and
+// shows in no quoted line (bash quotes the line of a syntax error).
 class CommandsShell : public Commands, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CommandsShell, ShellMessagesNumberTheCommandsOwnLines) {
+TEST_P(CommandsShell, ShellMessagesReadAsForTheCommandAlone) {
   const std::string shell = GetParam();
-  Start({.Env = {"SHELL=" + shell}});
-  Command("no-such-program-here");
-  Command("command " + shell + " -c no-such-program-here");  // ("/" first opens the tree)
-  std::vector<std::string> messages;
-  for (int r = 1; r <= run_->Rows(); ++r) {
-    std::string row = run_->Row(r);
-    if (row.rfind(shell + ":", 0) == 0 && row.find("no-such-program-here") != std::string::npos)
-      messages.push_back(row);
+  for (std::string typed : {"no-such-program-here", "echo hi )"}) {
+    SCOPED_TRACE(typed);
+    Start({.Env = {"SHELL=" + shell}});
+    Command(typed);
+    Command("command " + shell + " -c '" + typed + "'");  // ("/" first opens the tree)
+    std::vector<std::string> messages;
+    for (int r = 1; r <= run_->Rows(); ++r) {
+      std::string row = run_->Row(r);
+      if (row.rfind(shell + ":", 0) == 0) messages.push_back(row);
+    }
+    ASSERT_FALSE(messages.empty()) << Screen();
+    ASSERT_EQ(messages.size() % 2, 0u) << Screen();
+    size_t half = messages.size() / 2;
+    EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + long(half)),
+              std::vector<std::string>(messages.begin() + long(half), messages.end()))
+        << Screen();
   }
-  ASSERT_EQ(messages.size(), 2u) << Screen();
-  EXPECT_EQ(messages[0], messages[1]) << Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, CommandsShell, ::testing::Values("/bin/sh", "/bin/bash"));
