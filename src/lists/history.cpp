@@ -90,7 +90,12 @@ HistoryText ParseHistoryText(std::string_view bytes) {
 std::string FormatHistoryText(const Session& s) {
   const char* end = s.lists.HistoryCrLf ? "\r\n" : "\n";
   std::string text;
-  for (const std::string& e : s.lists.CommandHistory) text += e.substr(0, MaxCommand) + end;
+  for (const std::string& e : s.lists.CommandHistory) {
+    // A command holding a line end (a quoted host name with one) would read back as two
+    // entries and move the rest: the file keeps an empty line in its place.
+    bool oneLine = e.find_first_of("\r\n") == std::string::npos;
+    text += (oneLine ? e.substr(0, MaxCommand) : std::string()) + end;
+  }
   return text;
 }
 

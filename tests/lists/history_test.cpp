@@ -70,6 +70,18 @@ TEST_F(HistoryTest, FileRoundTripKeepsTheLineEnds) {
   std::string crlf = "a\r\nb\r\n";
   for (int i = 0; i < 22; ++i) crlf += "\r\n";
   EXPECT_EQ(Read("pellmar.his"), crlf);
+
+  // A command holding a line end (a quoted host name with one) would become two entries
+  // and shift the rest: it is kept for this run only, as an empty line of the file.
+  lists::ClearHistory(*s);
+  lists::AddToHistory(*s, "one");
+  lists::AddToHistory(*s, "cat 'odd\nname'");
+  lists::AddToHistory(*s, "three");
+  ASSERT_EQ(lists::LoadSaveHistory(*s, true), 0);
+  std::string kept = "one\r\n\r\nthree\r\n";
+  for (int i = 0; i < 21; ++i) kept += "\r\n";
+  EXPECT_EQ(Read("pellmar.his"), kept);
+  EXPECT_EQ(lists::HistoryEntry(*s, 2), "cat 'odd\nname'");
 }
 
 TEST_F(HistoryTest, DamagedHugeAndMissingFiles) {
