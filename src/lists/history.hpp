@@ -34,7 +34,8 @@ struct HistoryText {
   bool CrLf = false;
 };
 HistoryText ParseHistoryText(std::string_view bytes);
-// The file's text: exactly 24 lines, entry 1 first, empty lines for entries not in use.
+// The file's text: exactly 24 lines, entry 1 first, empty lines for entries not in use
+// (and for those holding a line end, kept for the run only).
 std::string FormatHistoryText(const Session& s);
 // The menu items of a defined-commands file's bytes: its non-empty lines (at most 1000,
 // each cut to 80 characters).
