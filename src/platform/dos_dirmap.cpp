@@ -474,8 +474,17 @@ class Numberer {
     static constexpr uint32_t kLow[8] = {0, 1, 10, 100, 1000, 10000, 100000, 1000000};
     static constexpr uint32_t kHigh[8] = {0, 9, 99, 999, 9999, 99999, 999999, 9999999};
     if (!haveLast_ || !(stem == last_)) {
-      runs_ = {};
-      firstDigits_ = 1;
+      // A digit count whose key (the base cut for that many digits, and the extension)
+      // is the same for this stem keeps its runs, and its fullness; names in byte order
+      // often share those keys for long stretches.
+      for (size_t digits = 1; digits <= 7; ++digits) {
+        size_t cut = 7 - digits;
+        bool same = haveLast_ && last_.Ext() == stem.Ext() &&
+                    last_.Base().substr(0, cut) == stem.Base().substr(0, cut);
+        if (same) continue;
+        runs_[digits] = nullptr;
+        firstDigits_ = std::min(firstDigits_, digits);
+      }
       last_ = stem;
       haveLast_ = true;
     }
@@ -519,7 +528,11 @@ void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
       pending.size(), [&](uint32_t k) { return std::string_view(entries_[pending[k]].host); });
   std::vector<uint32_t> numbers(pending.size(), 0);
   Numberer numberer(book);
-  for (uint32_t k : order) numbers[k] = numberer.Take(stems[k]);
+  // The stems are gathered in that order first: a loop of loads alone keeps many of them
+  // under way, where the numberer would wait for each.
+  std::vector<AliasStem> ordered(order.size());
+  for (size_t j = 0; j < order.size(); ++j) ordered[j] = stems[order[j]];
+  for (size_t j = 0; j < order.size(); ++j) numbers[order[j]] = numberer.Take(ordered[j]);
   std::vector<uint32_t> given, clashes;
   given.reserve(pending.size());
   for (size_t k = 0; k < pending.size(); ++k) {
