@@ -522,10 +522,15 @@ void DirMap::AssignAliases(const std::vector<uint32_t>& pending, bool record) {
   AliasBook& book = Book();
   // The entries are read in list order, once: their stems, then their names in byte
   // order; numbers are handed out in that order, and the aliases written in list order.
+  // The sort reads names in the order it makes, far apart: from a list of the names
+  // themselves it reaches each with one load fewer than through the entries.
+  std::vector<std::string_view> names(pending.size());
   std::vector<AliasStem> stems(pending.size());
-  for (size_t k = 0; k < pending.size(); ++k) stems[k] = MakeAliasStem(entries_[pending[k]].host);
-  std::vector<uint32_t> order = ByteOrder(
-      pending.size(), [&](uint32_t k) { return std::string_view(entries_[pending[k]].host); });
+  for (size_t k = 0; k < pending.size(); ++k) {
+    names[k] = entries_[pending[k]].host;
+    stems[k] = MakeAliasStem(names[k]);
+  }
+  std::vector<uint32_t> order = ByteOrder(pending.size(), [&](uint32_t k) { return names[k]; });
   std::vector<uint32_t> numbers(pending.size(), 0);
   Numberer numberer(book);
   // The stems are gathered in that order first: a loop of loads alone keeps many of them

@@ -124,14 +124,19 @@ std::string DosLower(std::string_view s) {
   return r;
 }
 
-bool IsDosNameChar(unsigned char c) {
-  static const std::array<bool, 256> table = [] {
-    std::array<bool, 256> t{};
-    for (int i = 0x21; i < 0xFF; ++i) t[i] = i != 0x7F && !std::strchr("\"*+,./:;<=>?[\\]|", i);
-    return t;
-  }();
-  return table[c];
-}
+namespace {
+
+// The characters a DOS name may hold, made when the program is built.
+constexpr std::array<bool, 256> kDosNameChars = [] {
+  std::array<bool, 256> t{};
+  constexpr std::string_view kNever = "\"*+,./:;<=>?[\\]|";
+  for (int i = 0x21; i < 0xFF; ++i) t[size_t(i)] = i != 0x7F && kNever.find(char(i)) == kNever.npos;
+  return t;
+}();
+
+}  // namespace
+
+bool IsDosNameChar(unsigned char c) { return kDosNameChars[c]; }
 
 Cp437Text HostToCp437(std::string_view host) {
   Cp437Text r;
