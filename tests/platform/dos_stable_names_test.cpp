@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/dos_fixture.hpp"
+#include "platform/dos_sandbox.hpp"
 
 using namespace pellmar::platform;
 using dostest::FindAll;
@@ -346,37 +347,22 @@ TEST(DosStableNames, ABindMountDoesNotHideThatATargetLiesInside) {
   TempTree t;
   t.MkDir("src/sub");
   t.MkDir("mnt");
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    auto report = [&](const std::string& s) {
-      (void)!write(fds[1], s.data(), s.size());
-      _exit(0);
-    };
-    if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      report(std::string("skip: cannot make a mount namespace: ") + strerror(errno));
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      report(std::string("skip: cannot make mounts private: ") + strerror(errno));
-    }
-    if (mount(t.Path("src/sub").c_str(), t.Path("mnt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      report(std::string("skip: cannot bind mount: ") + strerror(errno));
-    }
-    Dos dos(t.DriveMap());
-    bool within = false;
-    if (dos.DirWithin("C:\\MNT", "C:\\SRC", within) != DosOk) report("no answer");
-    report(within ? "inside" : "outside");
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  std::string out = dostest::InChild(
+      [&]() -> std::string {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+          return std::string("cannot make a mount namespace: ") + strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+          return std::string("cannot make mounts private: ") + strerror(errno);
+        if (mount(t.Path("src/sub").c_str(), t.Path("mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+          return std::string("cannot bind mount: ") + strerror(errno);
+        return {};
+      },
+      [&]() -> std::string {
+        Dos dos(t.DriveMap());
+        bool within = false;
+        if (dos.DirWithin("C:\\MNT", "C:\\SRC", within) != DosOk) return "no answer";
+        return within ? "inside" : "outside";
+      });
   if (out.rfind("skip:", 0) == 0) GTEST_SKIP() << out;
   EXPECT_EQ(out, "inside");
 }
