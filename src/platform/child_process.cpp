@@ -473,8 +473,6 @@ bool WriteSome(int fd, std::string& queue) {
   return true;
 }
 
-// The environment of the child: the variables of the user's terminal replaced by those
-// of the one the child is on, and the program's directory first on PATH.
 bool IsBash(const std::string& path) {
   std::string base = BaseOf(path);
   if (!base.empty() && base[0] == '-') base.erase(0, 1);
@@ -518,6 +516,8 @@ void UseBashEnv(std::vector<std::string>& env) {
   env.push_back("BASH_ENV=/dev/fd/" + std::to_string(kBashEnvFd));
 }
 
+// The environment of the child: the variables of the user's terminal replaced by those
+// of the one the child is on, and the program's directory first on PATH.
 std::vector<std::string> ChildEnvironment(int rows, const std::string& programDir) {
   std::vector<std::string> env;
   std::string path;
