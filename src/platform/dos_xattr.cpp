@@ -102,10 +102,18 @@ std::string FormatDosAttrib(uint32_t attrib) {
 }
 
 ssize_t GetDosAttribAt(int dirFd, const char* name, bool follow, unsigned char* buf, size_t size) {
-  // getxattrat(2); glibc has no wrapper yet. Its number is the same on every
-  // architecture (the common table of new system calls).
+  // getxattrat(2); glibc has no wrapper yet. Its number comes from the common table of
+  // new system calls, which most architectures share; the others read through paths.
+#if defined(SYS_getxattrat)
+  constexpr long kGetXattrAt = SYS_getxattrat;
+#elif (defined(__x86_64__) && !defined(__ILP32__)) || defined(__i386__) || defined(__aarch64__) || \
+    defined(__arm__) || defined(__riscv) || defined(__powerpc__) || defined(__s390__) ||           \
+    defined(__loongarch__)
   constexpr long kGetXattrAt = 464;
-  static bool missing = false;
+#else
+  constexpr long kGetXattrAt = -1;
+#endif
+  static bool missing = kGetXattrAt < 0;
   if (missing) {
     errno = ENOSYS;
     return -1;
