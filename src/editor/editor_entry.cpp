@@ -7,7 +7,6 @@
 #include "session/session.hpp"
 #include "ui/format.hpp"
 #include "ui/keyboard.hpp"
-#include "ui/menus.hpp"
 #include "ui/screen.hpp"
 
 namespace pellmar::editor {
@@ -64,19 +63,6 @@ bool OpenEntryInternal(Session& s, int n, uint8_t key) {
       if (st.Viewer2Command != Internal) return false;
       kind = ui::EditorKind::View;
       break;
-    case k::ShiftF4: {
-      if (!InternalEditor(s)) return false;
-      std::string name;
-      bool cancelled =
-          ui::PromptBox(
-              s, " Edit file ", name,
-              {.width = 30, .maxLength = 127, .emptyCancels = true, .help = ui::Help::EditFileName})
-              .cancelled;
-      if (cancelled || ui::Trim(name).empty()) return true;
-      Open(s, s.dos.FullPath(ui::Trim(name)), ui::EditorKind::FullEdit);
-      s.loop.EndRequest = true;
-      return true;
-    }
     default:
       return false;
   }

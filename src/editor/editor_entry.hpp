@@ -1,5 +1,6 @@
-// The panel keys that open the internal editor or viewer on a file: F4, Alt+F4 and
-// Shift+F4 edit, Alt+F3 (and F3) view, each when its setting names "{Internal}".
+// The panel keys that open the internal editor or viewer on the file under the cursor:
+// F4 and Alt+F4 edit, Alt+F3 (and F3) view, each when its setting names "{Internal}".
+// (Shift+F4, which asks for a name, is the panels' own.)
 #pragma once
 
 #include <cstdint>
