@@ -22,20 +22,22 @@ namespace dos = platform;
 
 namespace {
 
+// Whether a read-only target may be written: asked in expert mode (silent: taken as
+// yes), refused with the note otherwise.
+bool MayWriteReadOnly(Session& s, OperationUi& opUi, int panel, std::string_view path,
+                      bool silent) {
+  if (!s.settings.ExpertMode) {
+    opUi.NotExpert();
+    return false;
+  }
+  return silent || opUi.AskReadOnly(panel, path);
+}
+
 // The read-only question for a file whose attributes are already known.
 bool ConfirmReadOnlyAttr(Session& s, OperationUi& opUi, int panel, std::string_view path,
                          uint8_t attr, bool silent) {
   if (!(attr & dos::AttrReadOnly)) return false;
-  bool yes;
-  if (s.settings.ExpertMode && !silent) {
-    yes = opUi.AskReadOnly(panel, path);
-  } else if (s.settings.ExpertMode) {
-    yes = true;
-  } else {
-    yes = false;
-    opUi.NotExpert();
-  }
-  if (!yes) return true;
+  if (!MayWriteReadOnly(s, opUi, panel, path, silent)) return true;
   // A bit that stays makes the write that follows fail, and that is reported.
   (void)s.dos.SetAttr(path, static_cast<uint8_t>(attr & ~dos::AttrReadOnly));
   return false;
@@ -156,16 +158,7 @@ std::string Join(std::string_view dir, std::string_view name) {
 bool KeepReadOnlyHeld(Session& s, OperationUi& opUi, int panel, dos::WalkDir& dir,
                       const dos::WalkEntry& target, bool silent) {
   if (!(target.Attr & dos::AttrReadOnly) || target.IsLink) return false;
-  bool yes;
-  if (s.settings.ExpertMode && !silent) {
-    yes = opUi.AskReadOnly(panel, Join(dir.Path, target.Name));
-  } else if (s.settings.ExpertMode) {
-    yes = true;
-  } else {
-    yes = false;
-    opUi.NotExpert();
-  }
-  if (!yes) return true;
+  if (!MayWriteReadOnly(s, opUi, panel, Join(dir.Path, target.Name), silent)) return true;
   // A bit that stays makes the write that follows fail, and that is reported.
   (void)s.dos.WalkSetReadOnly(dir, target, false);
   return false;
