@@ -115,14 +115,7 @@ DosError Dos::FindTarget(std::string_view path, uint8_t attrMask, SearchRec& rec
       return int(ErrFileNotFound);
     }
     int64_t k = r.map->FindHost(r.hostName);
-    rec.Name = k >= 0 ? r.map->At(size_t(k)).dos : r.Last();
-    rec.Attr = info.attr;
-    rec.Size = info.size;
-    rec.Time = info.time;
-    rec.IsLink = info.isLink;
-    rec.Id.Host = r.hostName;
-    rec.Id.Dev = uint64_t(info.dev);
-    rec.Id.Ino = uint64_t(info.ino);
+    FillSearchRec(rec, k >= 0 ? r.map->At(size_t(k)).dos : r.Last(), r.hostName, info);
     return int(DosOk);
   }));
 }

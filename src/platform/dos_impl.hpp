@@ -174,6 +174,9 @@ uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& 
 int AttrOf(const Resolved& r, uint8_t& attr);
 // True when a search with attribute mask mask returns an entry of attributes attr.
 bool Admitted(uint8_t attr, uint8_t mask);
+// Fills a search record with an entry found under dos, host name host.
+void FillSearchRec(SearchRec& rec, const std::string& dos, std::string_view host,
+                   const EntryInfo& info);
 // An entry reached through its open directory: name in dirFd, and the host path that
 // reaches it too, asked for only where the kernel cannot read attributes relative to a
 // directory (or, in StatEntry, for everything when dirFd is -1).

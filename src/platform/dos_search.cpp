@@ -36,6 +36,18 @@ bool Admitted(uint8_t attr, uint8_t mask) {
   return (attr & (AttrHidden | AttrSystem | AttrDirectory) & ~mask) == 0;
 }
 
+void FillSearchRec(SearchRec& rec, const std::string& dos, std::string_view host,
+                   const EntryInfo& info) {
+  rec.Name = dos;
+  rec.Attr = info.attr;
+  rec.Size = info.size;
+  rec.Time = info.time;
+  rec.IsLink = info.isLink;
+  rec.Id.Host = host;
+  rec.Id.Dev = uint64_t(info.dev);
+  rec.Id.Ino = uint64_t(info.ino);
+}
+
 DosError Dos::FindFirst(std::string_view pattern, uint8_t attrMask, SearchRec& rec) {
   return Guarded([&] {
     rec.Cursor.reset();
@@ -120,14 +132,7 @@ DosError Dos::FindNext(SearchRec& rec) {
         return false;
       }
       if (!Admitted(info.attr, c->mask)) return false;
-      rec.Name = entry.dos;
-      rec.Attr = info.attr;
-      rec.Size = info.size;
-      rec.Time = info.time;
-      rec.IsLink = info.isLink;
-      rec.Id.Host = entry.host;
-      rec.Id.Dev = uint64_t(info.dev);
-      rec.Id.Ino = uint64_t(info.ino);
+      FillSearchRec(rec, entry.dos, entry.host, info);
       impl_->Tunnel(*c->map, entry.dos, entry.host);
       return true;
     };
