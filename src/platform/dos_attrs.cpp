@@ -57,9 +57,10 @@ uint8_t AttrWith(const struct stat& st, std::string_view name, const Read& read)
 // link for what it leads to; false when the entry is gone.
 bool StatWith(const EntryAt& at, EntryInfo& info) {
   struct stat st;
-  bool atDir = at.dirFd >= 0;
-  if ((atDir ? fstatat(at.dirFd, at.name, &st, AT_SYMLINK_NOFOLLOW)
-             : lstat(at.path().c_str(), &st)) != 0) {
+  const bool atDir = at.dirFd >= 0;
+  const std::string path = atDir ? std::string() : at.path();  // asked for once
+  if ((atDir ? fstatat(at.dirFd, at.name, &st, AT_SYMLINK_NOFOLLOW) : lstat(path.c_str(), &st)) !=
+      0) {
     return false;
   }
   info = {};
@@ -70,7 +71,7 @@ bool StatWith(const EntryAt& at, EntryInfo& info) {
     info.isLink = true;
     follow = true;
     struct stat target;
-    if ((atDir ? fstatat(at.dirFd, at.name, &target, 0) : stat(at.path().c_str(), &target)) != 0) {
+    if ((atDir ? fstatat(at.dirFd, at.name, &target, 0) : stat(path.c_str(), &target)) != 0) {
       // A dangling link: a file of size 0 with the link's own time.
       info.attr = AttrArchive | (IsDotName(at.name) ? AttrHidden : 0);
       info.time = PackHostTime(st.st_mtim.tv_sec);
@@ -78,7 +79,7 @@ bool StatWith(const EntryAt& at, EntryInfo& info) {
     }
     st = target;
   }
-  info.attr = atDir ? AttrOfAt(st, at, follow) : AttrOf(st, at.name, at.path());
+  info.attr = atDir ? AttrOfAt(st, at, follow) : AttrOf(st, at.name, path);
   if (S_ISREG(st.st_mode)) info.size = int32_t(std::min<off_t>(st.st_size, INT32_MAX));
   info.time = PackHostTime(st.st_mtim.tv_sec);
   return true;
@@ -99,9 +100,8 @@ uint8_t AttrOfAt(const struct stat& st, const EntryAt& at, bool follow) {
   });
 }
 
-bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info) {
-  std::string owned(name);
-  return StatWith(EntryAt{-1, owned.c_str(), [&] { return path; }}, info);
+bool StatEntry(const std::string& path, const std::string& name, EntryInfo& info) {
+  return StatWith(EntryAt{-1, name.c_str(), [&] { return path; }}, info);
 }
 
 bool StatEntryAt(const EntryAt& at, EntryInfo& info) { return StatWith(at, info); }

@@ -168,7 +168,7 @@ int DosErrorOf(int err, int notFound = ErrFileNotFound);
 inline DosError ErrorOf(int err) { return static_cast<DosError>(DosErrorOf(err)); }
 // DOS view of a host entry: attributes, size, time. name is the host name (for the
 // dot-file rule); path its full host path.
-bool StatEntry(const std::string& path, std::string_view name, EntryInfo& info);
+bool StatEntry(const std::string& path, const std::string& name, EntryInfo& info);
 uint8_t AttrOf(const struct stat& st, std::string_view name, const std::string& path);
 // The attributes of a resolved path: a drive's root is a directory.
 int AttrOf(const Resolved& r, uint8_t& attr);
