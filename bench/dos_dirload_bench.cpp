@@ -17,14 +17,12 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_timing.hpp"
 #include "platform/dos.hpp"
 
 using namespace pellmar::platform;
-using Clock = std::chrono::steady_clock;
-
-static double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using bench::Clock;
+using bench::Ms;
 
 int main(int argc, char** argv) {
   int count = argc > 1 ? atoi(argv[1]) : 100000;

@@ -23,16 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "platform/dos.hpp"
 
 using namespace pellmar::platform;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+
+using bench::Ms;
 
 namespace {
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 // Resident memory of this process in KiB.
 long ResidentKiB() {

@@ -20,21 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "platform/dos.hpp"
 
 using namespace pellmar::platform;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+
+using bench::Median;
+using bench::Ms;
 
 namespace {
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 bool Copy(Dos& dos, WalkDir& from, WalkDir& to, std::vector<char>& buf) {
   std::vector<WalkEntry> entries;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "fileops/copy_engine.hpp"
 #include "fileops/file_commands.hpp"
 #include "fileops/tree_walker.hpp"
@@ -32,13 +33,10 @@
 namespace fs = std::filesystem;
 using namespace pellmar;
 
-namespace {
+using bench::Median;
+using bench::Seconds;
 
-double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+namespace {
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -47,11 +45,6 @@ void Run(const std::string& cmd) {
     std::fprintf(stderr, "command failed: %s\n", cmd.c_str());
     std::exit(1);
   }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Loads directory dir into the active panel and tags every file in it.

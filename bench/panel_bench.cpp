@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "config/config_file.hpp"
 #include "core/startup.hpp"
 #include "panels/scan.hpp"
@@ -30,18 +31,10 @@
 namespace fs = std::filesystem;
 using namespace pellmar;
 
+using bench::Median;
+using bench::Seconds;
+
 namespace {
-
-double Seconds(const std::function<void()>& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // A scripted console that renders every frame it is shown: the first frame is the full
 // redraw; every frame after the scripted key counts toward that key.

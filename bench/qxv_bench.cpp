@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "e2e/pty_runner.hpp"
 #include "platform/host_file.hpp"
 #include "qxv/pages.hpp"
@@ -24,20 +25,12 @@
 
 namespace fs = std::filesystem;
 using namespace pellmar;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-namespace {
+using bench::Median;
+using bench::Ms;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   fs::path work = argc > 1 ? argv[1] : "/tmp";
