@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadHost;
 
 class Commands : public ::testing::Test {
  protected:
@@ -268,7 +265,7 @@ TEST_F(Commands, EditorInsideTheDosScreen) {
   run_->WaitIdle();
   run_->Type("<up>Ito the <esc>:wq<enter>");
   ASSERT_TRUE(run_->WaitFor("\u2554\u2550", 5000)) << Screen();
-  EXPECT_EQ(ReadFile(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
+  EXPECT_EQ(ReadHost(fs::path(drive_.Path) / "edited.txt"), "to the first\nsecond\n");
 }
 
 TEST_F(Commands, KeyboardModesOfTheChildReachTheTerminalAndEndWithIt) {
@@ -461,8 +458,8 @@ TEST_F(Commands, OddNamesInsertedWithCtrlJRunAsThemselves) {
     std::string outPath = out + "p";
     for (const std::string& keys : {"printf %s <c-j>> " + out, "printf %s <s-enter>> " + outPath})
       Command(keys);
-    EXPECT_EQ(ReadFile(out), names[i]) << Screen();
-    EXPECT_EQ(ReadFile(outPath), drive_.Path + "/" + names[i]) << Screen();
+    EXPECT_EQ(ReadHost(out), names[i]) << Screen();
+    EXPECT_EQ(ReadHost(outPath), drive_.Path + "/" + names[i]) << Screen();
   }
   EXPECT_FALSE(fs::exists(fs::path(drive_.Path) / "pwned"));
 }

@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadHost;
 
 // The file of that name in dir, whatever the letter case it was created in.
 fs::path FindFile(const fs::path& dir, const std::string& upperName) {
@@ -73,7 +70,7 @@ TEST_F(Launch, HistoryAcrossTwoRuns) {
   Quit();
   fs::path his = FindFile(prog_.Path, "PELLMAR.HIS");
   ASSERT_FALSE(his.empty());
-  EXPECT_EQ(ReadFile(his), "echo first-$((40+2))\necho second-$((50+5))\n" + std::string(22, '\n'));
+  EXPECT_EQ(ReadHost(his), "echo first-$((40+2))\necho second-$((50+5))\n" + std::string(22, '\n'));
 
   // The next run offers them: the history menu opens on the newest, "A" runs the oldest;
   // Ctrl+E recalls the newest into the line.
@@ -83,7 +80,7 @@ TEST_F(Launch, HistoryAcrossTwoRuns) {
   Expect("a", "first-42");
   Expect("<c-e><c-e><enter>", "second-55");
   Quit();
-  EXPECT_EQ(ReadFile(his),
+  EXPECT_EQ(ReadHost(his),
             "echo first-$((40+2))\necho second-$((50+5))\necho first-$((40+2))\n"
             "echo second-$((50+5))\n" +
                 std::string(20, '\n'));
@@ -108,7 +105,7 @@ TEST_F(Launch, AssociationWithBangWorksOnExactlyThatFile) {
   run_->Type("<home><enter>");
   ASSERT_TRUE(run_->WaitUntil([&] { return fs::exists(C("copied.out")); })) << run_->ScreenText();
   run_->WaitIdle(300);
-  EXPECT_EQ(ReadFile(C("copied.out")), "the bytes");
+  EXPECT_EQ(ReadHost(C("copied.out")), "the bytes");
   EXPECT_FALSE(fs::exists(C("pwned")));
   EXPECT_FALSE(fs::exists(C("x")));
 
@@ -120,7 +117,7 @@ TEST_F(Launch, AssociationWithBangWorksOnExactlyThatFile) {
   run_->Type("<end><enter>");
   ASSERT_TRUE(run_->WaitUntil([&] { return fs::exists(C("direct.out")); })) << run_->ScreenText();
   run_->WaitIdle(300);
-  EXPECT_EQ(ReadFile(C("direct.out")), "direct bytes");
+  EXPECT_EQ(ReadHost(C("direct.out")), "direct bytes");
   EXPECT_TRUE(run_->ScreenContains("\u2554\u2550")) << run_->ScreenText();
 }
 
@@ -164,7 +161,7 @@ TEST_F(Launch, BatchBuilderRunsTheTemporaryFileAndWritesAListFile) {
   run_->Type("LIST.TXT<f2>");
   ASSERT_TRUE(run_->WaitUntil([&] { return !FindFile(drive_.Path, "LIST.TXT").empty(); }));
   run_->WaitIdle();
-  EXPECT_EQ(ReadFile(FindFile(drive_.Path, "LIST.TXT")),
+  EXPECT_EQ(ReadHost(FindFile(drive_.Path, "LIST.TXT")),
             "cp a.txt        copies\ncp b.txt        copies\n");
 }
 
