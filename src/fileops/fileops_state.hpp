@@ -41,6 +41,9 @@ struct FileOpsState {
   // The copy buffer (one 64 KB block), allocated at the first copy and kept for the session,
   // so that a structure copy of many small files does not allocate once per file.
   std::unique_ptr<uint8_t[]> CopyBuffer;
+  // Worker threads that copy the small files of a structure copy beside its walk (0: the
+  // walk copies every file itself).
+  unsigned CopyWorkers = 4;
   // How often a long file is polled for Esc between its blocks.
   std::chrono::milliseconds BlockPollInterval{100};
   // When the terminal was last brought up to date during a long operation.

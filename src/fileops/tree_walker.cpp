@@ -12,11 +12,13 @@
 #include "fileops/tree_walker.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "fileops/copy_engine.hpp"
+#include "fileops/copy_queue.hpp"
 #include "platform/dos.hpp"
 #include "session/session.hpp"
 #include "ui/format.hpp"
@@ -67,6 +69,8 @@ struct Run {
   bool stopped = false;  // the user or the visitor ended the walk
   // ScanTree: the identities of the directories the walk is inside now.
   std::vector<std::pair<uint64_t, uint64_t>> inside;
+  // CopyTree: the small copies made beside the walk.
+  std::unique_ptr<CopyQueue> queue;
 };
 
 // Keeps a directory on the scan's list of directories it is inside while it is walked.
@@ -88,6 +92,46 @@ bool KeepReadOnlyTarget(Run& run, dos::WalkDir& dir, const dos::WalkEntry& targe
   return KeepReadOnlyHeld(run.s, run.opUi, run.s.prog.OtherPanel, dir, target, true);
 }
 
+// Finishes the copies made beside the walk (with all: once every one has ended). A copy
+// that failed stops the copying, and the old file it was to replace gets back the
+// read-only bit the question took.
+void TakeCopies(Run& run, bool all) {
+  if (!run.queue) return;
+  for (CopyQueue::Job& job : run.queue->Take(all)) {
+    if (run.s.dos.WalkFinishCopy(job.copy) == dos::DosOk) continue;
+    if (job.old && (job.old->Attr & dos::AttrReadOnly))
+      (void)run.s.dos.WalkSetReadOnly(job.to, *job.old, true);
+    run.failed = true;
+  }
+}
+
+// Hands the copy of a small file to the queue: it is then as good as done (a failure is
+// found when it is taken). None when it must be copied the ordinary way, which comes
+// after every copy handed in before it.
+std::optional<Outcome> CopyBeside(Run& run, dos::WalkDir& from, dos::WalkDir& to,
+                                  const dos::WalkEntry& e, const dos::WalkEntry* old) {
+  CopyQueue::Job job;
+  dos::HeldCopyOptions options{
+      .Replace = old != nullptr,
+      .Attr = uint8_t(e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
+                                dos::AttrArchive)),
+      .Timed = e.Details,
+      .Time = e.Time};
+  if (!run.s.dos.WalkPrepareCopy(from, e, to, options, job.copy)) {
+    TakeCopies(run, true);
+    return std::nullopt;
+  }
+  // The whole file goes in one block: the window shows it begun and done.
+  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
+  run.opUi.CopyStarted(source, target, e.Size, true);
+  run.opUi.CopyProgress(e.Size, true);
+  run.opUi.CopyEnded();
+  job.to = to;
+  if (old) job.old = *old;
+  run.queue->Add(std::move(job));
+  return Outcome::Done;
+}
+
 // Copies one file of from into to: Done, Declined (a read-only target left alone),
 // Stopped or Failed. The copy is written to the side; an old target stays whole (its
 // read-only bit too) until the copy is complete.
@@ -100,6 +144,12 @@ Outcome CopyHeldFile(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::
     // The very file under another route (to and from may be one directory).
     if (old.Dev == e.Dev && old.Ino == e.Ino && e.Ino != 0) return Outcome::Failed;
     if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
+  }
+  // A file that shows no progress of its own is copied beside the walk.
+  if (run.queue && isCopy && e.Details && e.Size < int64_t(CopyBufferSize) &&
+      Join(from.Path, e.Name).size() <= MaxPathLength &&
+      Join(to.Path, e.Name).size() <= MaxPathLength) {
+    if (auto handed = CopyBeside(run, from, to, e, exists ? &old : nullptr)) return *handed;
   }
   return CopyHeld(run.s, run.opUi, from, e, to, exists ? &old : nullptr, isCopy);
 }
@@ -157,7 +207,8 @@ bool CopyEntry(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEn
     if (o == Outcome::Failed) run.failed = true;
     return o != Outcome::Stopped && o != Outcome::Failed;
   }
-  if (!flags.keepGoing) {
+  TakeCopies(run, false);  // a copy made beside the walk that failed stops it here
+  if (!flags.keepGoing || run.failed) {
     run.failed = true;
     return false;
   }
@@ -415,7 +466,10 @@ Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) 
     }
     if (s.dos.WalkOpen(dst, targetDir) != dos::DosOk) return Outcome::Failed;
   }
+  if (run.mode == WalkMode::CopyTree && s.fileops.CopyWorkers > 0)
+    run.queue = std::make_unique<CopyQueue>(s.fileops.CopyWorkers, CopyBufferSize);
   Enter(run, dir, CopyMode(run.mode) ? &targetDir : nullptr, fresh);
+  TakeCopies(run, true);
   dir = {};
   targetDir = {};
   // The top directory goes by its path, as it was named.

@@ -112,7 +112,8 @@ struct SideOptions {
 // Progress of a move that copies: bytes done of total. Returning false stops it.
 using MoveProgress = std::function<bool(int64_t done, int64_t total)>;
 
-struct WalkDirState;  // the platform's own state of one held directory
+struct WalkDirState;   // the platform's own state of one held directory
+struct HeldCopyState;  // the platform's own state of one copy made beside a walk
 
 // A directory held open by a walk: the walk goes on in it whatever happens to the names
 // on the way to it, and never leaves the tree through a directory swapped for a link.
@@ -136,6 +137,33 @@ struct WalkEntry {
   std::string Host;
   uint64_t Dev = 0, Ino = 0;
   bool IsDir() const { return (Attr & AttrDirectory) != 0 && !IsLink; }
+};
+
+// How a copy made beside a walk goes into place (see Dos::WalkPrepareCopy).
+struct HeldCopyOptions {
+  bool Replace = false;  // the target exists and is to be replaced
+  uint8_t Attr = 0;      // the copy's attributes
+  bool Timed = false;    // the copy gets the time stamp Time
+  uint32_t Time = 0;
+};
+
+// A whole copy of one file of a held directory into another, made in one go on any
+// thread. It holds both directories open until it is dropped.
+class HeldCopy {
+ public:
+  HeldCopy();
+  ~HeldCopy();
+  HeldCopy(HeldCopy&&) noexcept;
+  HeldCopy& operator=(HeldCopy&&) noexcept;
+  // Does the copy on the host: opens the source (still the file that was listed),
+  // writes its bytes to the side through buffer, gives the copy its time stamp and
+  // attributes and links it into place. It touches nothing but what the copy holds, so
+  // it may run on any thread; one buffer serves one copy at a time.
+  void Run(uint8_t* buffer, size_t size) noexcept;
+
+ private:
+  friend class Dos;
+  std::unique_ptr<HeldCopyState> state_;
 };
 
 class Dos {
@@ -341,6 +369,19 @@ class Dos {
   // across file systems.
   [[nodiscard]] DosError WalkRenameOver(WalkDir& from, const WalkEntry& entry, WalkDir& to,
                                         const WalkEntry& old);
+
+  // --- Copies beside a walk --------------------------------------------------------------
+  // A copy that shows no progress (a file of one copy block) can be made on another
+  // thread while the walk goes on. WalkPrepareCopy decides the target's host name as
+  // WalkCreateSide decides it and holds that name in the target's map at once, so the
+  // names decided after it come out as they would after the finished copy; the copy is
+  // then Run on any thread, and WalkFinishCopy, back on the walk's thread, gives its
+  // result (the map lets a name go again when its copy failed). False from
+  // WalkPrepareCopy: this one must go the ordinary way (WalkCreateSide, which gives the
+  // reason), once every copy prepared before it has finished.
+  bool WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
+                       const HeldCopyOptions& options, HeldCopy& copy);
+  [[nodiscard]] DosError WalkFinishCopy(HeldCopy& copy);
 
  private:
   struct Impl;

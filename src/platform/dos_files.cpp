@@ -60,7 +60,9 @@ bool OnPath(const char* program) {
   return false;
 }
 
-// Writes all of data to fd; returns the errno of a failure, 0 when all was written.
+
+}  // namespace
+
 int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket) {
   done = 0;
   while (done < count) {
@@ -75,8 +77,6 @@ int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket) 
   }
   return 0;
 }
-
-}  // namespace
 
 time_t HostTimeOf(uint32_t packed) {
   DosDateTime t = UnpackTime(packed);

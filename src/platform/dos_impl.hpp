@@ -40,6 +40,35 @@ struct SideFile {
   int slot = -1;  // its place among the temporaries removed on a signal
 };
 
+// Opens the temporary of side in its directory (a replacement's old file must be a
+// regular file its owner may write): DosOk and fd, or a DOS error.
+int OpenSideFd(SideFile& side, int& fd);
+// Ends the temporary fd of side: with commit it gets mtime (when given), its attributes
+// and permissions and its name; otherwise, or when that fails, nothing of it stays. fd
+// is closed either way. The errno of a failure or 0; named: it has its name now;
+// replacing: it took the place of an old file.
+int SettleSide(SideFile& side, int fd, uint8_t attr, const struct timespec* mtime, bool commit,
+               bool& named, bool& replacing);
+// The DOS error for what SettleSide returned.
+int SideError(int err);
+// Writes all of data to fd; returns the errno of a failure, 0 when all was written.
+int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket);
+
+// A copy made beside a walk: what it reads and where it goes, then how it ended.
+struct HeldCopyState {
+  std::shared_ptr<WalkDirState> from;
+  std::string sourceHost;
+  uint64_t dev = 0, ino = 0;  // the source's identity in the listing (0: not known)
+  SideFile side;              // the target (side.dir: the target directory)
+  uint8_t attr = 0;
+  bool timed = false;
+  struct timespec mtime {};
+  bool held = false;  // its name went into the target's map when it was prepared
+  // Set by Run:
+  int result = ErrInvalidHandle;
+  bool named = false, replacing = false;
+};
+
 // One open handle.
 struct OpenFile {
   int fd = -1;

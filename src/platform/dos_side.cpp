@@ -18,6 +18,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/dir_walk.hpp"
 #include "platform/dos.hpp"
 #include "platform/dos_impl.hpp"
@@ -59,48 +61,58 @@ std::string DirName(const std::string& path) {
 
 }  // namespace
 
-int Dos::Impl::OpenSide(std::shared_ptr<WalkDirState> dir, std::string cacheDir, std::string target,
-                        std::string dos, SideOptions options, int& handle) {
-  handle = -1;
-  int dirFd = dir->fd;
+int OpenSideFd(SideFile& side, int& fd) {
+  fd = -1;
+  const int dirFd = side.dirFd;
   struct stat st;
-  if (options.Replace && fstatat(dirFd, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (side.replace && fstatat(dirFd, side.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
     return ErrAccessDenied;
   }
   // A replacement stays private until it takes over the old file's permissions; a new
   // file gets the usual ones at once.
-  mode_t mode = options.Replace ? 0600 : 0666;
-  int fd = -1;
-  std::string temp;
+  mode_t mode = side.replace ? 0600 : 0666;
   // A new file is best made without a name at all: it gets one only by the link at the
   // commit, and nothing of it can be left behind, not even by SIGKILL. Where the file
   // system or /proc cannot do that, a named temporary serves.
   static const bool procFd = access("/proc/self/fd", X_OK) == 0;
-  if (!options.Replace && procFd) {
+  if (!side.replace && procFd) {
     fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
   }
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = NewSideName();
-    fd = openat(dirFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                mode);
-    if (fd < 0 && errno != EEXIST) return DosErrorOf(errno, ErrPathNotFound);
+    side.temp = NewSideName();
+    fd = openat(dirFd, side.temp.c_str(),
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) {
+      side.temp.clear();
+      return DosErrorOf(errno, ErrPathNotFound);
+    }
   }
-  if (fd < 0) return ErrAccessDenied;
+  if (fd < 0) {
+    side.temp.clear();
+    return ErrAccessDenied;
+  }
+  if (!side.temp.empty()) side.slot = RememberTemporary(dirFd, side.temp);
+  return DosOk;
+}
+
+int Dos::Impl::OpenSide(std::shared_ptr<WalkDirState> dir, std::string cacheDir, std::string target,
+                        std::string dos, SideOptions options, int& handle) {
+  handle = -1;
   auto side = std::make_shared<SideFile>();
+  side->dirFd = dir->fd;
   side->dir = std::move(dir);
-  side->dirFd = dirFd;
   side->cacheDir = std::move(cacheDir);
-  side->temp = std::move(temp);
   side->target = std::move(target);
   side->dos = std::move(dos);
   side->replace = options.Replace;
   side->sync = options.Sync;
-  if (!side->temp.empty()) side->slot = RememberTemporary(dirFd, side->temp);
+  int fd = -1;
+  if (int e = OpenSideFd(*side, fd); e != DosOk) return e;
   int e = AddHandle(fd, -1, handle);
   if (e != DosOk) {
-    if (!side->temp.empty()) unlinkat(dirFd, side->temp.c_str(), 0);
-    ForgetTemporary(side->slot);
+    bool named = false, replacing = false;
+    (void)SettleSide(*side, fd, 0, nullptr, false, named, replacing);
     return e;
   }
   files[size_t(handle - kFirstHandle)].side = std::move(side);
@@ -113,42 +125,36 @@ namespace {
 // opener since Linux 6.10, before that only with CAP_DAC_READ_SEARCH), else through its
 // name in /proc, which any kernel takes. The errno of a failure, or 0.
 int LinkUnnamed(int fd, int dirFd, const char* name) {
-  static bool direct = true;  // until the kernel refuses it
-  if (direct) {
+  static std::atomic<bool> direct{true};  // until the kernel refuses it
+  if (direct.load(std::memory_order_relaxed)) {
     if (linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return errno;
   }
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (linkat(AT_FDCWD, self.c_str(), dirFd, name, AT_SYMLINK_FOLLOW) != 0) return errno;
-  direct = false;  // refused, and the other way worked: not allowed here
+  direct.store(false, std::memory_order_relaxed);  // refused, and the other way worked
   return 0;
 }
 
 }  // namespace
 
-int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
-  OpenFile* f = File(handle);
-  if (f == nullptr || f->side == nullptr) return ErrInvalidHandle;
-  std::shared_ptr<SideFile> side = std::move(f->side);
-  int fd = f->fd;
-  bool timePending = f->timePending && f->writtenSince;
-  struct timespec mtime = f->mtime;
-  *f = OpenFile{};
-  const char* temp = side->temp.c_str();
+int SettleSide(SideFile& side, int fd, uint8_t attr, const struct timespec* mtime, bool commit,
+               bool& named, bool& replacing) {
+  const char* temp = side.temp.c_str();
   int err = 0;
-  bool renamed = false, replacing = false;
+  named = replacing = false;
   if (commit) {
-    if (timePending) {
-      struct timespec ts[2] = {{0, UTIME_OMIT}, mtime};
+    if (mtime != nullptr) {
+      struct timespec ts[2] = {{0, UTIME_OMIT}, *mtime};
       futimens(fd, ts);
     }
     // Permissions: those of the file replaced, else the usual ones of a new file (which
     // it was made with).
-    bool setMode = side->replace || (attr & AttrReadOnly);
+    bool setMode = side.replace || (attr & AttrReadOnly);
     mode_t mode = 0666 & ~CurrentUmask();
     struct stat old;
     replacing =
-        side->replace && fstatat(side->dirFd, side->target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        side.replace && fstatat(side.dirFd, side.target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing) {
       if (!S_ISREG(old.st_mode)) {
         err = EACCES;
@@ -165,8 +171,7 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
     // Hidden, system and a cleared archive bit need the extended attribute; written
     // while the file is still the owner's to write.
     uint32_t want = attr & (AttrHidden | AttrSystem | AttrArchive);
-    uint32_t deflt =
-        (!side->target.empty() && side->target[0] == '.' ? AttrHidden : 0) | AttrArchive;
+    uint32_t deflt = (!side.target.empty() && side.target[0] == '.' ? AttrHidden : 0) | AttrArchive;
     if (err == 0 && want != deflt) {
       std::string text = FormatDosAttrib(want | (attr & AttrReadOnly));
       if (fsetxattr(fd, kDosAttribName, text.data(), text.size(), 0) != 0 &&
@@ -175,33 +180,52 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
       }
     }
     if (err == 0 && setMode && fchmod(fd, mode) != 0) err = errno;
-    if (err == 0 && side->sync && fsync(fd) != 0) err = errno;
-    if (err == 0 && side->temp.empty()) {
+    if (err == 0 && side.sync && fsync(fd) != 0) err = errno;
+    if (err == 0 && side.temp.empty()) {
       // The unnamed file takes its name; a name taken meanwhile is EEXIST.
-      err = LinkUnnamed(fd, side->dirFd, side->target.c_str());
-      renamed = err == 0;
+      err = LinkUnnamed(fd, side.dirFd, side.target.c_str());
+      named = err == 0;
     }
     if (close(fd) != 0 && err == 0 && errno != EINTR) {
       // The last of the data may not have reached the disk: the new name goes again.
       err = errno;
-      if (renamed) unlinkat(side->dirFd, side->target.c_str(), 0);
-      renamed = false;
+      if (named) unlinkat(side.dirFd, side.target.c_str(), 0);
+      named = false;
     }
     fd = -1;
-    if (err == 0 && !side->temp.empty()) {
-      if (side->replace) {
-        if (renameat(side->dirFd, temp, side->dirFd, side->target.c_str()) != 0) err = errno;
-      } else if (!RenameAtNoReplace(side->dirFd, temp, side->dirFd, side->target.c_str(), err)) {
+    if (err == 0 && !side.temp.empty()) {
+      if (side.replace) {
+        if (renameat(side.dirFd, temp, side.dirFd, side.target.c_str()) != 0) err = errno;
+      } else if (!RenameAtNoReplace(side.dirFd, temp, side.dirFd, side.target.c_str(), err)) {
         // err set
       }
-      renamed = err == 0;
+      named = err == 0;
     }
-    if (renamed && side->sync) fsync(side->dirFd);
+    if (named && side.sync) fsync(side.dirFd);
   }
   if (fd >= 0) close(fd);
-  if (!renamed && !side->temp.empty()) unlinkat(side->dirFd, temp, 0);
-  ForgetTemporary(side->slot);
-  if (renamed) {
+  if (!named && !side.temp.empty()) unlinkat(side.dirFd, temp, 0);
+  ForgetTemporary(side.slot);
+  side.slot = -1;
+  return err;
+}
+
+int SideError(int err) {
+  if (err == EEXIST) return ErrFileExists;
+  return err == 0 ? int(DosOk) : DosErrorOf(err, ErrPathNotFound);
+}
+
+int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
+  OpenFile* f = File(handle);
+  if (f == nullptr || f->side == nullptr) return ErrInvalidHandle;
+  std::shared_ptr<SideFile> side = std::move(f->side);
+  int fd = f->fd;
+  bool timePending = f->timePending && f->writtenSince;
+  struct timespec mtime = f->mtime;
+  *f = OpenFile{};
+  bool named = false, replacing = false;
+  int err = SettleSide(*side, fd, attr, timePending ? &mtime : nullptr, commit, named, replacing);
+  if (named) {
     // A replaced entry is the same name with a new file: removed and added again keeps
     // its DOS name and spares the next look-up a new read of the directory.
     if (side->cacheDir.empty()) {
@@ -216,8 +240,7 @@ int Dos::Impl::FinishSide(int handle, uint8_t attr, bool commit) {
     }
   }
   if (!commit) return DosOk;
-  if (err == EEXIST) return ErrFileExists;
-  return err == 0 ? int(DosOk) : DosErrorOf(err, ErrPathNotFound);
+  return SideError(err);
 }
 
 DosError Dos::CreateSide(std::string_view path, SideOptions options, int& handle) {
