@@ -1,6 +1,9 @@
 // Small copies made beside the walk that finds them.
 #include "fileops/copy_queue.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <new>
 #include <system_error>
 #include <utility>
@@ -8,6 +11,11 @@
 namespace pellmar::fileops {
 
 CopyQueue::CopyQueue(unsigned workers, size_t bufferSize) : bufferSize_(bufferSize) {
+  // The workers take no signal: the program's handlers run on its own thread, as they
+  // always have.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
   for (unsigned i = 0; i < workers; ++i) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bufferSize]);
     if (!buffer) break;
@@ -18,6 +26,7 @@ CopyQueue::CopyQueue(unsigned workers, size_t bufferSize) : bufferSize_(bufferSi
     }
     buffers_.push_back(std::move(buffer));
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   // A few copies waiting per worker keep each busy while the walk prepares the next.
   limit_ = 4 * workers_.size();
   if (workers_.empty()) alone_.reset(new (std::nothrow) uint8_t[bufferSize]);

@@ -111,12 +111,11 @@ void TakeCopies(Run& run, bool all) {
 std::optional<Outcome> CopyBeside(Run& run, dos::WalkDir& from, dos::WalkDir& to,
                                   const dos::WalkEntry& e, const dos::WalkEntry* old) {
   CopyQueue::Job job;
-  dos::HeldCopyOptions options{
-      .Replace = old != nullptr,
-      .Attr = uint8_t(e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem |
-                                dos::AttrArchive)),
-      .Timed = e.Details,
-      .Time = e.Time};
+  dos::HeldCopyOptions options{.Replace = old != nullptr,
+                               .Attr = uint8_t(e.Attr & (dos::AttrReadOnly | dos::AttrHidden |
+                                                         dos::AttrSystem | dos::AttrArchive)),
+                               .Timed = e.Details,
+                               .Time = e.Time};
   if (!run.s.dos.WalkPrepareCopy(from, e, to, options, job.copy)) {
     TakeCopies(run, true);
     return std::nullopt;

@@ -60,7 +60,6 @@ bool OnPath(const char* program) {
   return false;
 }
 
-
 }  // namespace
 
 int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket) {

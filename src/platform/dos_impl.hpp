@@ -40,6 +40,9 @@ struct SideFile {
   int slot = -1;  // its place among the temporaries removed on a signal
 };
 
+// The process's umask, read once (reading it sets it for a moment: the first call must
+// come before any other thread creates files).
+mode_t CurrentUmask();
 // Opens the temporary of side in its directory (a replacement's old file must be a
 // regular file its owner may write): DosOk and fd, or a DOS error.
 int OpenSideFd(SideFile& side, int& fd);

@@ -28,7 +28,6 @@
 #include "platform/side_file.hpp"
 
 namespace pellmar::platform {
-namespace {
 
 mode_t CurrentUmask() {
   static const mode_t mask = [] {
@@ -38,6 +37,8 @@ mode_t CurrentUmask() {
   }();
   return mask;
 }
+
+namespace {
 
 // renameat2 with RENAME_NOREPLACE, checked by hand where the file system lacks the flag.
 bool RenameAtNoReplace(int fromDir, const char* from, int toDir, const char* to, int& err) {

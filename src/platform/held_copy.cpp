@@ -72,6 +72,7 @@ bool Dos::WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
                           const HeldCopyOptions& options, HeldCopy& copy) {
   copy = HeldCopy{};
   if (!from.State || !to.State || entry.Name.empty() || entry.Host.empty()) return false;
+  (void)CurrentUmask();  // read here, before the copy's thread needs it
   std::string path = to.Path;
   if (path.empty() || path.back() != '\\') path += '\\';
   if (path.size() + entry.Name.size() > MaxPathLength) return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "fileops/copy_engine.hpp"
 #include "fileops_fixture.hpp"
@@ -107,6 +108,74 @@ TEST_F(TreeWalkerTest, YmoveReplacesExistingTargetsAndRemovesSources) {
       EXPECT_EQ(Listing(H("src")), dirsOnly);
     } else {
       EXPECT_FALSE(fs::exists(H("src")));
+    }
+  }
+}
+
+// Small files are copied by worker threads beside the walk; the result must be the one
+// the walk gets copying every file itself: the same host names, bytes, DOS names,
+// attributes and stamps, old targets replaced, aliases handed out in the same order.
+TEST_F(TreeWalkerTest, XcopyComesOutTheSameWithOrWithoutWorkers) {
+  auto dosView = [&](auto& self, const std::string& dir, std::vector<std::string>& out) -> void {
+    platform::SearchRec rec;
+    std::vector<std::string> dirs;
+    for (int e = s->dos.FindFirst(dir + "\\*.*", 0x37, rec); e == 0; e = s->dos.FindNext(rec)) {
+      if (rec.Name == "." || rec.Name == "..") continue;
+      out.push_back(dir + "\\" + rec.Name + " " + std::to_string(rec.Attr) + " " +
+                    std::to_string(rec.Time) + " " + std::to_string(rec.Size));
+      if (rec.Attr & 0x10) dirs.push_back(dir + "\\" + rec.Name);
+    }
+    for (const auto& d : dirs) self(self, d, out);
+  };
+  std::vector<std::string> hostSeen;
+  std::vector<std::string> dosSeen;
+  for (unsigned workers : {0u, 4u}) {
+    SCOPED_TRACE(workers);
+    fs::remove_all(H("src"));
+    fs::remove_all(H("dst"));
+    MakeSession(drive.Map());  // no names remembered from the other round
+    for (int d = 0; d < 3; ++d)
+      for (int f = 0; f < 30; ++f)
+        WriteHost(H("src/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt"),
+                  Pattern(size_t(f * 70), unsigned(d * 100 + f)));
+    for (int n = 1; n <= 12; ++n)
+      WriteHost(H("src/Long Name Number " + std::to_string(n) + ".txt"), Pattern(size_t(n), 7));
+    WriteHost(H("src/abc.txt"), "lower");
+    WriteHost(H("src/ABC.TXT"), "upper");
+    WriteHost(H("src/.profile"), "dot");
+    WriteHost(H("src/RO.TXT"), "read only");
+    WriteHost(H("src/HS.TXT"), "hidden system");
+    WriteHost(H("src/EXACT.BIN"), Pattern(65536, 8));
+    WriteHost(H("src/BIG.BIN"), Pattern(70000, 9));
+    WriteHost(H("dst/Long Name Number 3.txt"), "old 3");
+    WriteHost(H("dst/Long Name Zeta.txt"), "holds an alias");
+    WriteHost(H("dst/RO.TXT"), "old read only");
+    ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\RO.TXT", 0x21), 0);
+    ASSERT_EQ(s->dos.SetAttr("C:\\DST\\RO.TXT", 0x21), 0);
+    ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\HS.TXT", 0x26), 0);
+    s->settings.ExpertMode = true;
+    s->fileops.CopyWorkers = workers;
+    StartWalk();
+    ASSERT_EQ(Walk("C:\\SRC", "C:\\DST", WalkMode::CopyTree), Outcome::Done);
+    // Every file under its own host name; the second of two names that differ only in
+    // case takes a name of its own.
+    auto copied = Listing(H("dst"));
+    for (const auto& file : Listing(H("src"))) {
+      auto same = [&](const auto& c) {
+        return file.first == "abc.txt" ? c.second == file.second : c == file;
+      };
+      EXPECT_NE(std::find_if(copied.begin(), copied.end(), same), copied.end()) << file.first;
+    }
+    std::vector<std::string> host, view;
+    for (const auto& [name, content] : copied)
+      host.push_back(name + " " + std::to_string(std::hash<std::string>()(content)));
+    dosView(dosView, "C:\\DST", view);
+    if (workers == 0) {
+      hostSeen = host;
+      dosSeen = view;
+    } else {
+      EXPECT_EQ(host, hostSeen);
+      EXPECT_EQ(view, dosSeen);
     }
   }
 }
@@ -380,7 +449,7 @@ using TreeWalkerDiskFull = TreeWalkerTest;
 
 TEST_F(TreeWalkerDiskFull, StructureMoveAcrossDrivesKeepsWhatDidNotFit) {
   fs::path disk;
-  SmallDiskOrRunChild("TreeWalkerDiskFull.*", disk);
+  SmallDiskOrRunChild("TreeWalkerDiskFull.StructureMoveAcrossDrivesKeepsWhatDidNotFit", disk);
   if (disk.empty()) return;
   MakeSession("C:" + root.string() + ";D:" + disk.string());
   std::vector<std::string> data;
@@ -407,6 +476,33 @@ TEST_F(TreeWalkerDiskFull, StructureMoveAcrossDrivesKeepsWhatDidNotFit) {
   }
   EXPECT_EQ(moved, 2);
   EXPECT_TRUE(fs::is_directory(H("src")));
+}
+
+// A disk that fills while small files are copied beside the walk: the copy stops and
+// reports it, and every file that reached the target is whole; no temporary is left.
+TEST_F(TreeWalkerDiskFull, XcopyOfSmallFilesKeepsOnlyWholeCopies) {
+  fs::path disk;
+  SmallDiskOrRunChild("TreeWalkerDiskFull.XcopyOfSmallFilesKeepsOnlyWholeCopies", disk);
+  if (disk.empty()) return;
+  MakeSession("C:" + root.string() + ";D:" + disk.string());
+  std::map<std::string, std::string> data;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".bin";
+    data[name] = Pattern(6000, unsigned(i));
+    WriteHost(H("src/" + name), data[name]);
+  }
+  StartWalk();
+  ASSERT_EQ(Walk("C:\\SRC", "D:\\DST", WalkMode::CopyTree), Outcome::Failed);
+  int whole = 0;
+  for (const auto& [name, content] : Listing(disk / "dst")) {
+    if (name.back() == '/') continue;
+    ASSERT_TRUE(data.count(name)) << "not a copy: " << name;
+    EXPECT_EQ(content, data[name]) << name;
+    ++whole;
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(whole, 300);
+  EXPECT_EQ(Listing(H("src")).size(), 303u) << "the source is untouched";
 }
 
 }  // namespace

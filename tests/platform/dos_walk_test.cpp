@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "platform/dos_fixture.hpp"
 #include "platform/dos_sandbox.hpp"
@@ -327,6 +328,72 @@ TEST(DosWalk, CopiesKeepHostNamesAndFindTheirTargetByHostName) {
   ASSERT_EQ(symlink("/etc/passwd", c.Path("src/Long Name B.txt").c_str()), 0);
   int h = -1;
   EXPECT_EQ(dos.WalkOpenFile(src, b, h), ErrAccessDenied);
+}
+
+// A copy prepared on the walk's thread, made on another and finished on the walk's:
+// the same files, names and time stamps as a copy made in place, and a source swapped
+// meanwhile leaves nothing behind and no name held.
+TEST(DosWalk, CopiesMadeOnAnotherThreadEndAsCopiesMadeInPlace) {
+  TempTree c;
+  c.MkDir("src");
+  c.MkDir("dst");
+  c.Write("src/Long Name A.txt", "new A, longer than the buffer");
+  c.Write("src/Long Name B.txt", "B");
+  c.Write("src/gone.txt", "g");
+  c.Write("dst/Long Name A.txt", "old A");
+  c.Write("dst/Long Name C.txt", "C");  // LONGNA~1.TXT there
+  const uint32_t stamp = PackTime({1999, 12, 31, 23, 58, 0});
+  Dos dos(c.DriveMap());
+  ASSERT_EQ(dos.SetAttr("C:\\SRC\\LONGNA~2.TXT", AttrHidden | AttrArchive), DosOk);
+  WalkDir src, dst;
+  std::vector<WalkEntry> entries;
+  ASSERT_EQ(dos.WalkOpen("C:\\SRC", src), DosOk);
+  ASSERT_EQ(dos.WalkOpen("C:\\DST", dst), DosOk);
+  ASSERT_EQ(dos.WalkList(src, true, entries), DosOk);
+  std::vector<std::pair<std::string, HeldCopy>> copies;
+  for (const WalkEntry& e : entries) {
+    WalkEntry old;
+    bool replace = dos.WalkFindLike(dst, e, old) == DosOk;
+    HeldCopy copy;
+    ASSERT_TRUE(dos.WalkPrepareCopy(
+        src, e, dst, {.Replace = replace, .Attr = e.Attr, .Timed = true, .Time = stamp}, copy))
+        << e.Host;
+    copies.emplace_back(e.Host, std::move(copy));
+  }
+  // Another file under the listed name (the listed one lives on, so its inode is not
+  // given to the new one): not the file that was listed.
+  std::filesystem::rename(c.Path("src/gone.txt"), c.Path("src/kept.txt"));
+  c.Write("src/gone.txt", "another");
+  std::thread worker([&] {
+    uint8_t buffer[8];  // several blocks for the longer file
+    for (auto& [host, copy] : copies) copy.Run(buffer, sizeof buffer);
+  });
+  worker.join();
+  std::map<std::string, DosError> ended;
+  for (auto& [host, copy] : copies) ended[host] = dos.WalkFinishCopy(copy);
+  EXPECT_EQ(ended, (std::map<std::string, DosError>{{"Long Name A.txt", DosOk},
+                                                    {"Long Name B.txt", DosOk},
+                                                    {"gone.txt", ErrAccessDenied}}));
+  EXPECT_EQ(c.List("dst"),
+            (std::set<std::string>{"Long Name A.txt", "Long Name B.txt", "Long Name C.txt"}));
+  EXPECT_EQ(c.Read("dst/Long Name A.txt"), "new A, longer than the buffer");
+  EXPECT_EQ(c.Read("dst/Long Name B.txt"), "B");
+
+  // The copies answer to their DOS names with the source's attributes and the stamp; B
+  // came in after C, so it takes the next alias there.
+  auto search = [](Dos& d) {
+    std::map<std::string, std::pair<int, uint32_t>> out;
+    SearchRec rec;
+    for (DosError e = d.FindFirst("C:\\DST\\*.*", AttrHidden, rec); e == DosOk; e = d.FindNext(rec))
+      if (rec.Name != "." && rec.Name != "..") out[rec.Name] = {rec.Attr, rec.Time};
+    return out;
+  };
+  auto seen = search(dos);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen["LONGNA~1.TXT"], std::make_pair(int(AttrArchive), stamp));
+  EXPECT_EQ(seen["LONGNA~3.TXT"], std::make_pair(int(AttrHidden | AttrArchive), stamp));
+  WalkEntry none;
+  EXPECT_EQ(dos.WalkFind(dst, "GONE.TXT", none), ErrFileNotFound) << "the name is free again";
 }
 
 TEST(DosWalk, PseudoFileSystemsAreMarkedSoScansStayOut) {
