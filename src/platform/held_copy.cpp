@@ -25,9 +25,10 @@ HeldCopy::~HeldCopy() = default;
 HeldCopy::HeldCopy(HeldCopy&&) noexcept = default;
 HeldCopy& HeldCopy::operator=(HeldCopy&&) noexcept = default;
 
-void HeldCopy::Run(uint8_t* buffer, size_t size) noexcept {
-  HeldCopyState* c = state_.get();
-  if (c == nullptr) return;
+namespace {
+
+// The copy itself: open, write to the side, settle.
+void RunCopy(HeldCopyState* c, uint8_t* buffer, size_t size) {
   c->result = ErrAccessDenied;
   int src = openat(c->from->fd, c->sourceHost.c_str(),
                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -68,6 +69,17 @@ void HeldCopy::Run(uint8_t* buffer, size_t size) noexcept {
   c->result = SideError(err != 0 ? err : settled);
 }
 
+}  // namespace
+
+void HeldCopy::Run(uint8_t* buffer, size_t size) noexcept {
+  if (!state_) return;
+  try {
+    RunCopy(state_.get(), buffer, size);
+  } catch (...) {
+    state_->result = ErrInsufficientMemory;  // a temporary's name could not be made
+  }
+}
+
 bool Dos::WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
                           const HeldCopyOptions& options, HeldCopy& copy) {
   copy = HeldCopy{};
@@ -84,15 +96,6 @@ bool Dos::WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
     if (name.empty() || exact != options.Replace) return false;
     auto c = std::make_unique<HeldCopyState>();
     c->side.dos = exact ? map->At(size_t(map->FindHost(name))).dos : entry.Name;
-    // A new name is held in the map from now on. One the map cannot take makes it read
-    // again at its next use, after the copies before this one, and goes the ordinary way.
-    if (!exact) {
-      if (map->Add(name, c->side.dos, DT_REG).empty()) {
-        to.State->map.reset();
-        return false;
-      }
-      c->held = true;
-    }
     c->from = from.State;
     c->sourceHost = entry.Host;
     c->dev = entry.Dev;
@@ -104,6 +107,15 @@ bool Dos::WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
     c->attr = options.Attr;
     c->timed = options.Timed;
     if (options.Timed) c->mtime = {HostTimeOf(options.Time), 0};
+    // A new name is held in the map from now on. One the map cannot take makes it read
+    // again at its next use, after the copies before this one, and goes the ordinary way.
+    if (!exact) {
+      if (map->Add(c->side.target, c->side.dos, DT_REG).empty()) {
+        to.State->map.reset();
+        return false;
+      }
+      c->held = true;
+    }
     copy.state_ = std::move(c);
     return true;
   } catch (const std::bad_alloc&) {
