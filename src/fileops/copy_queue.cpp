@@ -1,21 +1,18 @@
 // Small copies made beside the walk that finds them.
 #include "fileops/copy_queue.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <new>
 #include <system_error>
 #include <utility>
+
+#include "platform/host.hpp"
 
 namespace pellmar::fileops {
 
 CopyQueue::CopyQueue(unsigned workers, size_t bufferSize) : bufferSize_(bufferSize) {
   // The workers take no signal: the program's handlers run on its own thread, as they
   // always have.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  platform::SignalsBlocked quiet;
   for (unsigned i = 0; i < workers; ++i) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bufferSize]);
     if (!buffer) break;
@@ -26,7 +23,6 @@ CopyQueue::CopyQueue(unsigned workers, size_t bufferSize) : bufferSize_(bufferSi
     }
     buffers_.push_back(std::move(buffer));
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   // A few copies waiting per worker keep each busy while the walk prepares the next.
   limit_ = 4 * workers_.size();
   if (workers_.empty()) alone_.reset(new (std::nothrow) uint8_t[bufferSize]);

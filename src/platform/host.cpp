@@ -2,6 +2,7 @@
 // the memory figures of the status panel (physical memory and swap from /proc/meminfo).
 #include "platform/host.hpp"
 
+#include <pthread.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,5 +72,13 @@ MemoryFigures ReadMemoryFigures() {
   fclose(f);
   return m;
 }
+
+SignalsBlocked::SignalsBlocked() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace pellmar::platform

@@ -1,6 +1,8 @@
 // Host facts the program needs in DOS terms: the program's own path, the environment,
-// local time, memory figures. Implemented in host.cpp.
+// local time, memory figures, threads that take no signal. Implemented in host.cpp.
 #pragma once
+
+#include <signal.h>
 
 #include <cstdint>
 #include <string>
@@ -29,5 +31,18 @@ struct MemoryFigures {
   int64_t PhysicalTotalKb = 0, PhysicalAvailKb = 0, SwapTotalKb = 0, SwapFreeKb = 0;
 };
 MemoryFigures ReadMemoryFigures();
+
+// Blocks every signal on the calling thread while it lives, so the threads started
+// meanwhile take none: the program's handlers keep running on its own thread.
+class SignalsBlocked {
+ public:
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace pellmar::platform
