@@ -131,6 +131,21 @@ TEST_F(LaunchTest, MultiEditorGetsEveryTaggedName) {
   panels::OpenEntry(*s, 1, k::CtrlF4);
   EXPECT_EQ(Generated(),
             "vi -p a.txt 'b c.txt' " + platform::ShellQuote(Host("D:\\D.TXT").string()));
+
+  // The other panel showing the status or a quick view shows no files: what was tagged
+  // there before is not in sight, and is not edited.
+  for (bool* mode : {&s->panels.StatusMode, &s->panels.ViewerMode}) {
+    *mode = true;
+    panels::OpenEntry(*s, 1, k::CtrlF4);
+    EXPECT_EQ(Generated(), "vi -p a.txt 'b c.txt'");
+    *mode = false;
+  }
+  for (auto& e : s->panel[1].Entries) e.Tagged = false;
+  s->panels.StatusMode = true;
+  console.ClearSounds();
+  panels::OpenEntry(*s, 1, k::CtrlF4);
+  EXPECT_EQ(Generated(), "");
+  EXPECT_FALSE(console.Sounds().empty());  // error 19, nothing tagged
 }
 
 TEST_F(LaunchTest, MenuCommandLanguage) {
