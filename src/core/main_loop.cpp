@@ -186,6 +186,7 @@ void SwitchLines(Session& s) {
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
     s.prog.PanelBottomRow =
         ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  KeepOutputInSight(s);
   BlankCoveredPrompt(s);
 }
 
