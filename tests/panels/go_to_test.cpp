@@ -123,6 +123,15 @@ TEST_F(GoToTest, TabOnTheStatusPanelEditsTheLocalDescription) {
   EXPECT_THAT(shown, HasSubstr("The project's notes"));
 }
 
+// While the description window is open the clock stands at the right end of the top row;
+// once it closes, that corner is the panel's frame again.
+TEST_F(GoToTest, TheClockOfTheDescriptionWindowLeavesNoTimeBehind) {
+  WriteConfig([](config::Settings& st) { st.ShowClock = true; });
+  Keys("<tab><f10>");
+  Run();
+  EXPECT_EQ(Title().substr(75), "\xCD\xCD\xCD\xCD\xBB");
+}
+
 TEST_F(GoToTest, DescriptionPrefersTheOwnFileThenDirinfo) {
   WriteConfig([](config::Settings& st) { st.FullHeightPanels = true; });
   MakeFile("DIRINFO", "old notes\n");
