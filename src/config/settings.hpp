@@ -105,4 +105,11 @@ struct NetworkSetup {
   bool operator==(const NetworkSetup&) const = default;
 };
 
+// True when the network log changed after the user last read it. The stamps are packed
+// DOS dates and times kept as signed numbers; they compare as the unsigned numbers they
+// are (a date from 2044 on sets the top bit).
+inline bool LogNewerThanRead(const NetworkSetup& net, const Settings& st) {
+  return static_cast<uint32_t>(net.CurrentLogStamp) > static_cast<uint32_t>(st.LastLogStamp);
+}
+
 }  // namespace pellmar::config

@@ -353,8 +353,7 @@ void DrawTitle(Session& s, int n, bool withPath, bool writeIt) {
     // as the clock does with its own.
     std::string corner = s.input.DateText.substr(0, 5);
     if (s.network.NetworkMode && corner.size() >= 3 &&
-        static_cast<int32_t>(s.network.CurrentLogStamp) >
-            static_cast<int32_t>(s.settings.LastLogStamp))
+        config::LogNewerThanRead(s.network, s.settings))
       corner[2] = '\xFB';
     ui::PutText(s, corner, 1, 1, config::CurrentSet(s)[7]);
   }

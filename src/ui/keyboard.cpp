@@ -208,7 +208,7 @@ void UpdateClock(Session& s, bool noDisplay) {
   // place of the separator (not while the setup menu or an editor window is open).
   std::string separator = ":";
   if (s.network.NetworkMode && !s.screen.SetupMenuMode && !in.EditorWindow &&
-      s.network.CurrentLogStamp > s.settings.LastLogStamp) {
+      config::LogNewerThanRead(s.network, s.settings)) {
     separator = "\xFB";
     if (s.hooks.NetworkLogNotice) s.hooks.NetworkLogNotice(s);
   }

@@ -1,6 +1,7 @@
 // Keyboard: stuffed keys, shift states, the key wait and its idle work, command sequences.
 #include "ui/keyboard.hpp"
 
+#include "platform/dos.hpp"
 #include "screen_fixture.hpp"
 #include "ui/screen.hpp"
 
@@ -175,6 +176,11 @@ TEST_F(UiKeyboardTest, ClockTextsAndDrawing) {
   s->settings.LastLogStamp = s->network.CurrentLogStamp;
   UpdateClock(*s, false);
   EXPECT_EQ(Text(1, 3, 1), ":");
+  // A log of 2050 is newer than one of 2040, though its packed stamp has the top bit set.
+  s->network.CurrentLogStamp = static_cast<int32_t>(platform::PackTime({2050, 1, 1}));
+  s->settings.LastLogStamp = static_cast<int32_t>(platform::PackTime({2040, 1, 1}));
+  UpdateClock(*s, false);
+  EXPECT_EQ(Text(1, 3, 1), "\xFB");
   s->settings.LastLogStamp = 0;
 
   s->input.EditorWindow = EditorKind::FullEdit;
