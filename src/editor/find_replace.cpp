@@ -46,6 +46,9 @@ void Search(Editor& e, bool prompt, bool findOnly) {
   auto& st = s.editor;
   bool tree = e.kind == ui::EditorKind::TreeList;
   std::string find = tree ? st.LastTreeFind : st.LastFind;
+  // In the tree the name typed so far is what F2 and F3 look for.
+  const bool byPrefix = tree && !e.treePrefix.empty();
+  if (byPrefix) find = e.treePrefix;
   std::string repl = st.LastReplace;
   if (prompt) {
     int width = tree ? 12 : 26;
@@ -71,6 +74,10 @@ void Search(Editor& e, bool prompt, bool findOnly) {
   int line = e.line, col = e.column;
   if ((tree && prompt) || e.kind == ui::EditorKind::MenuEdit) {
     line = e.firstLine;
+    col = 1;
+  } else if (byPrefix) {
+    // The cursor line's name begins with the prefix: the next one is looked for.
+    line = e.line + 1;
     col = 1;
   }
   StoreLine(e, true);

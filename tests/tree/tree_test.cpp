@@ -125,6 +125,25 @@ TEST_F(ProgramTest, WindowStartsOnTheRightBranchAndTypingFindsADirectory) {
   EXPECT_TRUE(Asked("DOSX"));
 }
 
+TEST_F(ProgramTest, F2AndF3SearchWithTheTypedPrefix) {
+  for (const char* d : {"alpha", "dos", "beta", "dosx"}) MakeDir(d);
+  MakeFile("pellmar.tre", Header() +
+                              "\xC3"
+                              "ALPHA\r\n\xC3"
+                              "DOS\r\n\xC3"
+                              "BETA\r\n\xC3"
+                              "DOSX\r\n" +
+                              End);
+  // D goes to DOS; F3 goes on to the next line holding the typed D.
+  Keys("/d<f3><enter>");
+  Run();
+  EXPECT_EQ(PanelPath(), "C:\\DOSX\\");
+  // F2 offers the typed prefix as the directory to find.
+  Keys("/b<f2><esc><esc>");
+  Run();
+  EXPECT_TRUE(Asked("│ B ")) << LastScreen();
+}
+
 TEST_F(ProgramTest, IgnoredDirectoriesKeepTheirLineButNothingBelow) {
   WriteConfig([](config::Settings& st) { st.IgnoredDirectories[0] = "\\TMP"; });
   MakeDir("tmp/inner");
