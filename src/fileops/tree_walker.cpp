@@ -65,8 +65,9 @@ struct Run {
   WalkMode mode;
   const WalkOptions& opt;
   bool removeDirs = true;
-  bool failed = false;   // something could not be done; copies stop copying
-  bool stopped = false;  // the user or the visitor ended the walk
+  bool failed = false;      // something could not be done; copies stop copying
+  bool stopped = false;     // the user or the visitor ended the walk
+  bool sourceKept = false;  // a moved file whose source could not be deleted
   // ScanTree: the identities of the directories the walk is inside now.
   std::vector<std::pair<uint64_t, uint64_t>> inside;
   // CopyTree: the small copies made beside the walk.
@@ -239,9 +240,12 @@ bool CopyEntry(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::WalkEn
     if (copied == Outcome::Failed) run.failed = true;
     if (copied == Outcome::Stopped || copied == Outcome::Failed) return false;
   }
-  // A source whose read-only target was left alone was not copied and stays.
-  if (!isCopy && copied == Outcome::Done && s.dos.WalkRemove(from, e) != dos::DosOk)
+  // A source whose read-only target was left alone was not copied and stays. One that
+  // cannot be deleted after its copy stays too, and the move has not completed.
+  if (!isCopy && copied == Outcome::Done && s.dos.WalkRemove(from, e) != dos::DosOk) {
+    run.sourceKept = true;
     leaveLoop = true;
+  }
   return true;
 }
 
@@ -474,7 +478,9 @@ Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) 
   // The top directory goes by its path, as it was named.
   if (RemovesDirs(run.mode) && run.removeDirs && !(CopyMode(run.mode) && run.stopped))
     (void)s.dos.RmDir(src);
-  return run.stopped ? Outcome::Stopped : run.failed ? Outcome::Failed : Outcome::Done;
+  return run.stopped                    ? Outcome::Stopped
+         : run.failed || run.sourceKept ? Outcome::Failed
+                                        : Outcome::Done;
 }
 
 }  // namespace

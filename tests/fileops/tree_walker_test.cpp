@@ -4,6 +4,7 @@
 #include "fileops/tree_walker.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -432,6 +433,22 @@ TEST_F(TreeWalkerTest, FailureStopsTheStructureCopy) {
     EXPECT_NE(there, here) << f;
   }
   EXPECT_FALSE(fs::exists(H("dst/PIPE")));
+}
+
+TEST_F(TreeWalkerTest, MoveByCopyWhoseSourceStaysIsNotComplete) {
+  // A source directory the files cannot leave (immutable, or read-only for an ordinary
+  // user): each file is copied, but its source stays, so the move has not completed.
+  WriteHost(H("src/HOLD/E.TXT"), "e");
+  const std::string hold = H("src/HOLD").string();
+  if (geteuid() == 0 ? std::system(("chattr +i '" + hold + "' 2>/dev/null").c_str()) != 0
+                     : chmod(hold.c_str(), 0555) != 0)
+    GTEST_SKIP() << "no directory here can be made to keep its files";
+  StartWalk();
+  Outcome o = Walk("C:\\SRC", "C:\\DST", WalkMode::MoveTreeByCopy);
+  if (geteuid() == 0) (void)std::system(("chattr -i '" + hold + "'").c_str());
+  chmod(hold.c_str(), 0755);
+  EXPECT_EQ(o, Outcome::Failed);
+  EXPECT_EQ(ReadHost(H("src/HOLD/E.TXT")), "e");
 }
 
 TEST_F(TreeWalkerTest, StopBetweenFiles) {
