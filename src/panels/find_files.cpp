@@ -117,7 +117,13 @@ void ChooseFound(Session& s) {
   std::string path = line.size() > 2 ? line.substr(2) : std::string();
   size_t slash = path.rfind('\\');
   if (slash == std::string::npos) return;
-  s.panels.FoundDirectory = ui::StripBackslash(path.substr(0, slash + 1));
+  std::string dir = ui::StripBackslash(path.substr(0, slash + 1));
+  // A list shown again may name a directory removed since (or a drive not there now).
+  if (!ui::DirExists(s, dir)) {
+    ui::ShowMessage(s, ui::Msg::FindDirectory);
+    return;
+  }
+  s.panels.FoundDirectory = dir;
   s.panels.FoundName = path.substr(slash + 1);
   s.panels.FoundViewKey = choice.request == FoundRequest::View      ? key::F3
                           : choice.request == FoundRequest::Edit    ? key::F4

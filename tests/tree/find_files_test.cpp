@@ -105,6 +105,26 @@ TEST_F(FindTest, LastListWithoutAndWithAList) {
   EXPECT_TRUE(clicked);
 }
 
+TEST_F(FindTest, ChoiceWhoseDirectoryIsGoneLeavesThePanel) {
+  // The list outlives what it names: a directory removed since, a drive not there.
+  MakeFile("d/x.txt", "1");
+  MakeFile("top.txt", "2");
+  MakeFile("PELLMAR.LST", "1\r\nC:\\GONE\\X.TXT\r\nQ:\\X.TXT\r\nC:\\D\\X.TXT\r\nC:\\TOP.TXT\r\n");
+  for (const char* choice : {"a", "b"}) {
+    Keys(std::string("?") + choice + "<esc>");
+    Run();
+    EXPECT_TRUE(Asked("Unable to find directory")) << choice;
+    EXPECT_EQ(s->ActiveP().Path, "C:\\") << choice;
+  }
+  for (const char* choice : {"c", "d"}) {
+    console.shots.clear();
+    Keys(std::string("?") + choice);
+    Run();
+    EXPECT_EQ(s->ActiveP().Path, *choice == 'c' ? "C:\\D\\" : "C:\\") << choice;
+    EXPECT_FALSE(Asked("Unable to find directory")) << choice;
+  }
+}
+
 TEST_F(FindTest, ListFileDeletedAtQuit) {
   MakeFile("a/f.txt", "1");
   Keys("<c-z>*.TXT<enter><enter><esc><f10><enter>");
