@@ -3,6 +3,7 @@
 // viewer, and the kinds without a caller yet.
 #include "editor/editor.hpp"
 
+#include <algorithm>
 #include <regex>
 
 #include "editor/edit_buffer.hpp"
@@ -193,6 +194,18 @@ TEST_F(EditorKeysTest, ReplaceThatMakesALineTooLongStillReplacesAndBreaksIt) {
   Keys({'A', k::Esc, k::F2, k::Esc});  // Esc ends "Line too long, CR inserted"
   Edit("A.TXT");
   EXPECT_EQ(Bytes("a.txt"), std::string(250, 'a') + "\n 0123456789\n");
+
+  // The break puts replaced text into the next line: the search goes on after the
+  // replacement there, so nothing is replaced twice.
+  MakeFile("a.txt", std::string(130, 'x') + " " + std::string(120, 'x') + "\n");
+  Keys({k::AltF4});
+  Text("x\rxx\r");
+  Keys({'A', k::Esc, k::Esc, k::Esc, k::F2, k::Esc});
+  Edit("A.TXT");
+  std::string b = Bytes("a.txt");
+  EXPECT_EQ(std::count(b.begin(), b.end(), 'x'), 500);
+  b.erase(std::remove(b.begin(), b.end(), '\n'), b.end());
+  EXPECT_EQ(b, std::string(260, 'x') + " " + std::string(240, 'x'));
 }
 
 TEST_F(EditorKeysTest, LongLinesScrollSideways) {
