@@ -6,6 +6,7 @@
 #include "editor/editor.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
@@ -680,6 +681,12 @@ EditResult EditFile(Session& s, const EditRequest& request) {
     e.lastAdjust = -1;
   }
   SetUpWindow(e, request);
+  // While the editor is open the clock stands at the top row's right end; a window's
+  // caller saves only the window, so the cells the clock covers are put back here.
+  std::array<platform::Cell, 5> underClock{};
+  const bool keepClockCells = !e.FullScreen();
+  if (keepClockCells)
+    for (int i = 0; i < 5; ++i) underClock[static_cast<size_t>(i)] = s.video.At(1, 76 + i);
   std::optional<EditorKind> oldWindow = s.input.EditorWindow;
   s.input.EditorWindow = e.kind;
   SetCursorShape(e);
@@ -707,6 +714,8 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   }
   if (!e.readOnly && e.cutDone) (void)s.dos.Delete(ClipboardName(s));  // gone already is as good
   s.input.EditorWindow = oldWindow;
+  if (keepClockCells)
+    for (int i = 0; i < 5; ++i) s.video.At(1, 76 + i) = underClock[static_cast<size_t>(i)];
   s.input.EditorBlockMarked = s.input.EditorBlockHidden = false;
   return e.result;
 }

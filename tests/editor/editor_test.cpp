@@ -9,6 +9,7 @@
 #include "editor/edit_buffer.hpp"
 #include "editor/editor_fixture.hpp"
 #include "ui/keyboard.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::testing {
 namespace {
@@ -332,6 +333,34 @@ TEST_F(EditorKeysTest, StatusLineOfTheFullEditor) {
   EXPECT_EQ(row.substr(0, 13), " NOTES.TXT   ");
   EXPECT_EQ(row.substr(43, 24), "Row:1    Col:2   Chr:101") << row;
   EXPECT_EQ(row.substr(22, 13), "Ins Ind Tab:8");
+}
+
+TEST_F(EditorKeysTest, TheWindowKindsPutBackWhatTheirClockCovered) {
+  // While a window of the editor is open the clock stands at column 76 of the top row;
+  // the window's caller saves only the window, so the editor puts those cells back.
+  s->settings.ShowClock = true;
+  MakeFile("tree.tre",
+           "1\n2\n3\n4\n5\n6\n7\n \xC3"
+           "DOCS\nlast\n");
+  MakeFile("d.txt", "words\n");
+  MakeFile("menu.mnu", "A  ~ first\n");
+  ui::PutText(*s, std::string(80, '\xCD'), 1, 1, 0x1F);
+  const std::string top = Row(1);
+  const EditorKind kinds[] = {EditorKind::TreeList, EditorKind::WindowEdit, EditorKind::MenuSelect,
+                              EditorKind::MenuEdit};
+  for (EditorKind kind : kinds) {
+    Keys({k::Esc});
+    editor::EditFile(*s, {.FileName = kind == EditorKind::TreeList     ? "C:\\TREE.TRE"
+                                      : kind == EditorKind::WindowEdit ? "C:\\D.TXT"
+                                                                       : "C:\\MENU.MNU",
+                          .Kind = kind,
+                          .Top = 3,
+                          .Left = 41,
+                          .Bottom = 20,
+                          .Right = 78});
+    EXPECT_EQ(Row(1), top) << static_cast<int>(kind);
+    EXPECT_EQ(s->video.At(1, 78).Attr, 0x1F);
+  }
 }
 
 TEST_F(EditorKeysTest, TreeListAndMenuSelect) {
