@@ -186,7 +186,8 @@ bool SaveText(Editor& e) {
   if (st.LogFileMode && !MergeChangedLog(e, bytes)) return false;
   StatusMessage(e, "Saving file...", false);
   int err = SaveBytesSafely(e.s, e.fileName, bytes);
-  ui::FKeyBar(e.s, ui::BarState::Plain);
+  // The framed windows have no bar of their own: theirs stays as their caller put it up.
+  if (e.FullScreen() || e.kind == EditorKind::WindowEdit) ui::FKeyBar(e.s, ui::BarState::Plain);
   if (err != 0) {
     // The text stays open, so nothing typed is lost; the old file is as it was.
     ui::ShowMessage(e.s, ui::Msg::SaveFile);

@@ -8,6 +8,7 @@
 
 #include "editor/edit_buffer.hpp"
 #include "editor/editor_fixture.hpp"
+#include "ui/fkey_bar.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/screen.hpp"
 
@@ -539,6 +540,7 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
 
 TEST_F(EditorKeysTest, MenuEditTabsAt33AndLeavesTheMenuHiddenAndReadOnly) {
   MakeFile("pellmar.mnu", "A  ~ first\n");
+  ui::FKeyBar(*s, ui::BarState::Message, "the menu's own hint");
   Keys({k::End, k::Tab, 'x', k::F2, k::Esc});
   EditResult r = editor::EditFile(*s, {.FileName = "C:\\PELLMAR.MNU",
                                        .Kind = EditorKind::MenuEdit,
@@ -554,6 +556,9 @@ TEST_F(EditorKeysTest, MenuEditTabsAt33AndLeavesTheMenuHiddenAndReadOnly) {
   EXPECT_EQ(attr & (platform::AttrReadOnly | platform::AttrHidden),
             platform::AttrReadOnly | platform::AttrHidden);
   EXPECT_NE(console.RowAtKey(1, 3).find(" User Main Menu "), std::string::npos);
+  // Saving leaves the bar as the menu's caller put it up.
+  EXPECT_NE(console.RowAtKey(5, 24).find("the menu's own hint"), std::string::npos)
+      << console.RowAtKey(5, 24);
 }
 
 TEST_F(EditorKeysTest, ReadOnlyFileNeedsExpertModeAndStaysReadOnly) {
