@@ -37,6 +37,10 @@ bool ListKind(const Editor& e) {
   return e.kind == EditorKind::TreeList || e.kind == EditorKind::MenuSelect;
 }
 
+// A page is the window's height less one line, and at least one line (a window of one
+// row moves by its row).
+int PageLines(const Editor& e) { return std::max(1, e.Height() - 1); }
+
 void PageDown(Editor& e) {
   int h = e.Height();
   int last = e.LastLine();
@@ -45,19 +49,18 @@ void PageDown(Editor& e) {
     return;
   }
   int offset = e.line - e.top;
-  e.top = std::min(e.top + h - 1, std::max(1, last - h + 1));
+  e.top = std::min(e.top + PageLines(e), std::max(1, last - h + 1));
   e.redraw = true;
   GoToLine(e, std::min(e.top + offset, last));
 }
 
 void PageUp(Editor& e) {
-  int h = e.Height();
   if (e.top <= 1) {
     GoToLine(e, e.firstLine);
     return;
   }
   int offset = e.line - e.top;
-  e.top = std::max(1, e.top - (h - 1));
+  e.top = std::max(1, e.top - PageLines(e));
   e.redraw = true;
   GoToLine(e, std::max(e.top + offset, e.firstLine));
 }
@@ -617,7 +620,8 @@ void GoToLine(Editor& e, int n) {
 
 void ScrollForContext(Editor& e) {
   int h = e.Height();
-  int context = (h - 1) / 4 + 1;
+  // A window of one or two rows has no room for context: the line itself stays in it.
+  int context = std::min((h - 1) / 4 + 1, (h - 1) / 2);
   int top = e.top;
   if (e.line - top < context) top = e.line - context;
   if (top + h - 1 - e.line < context) top = e.line + context - h + 1;

@@ -509,6 +509,28 @@ TEST_F(EditorKeysTest, NetworkLogOpensUnmodifiedWithATimeStamp) {
   EXPECT_NE(log.find(" BOB]\nhello"), std::string::npos) << log;
 }
 
+TEST_F(EditorKeysTest, AWindowOfOneTextRowKeepsTheCursorLineInSight) {
+  // The description window on a 25-row screen has one text row: a found line and a page
+  // move show up in it.
+  MakeFile("d.txt", "alpha\nbeta\ngamma\ndelta\n");
+  Keys({k::F4});
+  Text("beta\r");
+  Keys({k::Home, k::PgDn, k::PgDn, k::PgUp, k::Esc});
+  editor::EditFile(*s, {.FileName = "C:\\D.TXT",
+                        .Kind = EditorKind::WindowEdit,
+                        .Top = 13,
+                        .Left = 41,
+                        .Bottom = 15,
+                        .Right = 78});
+  const size_t found = 7;  // the screen as Home was read (after F4 and five keys of the prompt)
+  EXPECT_EQ(console.RowAtKey(found, 14).substr(40, 5), "beta ");
+  EXPECT_EQ(console.shots[found - 1].CursorRow, 14);
+  // Home, then each page key (the screen as the next key was read).
+  EXPECT_EQ(console.RowAtKey(found + 2, 14).substr(40, 6), "gamma ");
+  EXPECT_EQ(console.RowAtKey(found + 3, 14).substr(40, 6), "delta ");
+  EXPECT_EQ(console.RowAtKey(found + 4, 14).substr(40, 6), "gamma ");
+}
+
 TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
   auto window = [&](const std::string& name) {
     return editor::EditFile(*s, {.FileName = "C:\\" + name,
