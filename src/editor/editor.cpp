@@ -461,9 +461,25 @@ void Execute(Editor& e, Cmd c, uint8_t ch) {
   }
 }
 
+// The full-screen kinds follow a change of the terminal's height: the screen takes the
+// new number of rows and the window runs down to the row above the bar again.
+void FollowScreenHeight(Editor& e) {
+  Session& s = e.s;
+  if (!e.FullScreen() || !s.input.ResizePending) return;
+  if (ui::DetectedRows(s) == s.screen.Video.ScreenRows) return;
+  ui::DetectVideo(s);
+  e.lastRow = s.screen.Video.ScreenRows - 1;
+  if (e.line > e.top + e.Height() - 1) e.top = e.line - e.Height() + 1;
+  if (e.buf.LineCount() <= e.Height()) e.top = 1;
+  e.redraw = true;
+  s.input.BarStateShown.reset();
+  ui::FKeyBar(s, ui::BarState::Plain);
+}
+
 // One pass of the loop: draw what changed, read a command, carry it out.
 void Iterate(Editor& e) {
   Session& s = e.s;
+  FollowScreenHeight(e);
   if (e.kind == EditorKind::TreeList) {
     int top = std::max(1, e.line - (e.Height() - 1) / 2);
     if (e.buf.LineCount() <= e.Height()) top = 1;
@@ -734,6 +750,14 @@ EditResult EditFullScreen(Session& s, const std::string& fileName, ui::EditorKin
     ui::Box box(s, {1, 1, 80, rows},
                 {.fill = text, .frame = text, .framed = false, .shadow = false});
     r = EditFile(s, {.FileName = fileName, .Kind = kind});
+    // The editor followed a new terminal height: the screen goes back to the height it
+    // had, so that what lay beneath comes back whole, and the resize stays pending for
+    // the main loop, which lays the screen out anew as after any resize.
+    if (s.screen.Video.ScreenRows != rows) {
+      s.screen.Video.ScreenRows = rows;
+      s.screen.Video.Font8x8 = rows >= 43;
+      s.video.Resize(rows);
+    }
   }
   ui::RestoreCursor(s, cursor);
   if (r.Error != ui::Msg{}) ui::ShowMessage(s, r.Error);

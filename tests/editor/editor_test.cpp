@@ -326,6 +326,35 @@ TEST_F(EditorKeysTest, EmptyFileIsOneEmptyLine) {
   EXPECT_NE(Row(1).find("Row:1    Col:1   Chr:0   KB:0 "), std::string::npos) << Row(1);
 }
 
+TEST_F(EditorKeysTest, TheFullScreenEditorTakesANewTerminalHeight) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\n";
+  MakeFile("a.txt", text);
+  ui::PutText(*s, "C:\\>dir", 24, 1, 7);
+  // Taller: the window and the bar go down to the new bottom row.
+  Keys({k::Down});
+  console.PushResize(50);
+  Keys({k::Down, k::Esc});
+  editor::EditFullScreen(*s, "C:\\A.TXT", EditorKind::FullEdit);
+  // Closed, the screen beneath comes back whole at its old height; the new one is taken
+  // as for any resize, by the main loop.
+  EXPECT_EQ(s->video.Rows, 25);
+  EXPECT_EQ(Row(24).substr(0, 7), "C:\\>dir");
+  EXPECT_TRUE(s->input.ResizePending);
+  ui::DetectVideo(*s);
+  EXPECT_EQ(console.RowAtKey(3, 49).substr(0, 8), "line 48 ");
+  EXPECT_EQ(console.RowAtKey(3, 50).substr(0, 6), "F1Help");
+  EXPECT_EQ(console.RowAtKey(3, 1).substr(43, 6), "Row:3 ");
+  // Lower again, with the cursor below the new window: it scrolls into sight.
+  Keys({k::CtrlEnd});
+  console.PushResize(25);
+  Keys({k::Up, k::Esc});
+  editor::EditFullScreen(*s, "C:\\A.TXT", EditorKind::FullEdit);
+  EXPECT_EQ(console.RowAtKey(6, 25).substr(0, 6), "F1Help");
+  EXPECT_EQ(console.RowAtKey(6, 24).substr(0, 8), "line 60 ");
+  EXPECT_EQ(console.shots[5].CursorRow, 24);
+}
+
 TEST_F(EditorKeysTest, StatusLineOfTheFullEditor) {
   MakeFile("notes.txt", "hello\n");
   Keys({k::Right, k::Esc});
