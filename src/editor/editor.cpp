@@ -389,7 +389,9 @@ void Execute(Editor& e, Cmd c, uint8_t ch) {
       return SaveCommand(e);
     case Cmd::FindNext:
       if (e.kind == EditorKind::WindowEdit) return ApplyLineCommand(e, Cmd::CenterLine);
-      return Search(e, false, !st.LastWasReplace);
+      // The viewer and the tree list cannot change their text: they repeat a replace
+      // as a plain find.
+      return Search(e, false, e.readOnly || !st.LastWasReplace);
     case Cmd::Find:
       if (e.kind == EditorKind::MenuSelect) {
         e.result.EditRequested = true;

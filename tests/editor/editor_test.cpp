@@ -289,6 +289,28 @@ TEST_F(EditorKeysTest, LoadErrorsCloseBeforeAnythingIsShown) {
   EXPECT_EQ(Edit("prog.Com").Error, ui::Msg::TextFilesOnly);
 }
 
+TEST_F(EditorKeysTest, FindNextAfterAReplaceOnlyFindsInTheReadOnlyKinds) {
+  // A replace made in the editor is what F3 repeats there; the viewer and the tree list,
+  // which cannot change their text, only find.
+  MakeFile("a.txt", "one\n");
+  Keys({k::AltF4});
+  Text("one\rtwo\r");
+  Keys({'A', k::F2, k::Esc});
+  Edit("A.TXT");
+  ASSERT_EQ(Bytes("a.txt"), "two\n");
+  MakeFile("v.txt", "zero\none\none\n");
+  Keys({k::F3, k::F3, k::Esc});
+  Edit("V.TXT", EditorKind::View);
+  const size_t shots = console.shots.size();
+  for (size_t n = shots - 2; n <= shots; ++n) {
+    std::string screen = console.ScreenAtKey(n);
+    EXPECT_EQ(screen.find("Replace?"), std::string::npos) << screen;
+  }
+  EXPECT_NE(console.RowAtKey(shots - 1, 1).find("Row:2 "), std::string::npos);
+  EXPECT_NE(console.RowAtKey(shots, 1).find("Row:3 "), std::string::npos);
+  EXPECT_EQ(Bytes("v.txt"), "zero\none\none\n");
+}
+
 TEST_F(EditorKeysTest, ViewerShowsAPartAndRefusesTyping) {
   std::string big;
   for (int i = 0; i < 10000; ++i) big += "line " + std::to_string(i) + "\n";
