@@ -146,6 +146,28 @@ void TakeScreenHeight(Session& s) {
   s.prog.ManyLines = s.screen.Video.Font8x8;
 }
 
+// A screen that grew keeps the DOS output where it stood, and the panels of the new
+// layout may now cover it and the command line: the screen then moves down over the blank
+// rows below the cursor, as a terminal that grows shows more of what lies above, so that
+// the last output stays in sight above the command line.
+void KeepOutputInSight(Session& s) {
+  auto& v = s.video;
+  if (v.CursorRow > s.prog.PanelBottomRow) return;
+  int lines = 0;
+  while (v.Rows - lines > v.CursorRow) {
+    bool blank = true;
+    for (int x = 1; x <= 80 && blank; ++x) {
+      uint8_t ch = v.At(v.Rows - lines, x).Ch;
+      blank = ch == ' ' || ch == 0;
+    }
+    if (!blank) break;
+    ++lines;
+  }
+  if (lines == 0) return;
+  ui::ScrollDown(s, 1, 1, 80, v.Rows, lines);
+  v.CursorRow += lines;
+}
+
 // The command line is written anew below the panels: a prompt they would now cover is
 // blanked, so that it does not show up again as a second one.
 void BlankCoveredPrompt(Session& s) {
@@ -164,6 +186,7 @@ void SwitchLines(Session& s) {
       (!s.prog.ManyLines && s.prog.PanelBottomRow >= 26))
     s.prog.PanelBottomRow =
         ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  KeepOutputInSight(s);
   BlankCoveredPrompt(s);
 }
 
@@ -175,6 +198,7 @@ void ApplyResize(Session& s) {
   TakeScreenHeight(s);
   s.prog.PanelBottomRow =
       ComputePanelBottomRow(s.settings.FullHeightPanels, s.prog.ManyLines, s.video.Rows);
+  KeepOutputInSight(s);
   BlankCoveredPrompt(s);
 }
 

@@ -9,6 +9,7 @@
 // a blank put in at a "/" would change a host path (./configure, dir/prog).
 #include "exec/run_command.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "config/config_file.hpp"
@@ -179,13 +180,19 @@ std::string LastSwapText(const ExecState& x, char swapDrive) {
   }
 }
 
+// The longest prompt: the command line after it keeps at least 12 columns.
+constexpr size_t MaxPrompt = 80 - 12;
+
 std::string BuildPrompt(Session& s) {
   std::string dir;
   (void)s.dos.GetCurDir(0, dir);  // the current drive always has one
   std::string prompt;
   if (s.network.NetworkMode && !s.settings.NetworkUserName.empty())
     prompt = s.settings.NetworkUserName + "\xB3";
-  prompt += dir;
+  // The command line keeps columns to type in: short names let a directory go deeper
+  // than the 64 characters of DOS, and such a one is shortened in its middle.
+  const size_t room = MaxPrompt - std::min(prompt.size(), MaxPrompt - 8) - 1;
+  prompt += ui::CutMiddle(dir, static_cast<int>(room));
   prompt += '\x10';
   if (prompt.size() > 80) prompt.resize(80);
   if (WindowsRunning()) prompt = ("WIN\xB3" + prompt).substr(0, 80);

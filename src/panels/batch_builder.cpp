@@ -55,10 +55,12 @@ bool IsDefaultName(const Session& s, const std::string& name) {
   return ui::UpperText(name) == ui::UpperText(s.prog.CommandBatchFile);
 }
 
-// Writes the lines; false when the file could not be made (nothing is left behind).
+// Writes the lines; false when the file could not be made (nothing is left behind). The
+// lines are DOS text; the file holds them as the host shell and host tools read them, so
+// that a name outside ASCII is the file's own host name.
 bool WriteFile(Session& s, const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& l : lines) text += l + "\n";
+  for (const std::string& l : lines) text += platform::CommandToHost(l) + "\n";
   int handle = -1;
   if (s.dos.CreateSide(path, {.Replace = true}, handle) != platform::DosOk) return false;
   size_t done = 0;

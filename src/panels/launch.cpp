@@ -111,7 +111,8 @@ std::string TaggedWords(Session& s) {
   std::string list;
   for (int n : {s.prog.ActivePanel, s.prog.OtherPanel}) {
     auto& p = s.panel[static_cast<size_t>(n)];
-    if (!p.Visible && n != s.prog.ActivePanel) continue;
+    // A panel that shows the status or a quick view has its tags out of sight.
+    if (n != s.prog.ActivePanel && (!p.Visible || OwnedByOtherMode(s, n))) continue;
     int count = std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
     for (int i = 0; i < count; ++i) {
       const auto& e = p.Entries[static_cast<size_t>(i)];

@@ -142,6 +142,27 @@ TEST_F(RunCommandTest, EchoAndBlankLineRules) {
   EXPECT_EQ(screen.find("echo typed"), std::string::npos) << screen;
 }
 
+TEST_F(RunCommandTest, ADeepDirectoryLeavesTheCommandLineRoomToType) {
+  // Short names let a directory go deeper than DOS's 64 characters: the prompt is then
+  // shortened in its middle, so the command line still has columns of its own.
+  std::string deep = "C:\\DEEP", host = "deep";
+  for (char c = 'a'; c <= 'h'; ++c) {
+    host += "/" + std::string(8, c);
+    deep += "\\" + std::string(8, static_cast<char>(c - 'a' + 'A'));
+  }
+  MakeDir(host);
+  ASSERT_EQ(s->dos.ChDir(deep), platform::DosOk);
+  s->video.CursorRow = s->prog.PanelBottomRow + 1;
+  s->video.CursorColumn = 1;
+  std::string prompt = exec::BuildPrompt(*s);
+  EXPECT_EQ(prompt, "C:\\.." + deep.substr(deep.size() - 62) + "\x10");
+  EXPECT_EQ(s->video.CursorColumn, 69);
+  // A prompt that fits is left whole.
+  ASSERT_EQ(s->dos.ChDir("C:\\DEEP\\AAAAAAAA"), platform::DosOk);
+  s->video.CursorColumn = 1;
+  EXPECT_EQ(exec::BuildPrompt(*s), "C:\\DEEP\\AAAAAAAA\x10");
+}
+
 bool Buzzed(const platform::ScriptedConsole& c) {
   for (auto snd : c.Sounds())
     if (snd == platform::Sound::ErrorBuzz) return true;

@@ -131,6 +131,21 @@ TEST_F(LaunchTest, MultiEditorGetsEveryTaggedName) {
   panels::OpenEntry(*s, 1, k::CtrlF4);
   EXPECT_EQ(Generated(),
             "vi -p a.txt 'b c.txt' " + platform::ShellQuote(Host("D:\\D.TXT").string()));
+
+  // The other panel showing the status or a quick view shows no files: what was tagged
+  // there before is not in sight, and is not edited.
+  for (bool* mode : {&s->panels.StatusMode, &s->panels.ViewerMode}) {
+    *mode = true;
+    panels::OpenEntry(*s, 1, k::CtrlF4);
+    EXPECT_EQ(Generated(), "vi -p a.txt 'b c.txt'");
+    *mode = false;
+  }
+  for (auto& e : s->panel[1].Entries) e.Tagged = false;
+  s->panels.StatusMode = true;
+  console.ClearSounds();
+  panels::OpenEntry(*s, 1, k::CtrlF4);
+  EXPECT_EQ(Generated(), "");
+  EXPECT_FALSE(console.Sounds().empty());  // error 19, nothing tagged
 }
 
 TEST_F(LaunchTest, MenuCommandLanguage) {
@@ -259,6 +274,29 @@ TEST_F(LaunchTest, BatchBuilderRunsTheDefaultFileAndOnlyWritesOthers) {
   console.PushKeys("OTHER.TXT<esc><esc>");
   panels::BuildBatchList(*s);
   EXPECT_FALSE(Exists("C:\\other.txt"));
+}
+
+TEST_F(LaunchTest, BatchFilesHoldTheHostNamesOfTheirFiles) {
+  // The shell reads the file as it stands: a name outside ASCII is written in the host's
+  // own bytes, as is a text typed before it.
+  MakeFile("C:\\caf\xC3\xA9.txt", "x");
+  MakeFile(
+      "C:\\a\xE2\x80\x94"
+      "b.txt",
+      "x");
+  Load(1, "C:\\");
+  for (auto& e : s->panel[1].Entries) e.Tagged = !panels::IsDirectory(e);
+  s->panel[1].Current = 1;
+  s->panels.BatchTextBefore = "echo \x82";  // typed as the CP437 e acute
+  s->panels.BatchTextAfter.clear();
+  s->panels.BatchNameFormat = 'F';
+  console.PushKeys("LIST.TXT<f2>");
+  panels::BuildBatchList(*s);
+  std::string text = Bytes("C:\\list.txt");
+  EXPECT_NE(text.find("echo \xC3\xA9 'caf\xC3\xA9.txt'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("echo \xC3\xA9 'a'\"$(printf '\\342\\200\\224')\"'b.txt'\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
