@@ -6,6 +6,7 @@
 // without the panel states; Esc or F10 ends it and reads the file again.
 #include "config/setup_dialog.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "config/config_file.hpp"
@@ -40,9 +41,11 @@ constexpr std::array<PageLayout, 10> Layouts = {{
 constexpr std::string_view PageLetters = "OVPCDHQFIN";
 
 // A key label on the page's bottom edge: the key in the bar's key colour, the word after.
-void Hint(Session& s, std::string_view keyText, std::string_view word, int row, int column) {
+// Returns the column just past it.
+int Hint(Session& s, std::string_view keyText, std::string_view word, int row, int column) {
   std::string text = "\x03" + std::string(keyText) + "\x03\x01" + std::string(word) + "\x01";
   ui::PutMarkedText(s, text, row, column, ui::BarQuartet(s.screen));
+  return column + static_cast<int>(keyText.size() + word.size());
 }
 
 int Wrap(int field, int count) { return ((field - 1) % count + count) % count + 1; }
@@ -146,23 +149,25 @@ bool SetupPage(Session& s, SetupPageId id) {
                .fill = ui::SlotColor(s.screen, ui::Slot::DialogFill),
                .frame = ui::SlotColor(s.screen, ui::Slot::DialogFrame)});
   Hint(s, "F1", "Help", y2, x1 + 2);
-  Hint(s, "F2", "Save", y2, x1 + 8);
-  Hint(s, "F10", "Cancel", y2, x2 - 18);
+  int used = Hint(s, "F2", "Save", y2, x1 + 8);
   if (id == SetupPageId::ColorAssociations && s.settings.ColorMode != 0) {
     Hint(s,
          "\x92"
          "0",
          "Default color", y2, x1 + 17);
-    Hint(s,
-         "\x92"
-         "1..\x92"
-         "7",
-         "Test color", y2, x1 + 34);
+    used = Hint(s,
+                "\x92"
+                "1..\x92"
+                "7",
+                "Test color", y2, x1 + 34);
   }
   if (id == SetupPageId::QuickDirectories) {
     Hint(s, "F3", "LeftPanel", y2, x1 + 17);
-    Hint(s, "F4", "RightPanel", y2, x1 + 30);
+    used = Hint(s, "F4", "RightPanel", y2, x1 + 30);
   }
+  // Ten columns before the right edge, unless that would cover the hints before it (the
+  // narrow page, and the colour page's test keys).
+  Hint(s, "F10", "Cancel", y2, std::max(x2 - 18, used + 1));
   DrawPage(pg);
 
   bool saved = false;

@@ -187,6 +187,8 @@ void AskNetworkUserName(Session& s) {
     if (r.cancelled || s.prog.Ending) {
       box.Close();
       s.input.BarSuppressed = false;
+      // As after F10: the terminal keeps the session's output, not a picture of the panels.
+      if (!s.input.FullDosScreen && s.loop.PanelsUp) TakeDownPanels(s);
       (void)s.dos.ChDir(s.loop.LastDirectory);  // gone: the prompt shows where DOS is
       ui::WriteConsole(s, s.video.CursorColumn == 1 ? "\r" : "\r\n");
       ui::Terminate(s, 0);

@@ -16,6 +16,14 @@ int ListCount(const PanelState& p) {
   return std::min<int>(p.Count, static_cast<int>(p.Entries.size()));
 }
 
+// Two entries name the same file when their keys agree and, where both know the host
+// name they were read under, so do those: long host names take the same short alias in
+// each directory, and names that differ only in case are different files.
+bool SameFile(const FileEntry& e, const FileEntry& f) {
+  if (f.Key != e.Key) return false;
+  return e.Id.Host.empty() || f.Id.Host.empty() || e.Id.Host == f.Id.Host;
+}
+
 bool OtherShowsList(Session& s) {
   return s.OtherP().Visible && !s.panels.ViewerMode && !s.panels.StatusMode;
 }
@@ -31,7 +39,7 @@ void CompareInto(Session& s, PanelState& a, const PanelState& b, bool duplicates
     if (IsDirectory(e)) continue;
     for (int j = 0; j < nb; ++j) {
       const FileEntry& f = b.Entries[static_cast<size_t>(j)];
-      if (f.Key != e.Key) continue;
+      if (!SameFile(e, f)) continue;
       // Time stamps compare as one number, date in the high half.
       if (duplicates || e.Time <= f.Time) e.Tagged = true;
     }

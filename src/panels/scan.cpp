@@ -206,11 +206,7 @@ void ReloadPanel(Session& s, int n) {
       p.ScanMask = p.Path + "*.*";
     }
     p.ColorSetIndex = static_cast<uint8_t>(ChooseColorSetIndex(s, n));
-    std::string before;
-    if (active) {
-      before = s.panels.ActiveDirectory;
-      s.panels.ActiveDirectory = p.Path;
-    }
+    if (active) s.panels.ActiveDirectory = p.Path;
     if (!owned) {
       p.Count = 0;
       p.Entries.clear();
@@ -221,8 +217,9 @@ void ReloadPanel(Session& s, int n) {
       ClearListArea(s, n);
       DrawTitle(s, n, false, true);
     }
-    if (active && (p.Path != before || (!p.Path.empty() && p.Path[0] < 'C')))
-      s.panels.StatusRefresh = true;
+    // Not only a new directory: a reload of the same one follows a command that may have
+    // changed its files (a description among them) or the drive's free space.
+    if (active) s.panels.StatusRefresh = true;
     if (!owned) {
       ScanDirectory(s, n, p.ScanMask, s.settings.ExpertMode ? ExpertScanAttrs : NormalScanAttrs);
       if (!p.ParentSeen && p.Path.size() > 3) AddPseudoEntry(p, ParentTime, " ..");

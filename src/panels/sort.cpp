@@ -49,8 +49,12 @@ std::string SortString(const FileEntry& e, char k) {
     }
     case 'S':
       return std::string(1, ClassOf(e)) + Zero11(e.Size) + e.Key;
-    case 'D':
-      return std::string(1, ClassOf(e)) + Zero11(static_cast<long long>(e.Time)) + e.Key;
+    case 'D': {
+      // ".." counts as the oldest entry: its time is its directory's own (on a host file
+      // system the newest there) or none, and it must stay on top for up-one-directory.
+      const long long time = IsParent(e) ? 0 : static_cast<long long>(e.Time);
+      return std::string(1, ClassOf(e)) + Zero11(time) + e.Key;
+    }
     case 'A':
       return std::string(1, ClassOf(e)) + std::to_string(e.Attr) + e.Key;
     default:

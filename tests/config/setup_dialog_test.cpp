@@ -74,6 +74,44 @@ TEST_F(SetupTest, EscOnAPageLeavesFileAndSettingsAsTheyWere) {
   EXPECT_EQ(s->settings.IgnoredDirectories[0], "\\MAIL");
 }
 
+TEST_F(SetupTest, EveryPageShowsItsKeyHintsWholeOnItsBottomEdge) {
+  WriteConfig();
+  struct Case {
+    char letter;
+    int bottom;  // the screen row of the page's bottom edge
+    std::vector<std::string> hints;
+  };
+  const std::vector<Case> cases = {
+      {'o', 21, {"F1Help", "F2Save", "F10Cancel"}},
+      {'c',
+       21,
+       {"F1Help", "F2Save",
+        "\x92"
+        "0Default color",
+        "\x92"
+        "1..\x92"
+        "7Test color",
+        "F10Cancel"}},
+      {'q', 23, {"F2Save", "F3LeftPanel", "F4RightPanel", "F10Cancel"}},
+      {'i', 18, {"F1Help", "F2Save", "F10Cancel"}},
+      {'n', 12, {"F1Help", "F2Save", "F10Cancel"}},
+  };
+  for (const Case& c : cases) {
+    console.shots.clear();
+    Keys(std::string("<s-f10>") + c.letter + "<esc><esc>");
+    Run();
+    std::string edge;
+    for (size_t n = 1; n <= console.shots.size() && edge.empty(); ++n) {
+      std::string screen = console.ScreenAtKey(n);
+      if (screen.find("Single-User Setup") == std::string::npos &&
+          screen.find(" Setup ") != std::string::npos)
+        edge = screen.substr(static_cast<size_t>(c.bottom - 1) * 81, 80);
+    }
+    for (const std::string& hint : c.hints) EXPECT_THAT(edge, HasSubstr(hint)) << c.letter;
+    s.reset();
+  }
+}
+
 TEST_F(SetupTest, ViewersPageStoresInternalForAnEmptyCommandAndDropsALeadingAmpersand) {
   WriteConfig();
   // Viewer 1: flag kept, command "&myview"; viewer 2: flag N, command emptied.

@@ -67,7 +67,7 @@ bool IsTemporary(const std::string& name) {
 }
 
 TEST(E2eInterruptedCopy, ASignalInTheMiddleOfALargeCopyNeverLeavesAPartialFile) {
-  TempDir drive;
+  TempDir drive, prog;  // the program runs from a directory of its own, with its defaults
   const fs::path src = fs::path(drive.Path) / "src", dst = fs::path(drive.Path) / "dst";
   fs::create_directories(src);
   WriteBig(src / "BIG.BIN");
@@ -81,7 +81,9 @@ TEST(E2eInterruptedCopy, ASignalInTheMiddleOfALargeCopyNeverLeavesAPartialFile) 
       std::ofstream(dst / "OTHER.TXT") << "other";
       if (overwrite) std::ofstream(dst / "BIG.BIN", std::ios::binary) << old;
       std::unique_ptr<PtyRunner> started;
-      ASSERT_NO_FATAL_FAILURE(started = StartProgram({.Drives = {drive.Map('C')},
+      ASSERT_NO_FATAL_FAILURE(started = StartProgram({.ProgramDir = prog.Path,
+                                                      .WriteConfig = false,
+                                                      .Drives = {drive.Map('C')},
                                                       .WorkDir = src.string(),
                                                       .Env = {"HOME=" + drive.Path},
                                                       .FirstScreen = "F10Quit"}));

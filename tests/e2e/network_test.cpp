@@ -133,6 +133,27 @@ TEST(E2eNetwork, TwoUsersShareTheLogOneAtATime) {
             std::string::npos);
 }
 
+// Esc at the user name prompt ends the program; the terminal then holds the session's own
+// output, as after F10, and no picture of the panels or of the prompt.
+TEST(E2eNetwork, EscAtTheUserNamePromptLeavesOnlyTheSessionsOutput) {
+  TempDir root;
+  fs::path base = root.Path;
+  for (const char* d : {"prog", "home1/PELLMAR", "shared", "work"})
+    fs::create_directories(base / d);
+  std::ofstream(base / "prog" / "PELLMAR.NET", std::ios::binary) << "H:\\PELLMAR\r\nS:\\\r\n";
+  WriteInstallationConfig(base / "prog" / "PELLMAR.INI",
+                          [](config::Settings& st) { st.NetworkUserName = "???"; });
+  auto run = StartUser(base, "home1");
+  ASSERT_TRUE(run->WaitFor("Pellmar Network User Name")) << run->ScreenText();
+  run->Type("<esc>");
+  ASSERT_TRUE(run->WaitExit());
+  EXPECT_EQ(run->ExitCode(), 0);
+  std::string screen = run->ScreenText();
+  EXPECT_NE(screen.find("Pellmar 4.0"), std::string::npos) << screen;
+  for (const char* gone : {"Network User Name", "Username", "F10Quit", "\u2550", "\u2551"})
+    EXPECT_EQ(screen.find(gone), std::string::npos) << gone << "\n" << screen;
+}
+
 // A Pellmar killed while its user edits the log leaves the lock file behind; the lock
 // itself died with it, so the next user simply takes it.
 TEST(E2eNetwork, ALockFileLeftByAKilledPellmarIsTakenByTheNextUser) {

@@ -48,15 +48,19 @@ std::string RandomBytes(std::mt19937& rng) {
 }
 
 void Soak(unsigned seed, int keys) {
-  TempDir drive;
+  TempDir drive, prog;
   MakeTree(drive.Path);
+  // A program directory of its own: random keys may save settings, which go beside the
+  // program, and they must not reach the other tests' starts.
+  const std::string program = prog.Path + "/pellmar";
+  fs::copy_file(PELLMAR_BINARY, program);
   PtyRunner::Options options;
   // Random bytes must not become shell commands: the interpreter does nothing here.
   options.Env = {"PELLMAR_DRIVES=C:" + drive.Path, "COMSPEC=/bin/true"};
   options.WorkDir = drive.Path;
   std::mt19937 rng(seed);
   std::string log;
-  auto run = std::make_unique<PtyRunner>(PELLMAR_BINARY, options);
+  auto run = std::make_unique<PtyRunner>(program, options);
   ASSERT_TRUE(run->Started());
   run->WaitIdle(200);
   for (int i = 0; i < keys; ++i) {
@@ -74,7 +78,7 @@ void Soak(unsigned seed, int keys) {
     if (run->Exited()) {
       // Quitting ("Quit Pellmar?" answered yes) is fine; anything else is a fault.
       ASSERT_EQ(run->ExitCode(), 0) << "seed " << seed << " after: " << log;
-      run = std::make_unique<PtyRunner>(PELLMAR_BINARY, options);
+      run = std::make_unique<PtyRunner>(program, options);
       ASSERT_TRUE(run->Started());
       run->WaitIdle(200);
     }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/pty_runner.hpp"
@@ -67,11 +68,13 @@ TEST(E2eStart, WithoutATerminalItSaysWhyAndFails) {
 TEST(E2eStart, TheTerminalAfterQuitAndAfterSigterm) {
   for (bool quit : {true, false}) {
     SCOPED_TRACE(quit ? "F10" : "SIGTERM");
-    TempDir drive;
-    PtyRunner run("/bin/sh",
-                  {.Args = {"-c", std::string("echo 'earlier output'; exec ") + PELLMAR_BINARY},
-                   .Env = {"PELLMAR_DRIVES=C:" + drive.Path},
-                   .WorkDir = drive.Path});
+    TempDir drive, prog;
+    // Its own program directory: no settings another test saved beside the build's binary.
+    const std::string program = prog.Path + "/pellmar";
+    std::filesystem::copy_file(PELLMAR_BINARY, program);
+    PtyRunner run("/bin/sh", {.Args = {"-c", "echo 'earlier output'; exec " + program},
+                              .Env = {"PELLMAR_DRIVES=C:" + drive.Path},
+                              .WorkDir = drive.Path});
     ASSERT_TRUE(run.WaitFor("F10Quit"));
     run.WaitIdle();
     EXPECT_FALSE(run.ScreenContains("earlier output"));

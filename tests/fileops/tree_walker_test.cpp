@@ -121,38 +121,42 @@ TEST_F(TreeWalkerTest, XcopyComesOutTheSameWithOrWithoutWorkers) {
     std::vector<std::string> dirs;
     for (int e = s->dos.FindFirst(dir + "\\*.*", 0x37, rec); e == 0; e = s->dos.FindNext(rec)) {
       if (rec.Name == "." || rec.Name == "..") continue;
+      // A directory made by the copy has the time it was made.
+      bool made = (rec.Attr & 0x10) != 0;
       out.push_back(dir + "\\" + rec.Name + " " + std::to_string(rec.Attr) + " " +
-                    std::to_string(rec.Time) + " " + std::to_string(rec.Size));
+                    (made ? "" : std::to_string(rec.Time)) + " " + std::to_string(rec.Size));
       if (rec.Attr & 0x10) dirs.push_back(dir + "\\" + rec.Name);
     }
     for (const auto& d : dirs) self(self, d, out);
   };
   std::vector<std::string> hostSeen;
   std::vector<std::string> dosSeen;
+  // One source for both rounds, so both copy the same time stamps.
+  for (int d = 0; d < 3; ++d)
+    for (int f = 0; f < 30; ++f)
+      WriteHost(H("src/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt"),
+                Pattern(size_t(f * 70), unsigned(d * 100 + f)));
+  for (int n = 1; n <= 12; ++n)
+    WriteHost(H("src/Long Name Number " + std::to_string(n) + ".txt"), Pattern(size_t(n), 7));
+  WriteHost(H("src/abc.txt"), "lower");
+  WriteHost(H("src/ABC.TXT"), "upper");
+  WriteHost(H("src/.profile"), "dot");
+  WriteHost(H("src/RO.TXT"), "read only");
+  WriteHost(H("src/HS.TXT"), "hidden system");
+  WriteHost(H("src/EXACT.BIN"), Pattern(65536, 8));
+  WriteHost(H("src/BIG.BIN"), Pattern(70000, 9));
+  ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\RO.TXT", 0x21), 0);
+  ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\HS.TXT", 0x26), 0);
   for (unsigned workers : {0u, 4u}) {
     SCOPED_TRACE(workers);
-    fs::remove_all(H("src"));
     fs::remove_all(H("dst"));
     MakeSession(drive.Map());  // no names remembered from the other round
-    for (int d = 0; d < 3; ++d)
-      for (int f = 0; f < 30; ++f)
-        WriteHost(H("src/d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt"),
-                  Pattern(size_t(f * 70), unsigned(d * 100 + f)));
-    for (int n = 1; n <= 12; ++n)
-      WriteHost(H("src/Long Name Number " + std::to_string(n) + ".txt"), Pattern(size_t(n), 7));
-    WriteHost(H("src/abc.txt"), "lower");
-    WriteHost(H("src/ABC.TXT"), "upper");
-    WriteHost(H("src/.profile"), "dot");
-    WriteHost(H("src/RO.TXT"), "read only");
-    WriteHost(H("src/HS.TXT"), "hidden system");
-    WriteHost(H("src/EXACT.BIN"), Pattern(65536, 8));
-    WriteHost(H("src/BIG.BIN"), Pattern(70000, 9));
     WriteHost(H("dst/Long Name Number 3.txt"), "old 3");
     WriteHost(H("dst/Long Name Zeta.txt"), "holds an alias");
     WriteHost(H("dst/RO.TXT"), "old read only");
-    ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\RO.TXT", 0x21), 0);
+    for (const char* old : {"C:\\DST\\LONGNA~1.TXT", "C:\\DST\\LONGNA~2.TXT"})
+      ASSERT_EQ(s->dos.SetPathTime(old, Stamp), 0);  // the same stamp in both rounds
     ASSERT_EQ(s->dos.SetAttr("C:\\DST\\RO.TXT", 0x21), 0);
-    ASSERT_EQ(s->dos.SetAttr("C:\\SRC\\HS.TXT", 0x26), 0);
     s->settings.ExpertMode = true;
     s->fileops.CopyWorkers = workers;
     StartWalk();

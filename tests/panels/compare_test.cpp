@@ -1,6 +1,8 @@
 // Comparing the two panels: newer-or-missing and duplicates.
 #include "panels/compare.hpp"
 
+#include <fstream>
+
 #include "panel_files_fixture.hpp"
 #include "platform/keys.hpp"
 
@@ -55,6 +57,30 @@ TEST_F(CompareTest, IdenticalAndEmptyPanels) {
   Load(2, "D:\\EMPTY\\");
   ComparePanels(*s, false);
   EXPECT_EQ(Tagged(1), (V{"NEW.TXT", "OLD.TXT", "ONLY.L", "SAME.TXT"}));
+}
+
+// Long host names get the same short alias in each directory, and names that differ only
+// in case are different files: neither is the same file as its namesake over there.
+TEST_F(CompareTest, SameShortNameButOtherHostFileIsNoNamesake) {
+  MakeDir("C:\\A");
+  MakeDir("D:\\B");
+  std::ofstream(Host("C:\\A") / "Report 2024.docx") << "l";
+  std::ofstream(Host("D:\\B") / "Report 2025.docx") << "r";
+  std::ofstream(Host("C:\\A") / "notes.txt") << "l";
+  std::ofstream(Host("D:\\B") / "NOTES.TXT") << "r";
+  std::ofstream(Host("C:\\A") / "Same Long Name.txt") << "l";
+  std::ofstream(Host("D:\\B") / "Same Long Name.txt") << "r";
+  for (const char* f : {"C:\\A\\SAMELO~1.TXT", "D:\\B\\SAMELO~1.TXT"})
+    SetTime(f, {1999, 1, 1, 10, 0, 0});
+  Load(1, "C:\\A\\");
+  Load(2, "D:\\B\\");
+  ASSERT_EQ(Names(1), Names(2));  // REPORT~1.DOC, NOTES.TXT, SAMELO~1.TXT on both sides
+  ComparePanels(*s, true);
+  EXPECT_EQ(Tagged(1), (V{"SAMELO~1.TXT"}));
+  EXPECT_EQ(Tagged(2), (V{"SAMELO~1.TXT"}));
+  ComparePanels(*s, false);
+  EXPECT_EQ(Tagged(1), (V{"NOTES.TXT", "REPORT~1.DOC"}));
+  EXPECT_EQ(Tagged(2), (V{"NOTES.TXT", "REPORT~1.DOC"}));
 }
 
 TEST_F(CompareTest, RefusedWithError501WhenTheOtherPanelShowsNoList) {

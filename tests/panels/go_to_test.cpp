@@ -123,6 +123,30 @@ TEST_F(GoToTest, TabOnTheStatusPanelEditsTheLocalDescription) {
   EXPECT_THAT(shown, HasSubstr("The project's notes"));
 }
 
+// While the description window is open the clock stands at the right end of the top row;
+// once it closes, that corner is the panel's frame again.
+TEST_F(GoToTest, TheClockOfTheDescriptionWindowLeavesNoTimeBehind) {
+  WriteConfig([](config::Settings& st) { st.ShowClock = true; });
+  Keys("<tab><f10>");
+  Run();
+  EXPECT_EQ(Title().substr(75), "\xCD\xCD\xCD\xCD\xBB");
+}
+
+// A command that changes the directory's files shows its outcome in the status panel
+// too: the description deleted here no longer stands there.
+TEST_F(GoToTest, StatusPanelFollowsAFileCommandInTheSameDirectory) {
+  WriteConfig([](config::Settings& st) { st.FullHeightPanels = true; });
+  MakeFile("DIRINFO", "old notes\n");
+  console.typeAhead = false;  // the answer waits for the question
+  Keys("<f8>y");
+  Run();
+  EXPECT_TRUE(console.Asked("Delete file?"));
+  EXPECT_FALSE(fs::exists(Host("DIRINFO")));
+  std::string shown;
+  for (int c = 1; c <= 40; ++c) shown += static_cast<char>(s->video.At(14, c).Ch);
+  EXPECT_THAT(shown, HasSubstr("{Tab to make a local dirinfo file}"));
+}
+
 TEST_F(GoToTest, DescriptionPrefersTheOwnFileThenDirinfo) {
   WriteConfig([](config::Settings& st) { st.FullHeightPanels = true; });
   MakeFile("DIRINFO", "old notes\n");

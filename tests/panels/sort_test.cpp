@@ -69,6 +69,17 @@ TEST(SortOrders, EachKeyOrdersDirectoriesFirst) {
   for (const Case& c : cases) EXPECT_EQ(SortedNames(Sample(), c.key), c.want) << c.key;
 }
 
+// ".." carries its directory's own time, which on a host file system changes with every
+// entry made there, or none at all for the pseudo entry: by date it still comes first,
+// so that it stays where up-one-directory looks for it.
+TEST(SortOrders, ParentComesFirstByDateWhateverItsTime) {
+  for (uint32_t parentTime : {PackTime({2026, 12, 24, 22, 0, 0}), ParentTime}) {
+    std::vector<FileEntry> v = {Dir("ZOO", PackTime({1999, 1, 1})), Dir("..", parentTime),
+                                Dir("OLD", PackTime({1985, 1, 1}))};
+    EXPECT_EQ(SortedNames(v, 'D'), (std::vector<std::string>{"..", "OLD", "ZOO"})) << parentTime;
+  }
+}
+
 TEST(SortOrders, ComparisonStrings) {
   FileEntry f = File("AB.TXT", 1234, {1980, 1, 1}, 0x20);
   EXPECT_EQ(SortString(f, 'F'), f.Key);
