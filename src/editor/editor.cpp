@@ -6,6 +6,7 @@
 #include "editor/editor.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "editor/edit_file.hpp"
 #include "editor/editor_impl.hpp"
@@ -36,6 +37,10 @@ bool ListKind(const Editor& e) {
   return e.kind == EditorKind::TreeList || e.kind == EditorKind::MenuSelect;
 }
 
+// A page is the window's height less one line, and at least one line (a window of one
+// row moves by its row).
+int PageLines(const Editor& e) { return std::max(1, e.Height() - 1); }
+
 void PageDown(Editor& e) {
   int h = e.Height();
   int last = e.LastLine();
@@ -44,19 +49,18 @@ void PageDown(Editor& e) {
     return;
   }
   int offset = e.line - e.top;
-  e.top = std::min(e.top + h - 1, std::max(1, last - h + 1));
+  e.top = std::min(e.top + PageLines(e), std::max(1, last - h + 1));
   e.redraw = true;
   GoToLine(e, std::min(e.top + offset, last));
 }
 
 void PageUp(Editor& e) {
-  int h = e.Height();
   if (e.top <= 1) {
     GoToLine(e, e.firstLine);
     return;
   }
   int offset = e.line - e.top;
-  e.top = std::max(1, e.top - (h - 1));
+  e.top = std::max(1, e.top - PageLines(e));
   e.redraw = true;
   GoToLine(e, std::max(e.top + offset, e.firstLine));
 }
@@ -185,7 +189,8 @@ bool SaveText(Editor& e) {
   if (st.LogFileMode && !MergeChangedLog(e, bytes)) return false;
   StatusMessage(e, "Saving file...", false);
   int err = SaveBytesSafely(e.s, e.fileName, bytes);
-  ui::FKeyBar(e.s, ui::BarState::Plain);
+  // The framed windows have no bar of their own: theirs stays as their caller put it up.
+  if (e.FullScreen() || e.kind == EditorKind::WindowEdit) ui::FKeyBar(e.s, ui::BarState::Plain);
   if (err != 0) {
     // The text stays open, so nothing typed is lost; the old file is as it was.
     ui::ShowMessage(e.s, ui::Msg::SaveFile);
@@ -384,7 +389,9 @@ void Execute(Editor& e, Cmd c, uint8_t ch) {
       return SaveCommand(e);
     case Cmd::FindNext:
       if (e.kind == EditorKind::WindowEdit) return ApplyLineCommand(e, Cmd::CenterLine);
-      return Search(e, false, !st.LastWasReplace);
+      // The viewer and the tree list cannot change their text: they repeat a replace
+      // as a plain find.
+      return Search(e, false, e.readOnly || !st.LastWasReplace);
     case Cmd::Find:
       if (e.kind == EditorKind::MenuSelect) {
         e.result.EditRequested = true;
@@ -456,9 +463,25 @@ void Execute(Editor& e, Cmd c, uint8_t ch) {
   }
 }
 
+// The full-screen kinds follow a change of the terminal's height: the screen takes the
+// new number of rows and the window runs down to the row above the bar again.
+void FollowScreenHeight(Editor& e) {
+  Session& s = e.s;
+  if (!e.FullScreen() || !s.input.ResizePending) return;
+  if (ui::DetectedRows(s) == s.screen.Video.ScreenRows) return;
+  ui::DetectVideo(s);
+  e.lastRow = s.screen.Video.ScreenRows - 1;
+  if (e.line > e.top + e.Height() - 1) e.top = e.line - e.Height() + 1;
+  if (e.buf.LineCount() <= e.Height()) e.top = 1;
+  e.redraw = true;
+  s.input.BarStateShown.reset();
+  ui::FKeyBar(s, ui::BarState::Plain);
+}
+
 // One pass of the loop: draw what changed, read a command, carry it out.
 void Iterate(Editor& e) {
   Session& s = e.s;
+  FollowScreenHeight(e);
   if (e.kind == EditorKind::TreeList) {
     int top = std::max(1, e.line - (e.Height() - 1) / 2);
     if (e.buf.LineCount() <= e.Height()) top = 1;
@@ -615,7 +638,8 @@ void GoToLine(Editor& e, int n) {
 
 void ScrollForContext(Editor& e) {
   int h = e.Height();
-  int context = (h - 1) / 4 + 1;
+  // A window of one or two rows has no room for context: the line itself stays in it.
+  int context = std::min((h - 1) / 4 + 1, (h - 1) / 2);
   int top = e.top;
   if (e.line - top < context) top = e.line - context;
   if (top + h - 1 - e.line < context) top = e.line + context - h + 1;
@@ -680,6 +704,12 @@ EditResult EditFile(Session& s, const EditRequest& request) {
     e.lastAdjust = -1;
   }
   SetUpWindow(e, request);
+  // While the editor is open the clock stands at the top row's right end; a window's
+  // caller saves only the window, so the cells the clock covers are put back here.
+  std::array<platform::Cell, 5> underClock{};
+  const bool keepClockCells = !e.FullScreen();
+  if (keepClockCells)
+    for (int i = 0; i < 5; ++i) underClock[static_cast<size_t>(i)] = s.video.At(1, 76 + i);
   std::optional<EditorKind> oldWindow = s.input.EditorWindow;
   s.input.EditorWindow = e.kind;
   SetCursorShape(e);
@@ -707,6 +737,8 @@ EditResult EditFile(Session& s, const EditRequest& request) {
   }
   if (!e.readOnly && e.cutDone) (void)s.dos.Delete(ClipboardName(s));  // gone already is as good
   s.input.EditorWindow = oldWindow;
+  if (keepClockCells)
+    for (int i = 0; i < 5; ++i) s.video.At(1, 76 + i) = underClock[static_cast<size_t>(i)];
   s.input.EditorBlockMarked = s.input.EditorBlockHidden = false;
   return e.result;
 }
@@ -720,6 +752,14 @@ EditResult EditFullScreen(Session& s, const std::string& fileName, ui::EditorKin
     ui::Box box(s, {1, 1, 80, rows},
                 {.fill = text, .frame = text, .framed = false, .shadow = false});
     r = EditFile(s, {.FileName = fileName, .Kind = kind});
+    // The editor followed a new terminal height: the screen goes back to the height it
+    // had, so that what lay beneath comes back whole, and the resize stays pending for
+    // the main loop, which lays the screen out anew as after any resize.
+    if (s.screen.Video.ScreenRows != rows) {
+      s.screen.Video.ScreenRows = rows;
+      s.screen.Video.Font8x8 = rows >= 43;
+      s.video.Resize(rows);
+    }
   }
   ui::RestoreCursor(s, cursor);
   if (r.Error != ui::Msg{}) ui::ShowMessage(s, r.Error);

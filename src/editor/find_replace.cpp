@@ -122,6 +122,7 @@ void Search(Editor& e, bool prompt, bool findOnly) {
     std::string replaced = e.cur;
     replaced.replace(pos, needle.size(), repl);
     if (replaced.size() > e.cur.size() && !RoomFor(e, replaced.size() - e.cur.size())) break;
+    col = matchCol + static_cast<int>(repl.size());
     if (replaced.size() <= static_cast<size_t>(MaxLineLength)) {
       e.cur = replaced;
     } else {
@@ -131,8 +132,14 @@ void Search(Editor& e, bool prompt, bool findOnly) {
       StoreLine(e, false);
       FetchLine(e, line);
       e.redraw = true;
+      // When the break came before the end of the replacement, the search goes on
+      // after it in the next line, so that no replaced text is searched again.
+      int first = static_cast<int>(e.cur.size());
+      if (col > first + 1 && line < e.LastLine()) {
+        col -= first;
+        GoToLine(e, ++line);
+      }
     }
-    col = matchCol + static_cast<int>(repl.size());
     e.column = col;
   }
   if (lastMatch == 0) {

@@ -61,7 +61,11 @@ Shown ShowTopic(Session& s, int number, bool mainPage, uint8_t& key) {
   const int width = std::min(topic.Width, HelpMaxWidth);
   const int height = std::min(topic.Height(), rows - 1);
   const int left = (80 - width) / 2 - 2, right = left + width + 5;
-  const int top = (rows - height - 1) / 2 + 1, bottom = top + height;
+  int top = (rows - height - 1) / 2 + 1;
+  // The clock runs on the top row while the page waits: a window that would start there
+  // starts one row lower when it still fits.
+  if (top == 1 && s.settings.ShowClock && top + height < rows) ++top;
+  const int bottom = top + height;
   const std::string& base = s.prog.BaseName;
 
   ui::SavedCursor cursor = ui::SaveCursor(s);

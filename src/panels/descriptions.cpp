@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "editor/editor.hpp"
-#include "panels/display.hpp"
 #include "panels/scan.hpp"
 #include "panels/status_panel.hpp"
 #include "session/session.hpp"
@@ -61,10 +60,6 @@ void EditDescription(Session& s) {
     ui::RestoreCursor(s, cursor);
   }
   s.input.BarStateShown.reset();  // the panels' bar comes back on their bottom row
-  // The window's clock stood at the right end of the top row, outside the window: the
-  // titles put the frames back there.
-  for (int n = 1; n <= 2; ++n)
-    if (s.panel[static_cast<size_t>(n)].Visible) DrawTitle(s, n, true, true);
   if (r.Error != ui::Msg{}) ui::ShowMessage(s, r.Error);
   DrawStatusPanel(s);
   // A new description file is listed by the panel of its directory.

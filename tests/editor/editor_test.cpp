@@ -3,11 +3,14 @@
 // viewer, and the kinds without a caller yet.
 #include "editor/editor.hpp"
 
+#include <algorithm>
 #include <regex>
 
 #include "editor/edit_buffer.hpp"
 #include "editor/editor_fixture.hpp"
+#include "ui/fkey_bar.hpp"
 #include "ui/keyboard.hpp"
+#include "ui/screen.hpp"
 
 namespace pellmar::testing {
 namespace {
@@ -193,6 +196,18 @@ TEST_F(EditorKeysTest, ReplaceThatMakesALineTooLongStillReplacesAndBreaksIt) {
   Keys({'A', k::Esc, k::F2, k::Esc});  // Esc ends "Line too long, CR inserted"
   Edit("A.TXT");
   EXPECT_EQ(Bytes("a.txt"), std::string(250, 'a') + "\n 0123456789\n");
+
+  // The break puts replaced text into the next line: the search goes on after the
+  // replacement there, so nothing is replaced twice.
+  MakeFile("a.txt", std::string(130, 'x') + " " + std::string(120, 'x') + "\n");
+  Keys({k::AltF4});
+  Text("x\rxx\r");
+  Keys({'A', k::Esc, k::Esc, k::Esc, k::F2, k::Esc});
+  Edit("A.TXT");
+  std::string b = Bytes("a.txt");
+  EXPECT_EQ(std::count(b.begin(), b.end(), 'x'), 500);
+  b.erase(std::remove(b.begin(), b.end(), '\n'), b.end());
+  EXPECT_EQ(b, std::string(260, 'x') + " " + std::string(240, 'x'));
 }
 
 TEST_F(EditorKeysTest, LongLinesScrollSideways) {
@@ -274,6 +289,28 @@ TEST_F(EditorKeysTest, LoadErrorsCloseBeforeAnythingIsShown) {
   EXPECT_EQ(Edit("prog.Com").Error, ui::Msg::TextFilesOnly);
 }
 
+TEST_F(EditorKeysTest, FindNextAfterAReplaceOnlyFindsInTheReadOnlyKinds) {
+  // A replace made in the editor is what F3 repeats there; the viewer and the tree list,
+  // which cannot change their text, only find.
+  MakeFile("a.txt", "one\n");
+  Keys({k::AltF4});
+  Text("one\rtwo\r");
+  Keys({'A', k::F2, k::Esc});
+  Edit("A.TXT");
+  ASSERT_EQ(Bytes("a.txt"), "two\n");
+  MakeFile("v.txt", "zero\none\none\n");
+  Keys({k::F3, k::F3, k::Esc});
+  Edit("V.TXT", EditorKind::View);
+  const size_t shots = console.shots.size();
+  for (size_t n = shots - 2; n <= shots; ++n) {
+    std::string screen = console.ScreenAtKey(n);
+    EXPECT_EQ(screen.find("Replace?"), std::string::npos) << screen;
+  }
+  EXPECT_NE(console.RowAtKey(shots - 1, 1).find("Row:2 "), std::string::npos);
+  EXPECT_NE(console.RowAtKey(shots, 1).find("Row:3 "), std::string::npos);
+  EXPECT_EQ(Bytes("v.txt"), "zero\none\none\n");
+}
+
 TEST_F(EditorKeysTest, ViewerShowsAPartAndRefusesTyping) {
   std::string big;
   for (int i = 0; i < 10000; ++i) big += "line " + std::to_string(i) + "\n";
@@ -311,6 +348,35 @@ TEST_F(EditorKeysTest, EmptyFileIsOneEmptyLine) {
   EXPECT_NE(Row(1).find("Row:1    Col:1   Chr:0   KB:0 "), std::string::npos) << Row(1);
 }
 
+TEST_F(EditorKeysTest, TheFullScreenEditorTakesANewTerminalHeight) {
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\n";
+  MakeFile("a.txt", text);
+  ui::PutText(*s, "C:\\>dir", 24, 1, 7);
+  // Taller: the window and the bar go down to the new bottom row.
+  Keys({k::Down});
+  console.PushResize(50);
+  Keys({k::Down, k::Esc});
+  editor::EditFullScreen(*s, "C:\\A.TXT", EditorKind::FullEdit);
+  // Closed, the screen beneath comes back whole at its old height; the new one is taken
+  // as for any resize, by the main loop.
+  EXPECT_EQ(s->video.Rows, 25);
+  EXPECT_EQ(Row(24).substr(0, 7), "C:\\>dir");
+  EXPECT_TRUE(s->input.ResizePending);
+  ui::DetectVideo(*s);
+  EXPECT_EQ(console.RowAtKey(3, 49).substr(0, 8), "line 48 ");
+  EXPECT_EQ(console.RowAtKey(3, 50).substr(0, 6), "F1Help");
+  EXPECT_EQ(console.RowAtKey(3, 1).substr(43, 6), "Row:3 ");
+  // Lower again, with the cursor below the new window: it scrolls into sight.
+  Keys({k::CtrlEnd});
+  console.PushResize(25);
+  Keys({k::Up, k::Esc});
+  editor::EditFullScreen(*s, "C:\\A.TXT", EditorKind::FullEdit);
+  EXPECT_EQ(console.RowAtKey(6, 25).substr(0, 6), "F1Help");
+  EXPECT_EQ(console.RowAtKey(6, 24).substr(0, 8), "line 60 ");
+  EXPECT_EQ(console.shots[5].CursorRow, 24);
+}
+
 TEST_F(EditorKeysTest, StatusLineOfTheFullEditor) {
   MakeFile("notes.txt", "hello\n");
   Keys({k::Right, k::Esc});
@@ -319,6 +385,34 @@ TEST_F(EditorKeysTest, StatusLineOfTheFullEditor) {
   EXPECT_EQ(row.substr(0, 13), " NOTES.TXT   ");
   EXPECT_EQ(row.substr(43, 24), "Row:1    Col:2   Chr:101") << row;
   EXPECT_EQ(row.substr(22, 13), "Ins Ind Tab:8");
+}
+
+TEST_F(EditorKeysTest, TheWindowKindsPutBackWhatTheirClockCovered) {
+  // While a window of the editor is open the clock stands at column 76 of the top row;
+  // the window's caller saves only the window, so the editor puts those cells back.
+  s->settings.ShowClock = true;
+  MakeFile("tree.tre",
+           "1\n2\n3\n4\n5\n6\n7\n \xC3"
+           "DOCS\nlast\n");
+  MakeFile("d.txt", "words\n");
+  MakeFile("menu.mnu", "A  ~ first\n");
+  ui::PutText(*s, std::string(80, '\xCD'), 1, 1, 0x1F);
+  const std::string top = Row(1);
+  const EditorKind kinds[] = {EditorKind::TreeList, EditorKind::WindowEdit, EditorKind::MenuSelect,
+                              EditorKind::MenuEdit};
+  for (EditorKind kind : kinds) {
+    Keys({k::Esc});
+    editor::EditFile(*s, {.FileName = kind == EditorKind::TreeList     ? "C:\\TREE.TRE"
+                                      : kind == EditorKind::WindowEdit ? "C:\\D.TXT"
+                                                                       : "C:\\MENU.MNU",
+                          .Kind = kind,
+                          .Top = 3,
+                          .Left = 41,
+                          .Bottom = 20,
+                          .Right = 78});
+    EXPECT_EQ(Row(1), top) << static_cast<int>(kind);
+    EXPECT_EQ(s->video.At(1, 78).Attr, 0x1F);
+  }
 }
 
 TEST_F(EditorKeysTest, TreeListAndMenuSelect) {
@@ -466,6 +560,28 @@ TEST_F(EditorKeysTest, NetworkLogOpensUnmodifiedWithATimeStamp) {
   EXPECT_NE(log.find(" BOB]\nhello"), std::string::npos) << log;
 }
 
+TEST_F(EditorKeysTest, AWindowOfOneTextRowKeepsTheCursorLineInSight) {
+  // The description window on a 25-row screen has one text row: a found line and a page
+  // move show up in it.
+  MakeFile("d.txt", "alpha\nbeta\ngamma\ndelta\n");
+  Keys({k::F4});
+  Text("beta\r");
+  Keys({k::Home, k::PgDn, k::PgDn, k::PgUp, k::Esc});
+  editor::EditFile(*s, {.FileName = "C:\\D.TXT",
+                        .Kind = EditorKind::WindowEdit,
+                        .Top = 13,
+                        .Left = 41,
+                        .Bottom = 15,
+                        .Right = 78});
+  const size_t found = 7;  // the screen as Home was read (after F4 and five keys of the prompt)
+  EXPECT_EQ(console.RowAtKey(found, 14).substr(40, 5), "beta ");
+  EXPECT_EQ(console.shots[found - 1].CursorRow, 14);
+  // Home, then each page key (the screen as the next key was read).
+  EXPECT_EQ(console.RowAtKey(found + 2, 14).substr(40, 6), "gamma ");
+  EXPECT_EQ(console.RowAtKey(found + 3, 14).substr(40, 6), "delta ");
+  EXPECT_EQ(console.RowAtKey(found + 4, 14).substr(40, 6), "gamma ");
+}
+
 TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
   auto window = [&](const std::string& name) {
     return editor::EditFile(*s, {.FileName = "C:\\" + name,
@@ -497,6 +613,7 @@ TEST_F(EditorKeysTest, WindowEditSavesOrDropsAnEmptyText) {
 
 TEST_F(EditorKeysTest, MenuEditTabsAt33AndLeavesTheMenuHiddenAndReadOnly) {
   MakeFile("pellmar.mnu", "A  ~ first\n");
+  ui::FKeyBar(*s, ui::BarState::Message, "the menu's own hint");
   Keys({k::End, k::Tab, 'x', k::F2, k::Esc});
   EditResult r = editor::EditFile(*s, {.FileName = "C:\\PELLMAR.MNU",
                                        .Kind = EditorKind::MenuEdit,
@@ -512,6 +629,9 @@ TEST_F(EditorKeysTest, MenuEditTabsAt33AndLeavesTheMenuHiddenAndReadOnly) {
   EXPECT_EQ(attr & (platform::AttrReadOnly | platform::AttrHidden),
             platform::AttrReadOnly | platform::AttrHidden);
   EXPECT_NE(console.RowAtKey(1, 3).find(" User Main Menu "), std::string::npos);
+  // Saving leaves the bar as the menu's caller put it up.
+  EXPECT_NE(console.RowAtKey(5, 24).find("the menu's own hint"), std::string::npos)
+      << console.RowAtKey(5, 24);
 }
 
 TEST_F(EditorKeysTest, ReadOnlyFileNeedsExpertModeAndStaysReadOnly) {

@@ -216,6 +216,25 @@ TEST_F(HelpViewerTest, ATopicTallerThanTheScreenIsCut) {
   EXPECT_NE(ShotRow(0, 25).find("\xC0"), std::string::npos);
 }
 
+// A topic whose window would start on the top row, where the clock runs, starts one row
+// lower when it still fits: the clock covers none of its frame.
+TEST_F(HelpViewerTest, AWindowOnTheTopRowMakesWayForTheClock) {
+  InstallTopics(
+      {{.Number = 3, .Title = "High", .Width = 20, .Lines = std::vector<std::string>(22, "line")}});
+  for (bool clock : {true, false}) {
+    s->settings.ShowClock = clock;
+    console.shots.clear();
+    Keys("<esc>");
+    ShowHelp(*s, static_cast<ui::Help>(3));
+    ASSERT_EQ(console.shots.size(), 1u);
+    // Height 23 on 25 rows: (25 - 23 - 1) div 2 + 1 = 1, with the clock row 2.
+    const int top = clock ? 2 : 1;
+    EXPECT_NE(ShotRow(0, top).find(" High "), std::string::npos) << ShotRow(0, top);
+    EXPECT_NE(ShotRow(0, top + 23).find("\xC0"), std::string::npos);
+    if (clock) EXPECT_EQ(ShotRow(0, 1).find("High"), std::string::npos);
+  }
+}
+
 // F1 in the panels of the running program: the first main page, F1 again the second.
 TEST_F(HelpViewerTest, F1OnThePanelsShowsTheMainPages) {
   InstallShippedFile();
