@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "editor/editor.hpp"
-#include "panels/display.hpp"
 #include "platform/keys.hpp"
 #include "session/session.hpp"
 #include "tree/tree_scan.hpp"
@@ -83,10 +82,6 @@ int ShowWindow(Session& s, const TreeTable& t, int start) {
           .TreeTitle = [&](int line, int width) { return TopLine(t, drive, line, width); }});
   ui::CloseBox(s, box);
   ui::RestoreCursor(s, cursor);
-  // The window's clock stood at the right end of the top row, outside the window: the
-  // titles put the frames back there.
-  for (int n = 1; n <= 2; ++n)
-    if (s.panel[static_cast<size_t>(n)].Visible) panels::DrawTitle(s, n, true, true);
   if (r.Error != ui::Msg{}) {
     ui::ShowMessage(s, r.Error);
     return 0;

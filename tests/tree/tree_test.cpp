@@ -56,18 +56,6 @@ TEST_F(ProgramTest, ScanDrawsTheTreeAndTheWindowMovesThePanel) {
   EXPECT_EQ(PanelPath(), "C:\\WIN\\");
 }
 
-TEST_F(ProgramTest, ClosedWindowLeavesNoClockOnTheFrames) {
-  WriteConfig([](config::Settings& st) { st.ShowClock = true; });
-  MakeDir("a");
-  // The window's clock stands at the right end of the top row; once the window is closed
-  // the frames are whole again there (the panels' clock is at the left).
-  Keys("/<enter><esc><up>");
-  Run();
-  std::string top = platform::Cp437ToUtf8(console.RowAtKey(4, 1));
-  EXPECT_NE(ScreenAt(2).find("Root"), std::string::npos);
-  EXPECT_EQ(top.substr(top.size() - std::string("═════╗").size()), "═════╗") << top;
-}
-
 TEST_F(ProgramTest, ExistingTreeFileIsUsedAndTheWindowOpensOnThePanelDirectory) {
   MakeDir("dos/bin");
   MakeDir("dosx/bin");
