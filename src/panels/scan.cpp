@@ -30,6 +30,25 @@ void ChangeToPanelDirectory(Session& s, const PanelState& p) {
   }
 }
 
+// A panel whose directory is gone (removed by a command, or by another program) goes up to
+// the nearest directory above it that is still there, at worst the drive's root, with
+// its scan pattern.
+void GoUpToExisting(Session& s, PanelState& p) {
+  std::string dir = p.Path;
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  if (dir.size() <= 3 || ui::DirExists(s, dir)) return;
+  const std::string pattern = p.ScanMask.compare(0, p.Path.size(), p.Path) == 0
+                                  ? p.ScanMask.substr(p.Path.size())
+                                  : std::string("*.*");
+  while (dir.size() > 3 && !ui::DirExists(s, dir)) {
+    size_t cut = dir.rfind('\\');
+    if (cut == std::string::npos || cut < 2) return;
+    dir.resize(cut == 2 ? 3 : cut);
+  }
+  p.Path = ui::AddBackslash(dir);
+  p.ScanMask = p.Path + pattern;
+}
+
 // The directory part of a path pattern ("C:\DOS\*.*" gives "C:\DOS", "C:*.*" gives "C:").
 std::string MaskDirectory(std::string_view mask) {
   std::string dir = ui::PathPart(mask, 1);
@@ -205,6 +224,7 @@ void ReloadPanel(Session& s, int n) {
       p.Path = ui::AddBackslash(s.dos.FullPath(dir));
       p.ScanMask = p.Path + "*.*";
     }
+    GoUpToExisting(s, p);
     p.ColorSetIndex = static_cast<uint8_t>(ChooseColorSetIndex(s, n));
     if (active) s.panels.ActiveDirectory = p.Path;
     if (!owned) {

@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -949,7 +950,11 @@ ChildResult Run(Console& console, Dos& dos, VideoBuffer& video, const ChildSpec&
   if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
   if (!cwd.empty() && cwd[0] == '/' && cwd.find('\n') == std::string::npos) {
     result.FinalDirectory = dos.DosPathOf(cwd);
-    if (result.FinalDirectory.empty()) result.UnmappedDirectory = DosText(cwd);
+    // A directory the command removed from under itself is no place outside the drives:
+    // nothing to tell, the panel goes up to what is left of it.
+    struct stat st;
+    if (result.FinalDirectory.empty() && stat(cwd.c_str(), &st) == 0)
+      result.UnmappedDirectory = DosText(cwd);
   }
   return result;
 }

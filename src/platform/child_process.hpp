@@ -46,7 +46,8 @@ struct ChildResult {
   // The shell's final directory as a DOS path; empty when it was not reported or no
   // drive holds it.
   std::string FinalDirectory;
-  // The shell's final directory when no drive holds it, as DOS text for messages.
+  // The shell's final directory when no drive holds it (and it still exists), as DOS text
+  // for messages.
   std::string UnmappedDirectory;
   // The screen rows when it ended (a resize while it ran changes them).
   int Rows = 0;

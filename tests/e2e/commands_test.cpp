@@ -142,6 +142,19 @@ TEST_F(Commands, CdOutsideEveryDriveSaysSoAndStays) {
   EXPECT_NE(Screen().find("no-newline\n/ is on no drive"), std::string::npos) << Screen();
 }
 
+// A command that removes the directory it runs in: the panel and the prompt go up to
+// what is left of it, without a word about drives.
+TEST_F(Commands, ACommandThatRemovesItsOwnDirectoryLeavesThePanelInItsParent) {
+  fs::create_directories(fs::path(drive_.Path) / "sub" / "deep");
+  Start();
+  Command("cd sub");
+  Command("cd deep");
+  Command("rmdir " + drive_.Path + "/sub/deep");
+  EXPECT_EQ(Screen().find("is on no drive"), std::string::npos) << Screen();
+  EXPECT_TRUE(run_->ScreenContains(" C:\\SUB ")) << Screen();  // the panel's title
+  EXPECT_EQ(run_->Row(run_->CursorRow()).rfind("C:\\SUB\u25BA", 0), 0u) << Screen();
+}
+
 TEST_F(Commands, BatchFileRunsThroughTheShell) {
   Write("greet.bat", "@echo off\r\n@echo batch says $1\r\necho second line\r\n");
   Start();

@@ -223,6 +223,25 @@ TEST_F(PanelsScan, ReloadTakesItsDirectoryFromTheScanMask) {
   EXPECT_FALSE(s->panels.DriveChange);
 }
 
+// A directory removed while the panel shows it (by a command, or another program): the
+// next reload goes up to the nearest directory still there.
+TEST_F(PanelsScan, AGoneDirectoryTakesThePanelToItsNearestParent) {
+  MakeDir("DOS/UTIL/OLD");
+  MakeFile("DOS/KEEP.TXT");
+  for (const auto& [gone, lands] : std::vector<std::pair<std::string, std::string>>{
+           {"DOS/UTIL/OLD", "C:\\DOS\\UTIL\\"}, {"DOS/UTIL", "C:\\DOS\\"}, {"DOS", "C:\\"}}) {
+    SCOPED_TRACE(gone);
+    Show(1, "C:\\DOS\\UTIL\\OLD\\");
+    fs::remove_all(Host(gone));
+    s->panels.Reload = true;
+    panels::ReloadPanel(*s, 1);
+    EXPECT_EQ(P(1).Path, lands);
+    EXPECT_EQ(P(1).ScanMask, lands + "*.*");
+    MakeDir("DOS/UTIL/OLD");
+    MakeFile("DOS/KEEP.TXT");
+  }
+}
+
 TEST_F(PanelsScan, DriveColourChoosesThePanelSet) {
   s->settings.DriveColors[2] = 1;  // drive C
   Show(1, "C:\\");
