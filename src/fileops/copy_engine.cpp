@@ -173,7 +173,7 @@ Outcome CopyHeld(Session& s, OperationUi& opUi, dos::WalkDir& from, const dos::W
   c.size = e.Size;
   c.time = e.Time;
   c.timed = e.Details;
-  c.attr = e.Attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
+  c.attr = e.Attr & CopiedAttrs;
   c.sourceName = source;
   c.targetName = target;
   c.isCopy = isCopy;
@@ -221,7 +221,7 @@ Outcome CopyFoundFile(Session& s, OperationUi& opUi, std::string_view source, ui
   };
 
   CopyStreams c;
-  c.attr = attr & (dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive);
+  c.attr = attr & CopiedAttrs;
   c.sourceName = source;
   c.targetName = target;
   c.isCopy = isCopy;

@@ -25,6 +25,9 @@ namespace pellmar::fileops {
 // mid-page cost a third of the speed of a copy on the host's page cache.)
 constexpr size_t CopyBufferSize = 65536;
 using platform::MaxPathLength;
+// The attributes a copy takes from its source.
+constexpr uint8_t CopiedAttrs =
+    platform::AttrReadOnly | platform::AttrHidden | platform::AttrSystem | platform::AttrArchive;
 
 // True when the file at path is read-only and must be left alone; false when it is not
 // read-only or its read-only bit was cleared. panel is where the question is shown.

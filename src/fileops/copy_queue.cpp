@@ -25,7 +25,6 @@ CopyQueue::CopyQueue(unsigned workers, size_t bufferSize) : bufferSize_(bufferSi
   }
   // A few copies waiting per worker keep each busy while the walk prepares the next.
   limit_ = 4 * workers_.size();
-  if (workers_.empty()) alone_.reset(new (std::nothrow) uint8_t[bufferSize]);
 }
 
 CopyQueue::~CopyQueue() {
@@ -55,13 +54,6 @@ void CopyQueue::Work(uint8_t* buffer) {
 }
 
 void CopyQueue::Add(Job job) {
-  if (workers_.empty()) {
-    // No worker: the copy is made here (without a buffer it fails).
-    if (alone_) job.copy.Run(alone_.get(), bufferSize_);
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_.push_back(std::move(job));
-    return;
-  }
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&] { return waiting_.size() + running_ < limit_; });
   waiting_.push_back(std::move(job));

@@ -30,16 +30,18 @@ class CopyQueue {
     std::optional<platform::WalkEntry> old;  // the file it replaces
   };
 
-  // Starts up to workers threads, each with a buffer of bufferSize bytes (without any,
-  // Add makes each copy at once).
+  // Starts up to workers threads, each with a buffer of bufferSize bytes.
   CopyQueue(unsigned workers, size_t bufferSize);
   // Waits for the copies handed in; what they report is dropped.
   ~CopyQueue();
   CopyQueue(const CopyQueue&) = delete;
   CopyQueue& operator=(const CopyQueue&) = delete;
 
+  // False when no worker could be started (no threads or no memory): the queue takes no
+  // copies then.
+  bool Working() const { return !workers_.empty(); }
   // Hands a copy to the workers, first waiting while a full queue of them is waiting or
-  // running.
+  // running. Only while Working().
   void Add(Job job);
   // The copies finished since the last call, in the order they finished; with all, once
   // every copy handed in has finished.
@@ -51,7 +53,6 @@ class CopyQueue {
   size_t bufferSize_;
   size_t limit_;
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
-  std::unique_ptr<uint8_t[]> alone_;  // the buffer of copies made in Add
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable work_, finished_;

@@ -107,14 +107,16 @@ void TakeCopies(Run& run, bool all) {
 }
 
 // Hands the copy of a small file to the queue: it is then as good as done (a failure is
-// found when it is taken). None when it must be copied the ordinary way, which comes
-// after every copy handed in before it.
+// found when it is taken). None when it must be copied the ordinary way: a path too long
+// (which that copy refuses), or one the layer cannot prepare, which then comes after
+// every copy handed in before it.
 std::optional<Outcome> CopyBeside(Run& run, dos::WalkDir& from, dos::WalkDir& to,
                                   const dos::WalkEntry& e, const dos::WalkEntry* old) {
+  const std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
+  if (source.size() > MaxPathLength || target.size() > MaxPathLength) return std::nullopt;
   CopyQueue::Job job;
   dos::HeldCopyOptions options{.Replace = old != nullptr,
-                               .Attr = uint8_t(e.Attr & (dos::AttrReadOnly | dos::AttrHidden |
-                                                         dos::AttrSystem | dos::AttrArchive)),
+                               .Attr = uint8_t(e.Attr & CopiedAttrs),
                                .Timed = e.Details,
                                .Time = e.Time};
   if (!run.s.dos.WalkPrepareCopy(from, e, to, options, job.copy)) {
@@ -122,7 +124,6 @@ std::optional<Outcome> CopyBeside(Run& run, dos::WalkDir& from, dos::WalkDir& to
     return std::nullopt;
   }
   // The whole file goes in one block: the window shows it begun and done.
-  std::string source = Join(from.Path, e.Name), target = Join(to.Path, e.Name);
   run.opUi.CopyStarted(source, target, e.Size, true);
   run.opUi.CopyProgress(e.Size, true);
   run.opUi.CopyEnded();
@@ -146,9 +147,7 @@ Outcome CopyHeldFile(Run& run, dos::WalkDir& from, dos::WalkDir& to, const dos::
     if (KeepReadOnlyTarget(run, to, old)) return Outcome::Declined;
   }
   // A file that shows no progress of its own is copied beside the walk.
-  if (run.queue && isCopy && e.Details && e.Size < int64_t(CopyBufferSize) &&
-      Join(from.Path, e.Name).size() <= MaxPathLength &&
-      Join(to.Path, e.Name).size() <= MaxPathLength) {
+  if (run.queue && isCopy && e.Details && e.Size < int64_t(CopyBufferSize)) {
     if (auto handed = CopyBeside(run, from, to, e, exists ? &old : nullptr)) return *handed;
   }
   return CopyHeld(run.s, run.opUi, from, e, to, exists ? &old : nullptr, isCopy);
@@ -469,8 +468,10 @@ Outcome WalkFromTop(Run& run, std::string_view source, std::string_view target) 
     }
     if (s.dos.WalkOpen(dst, targetDir) != dos::DosOk) return Outcome::Failed;
   }
-  if (run.mode == WalkMode::CopyTree && s.fileops.CopyWorkers > 0)
+  if (run.mode == WalkMode::CopyTree && s.fileops.CopyWorkers > 0) {
     run.queue = std::make_unique<CopyQueue>(s.fileops.CopyWorkers, CopyBufferSize);
+    if (!run.queue->Working()) run.queue.reset();  // the walk copies every file itself
+  }
   Enter(run, dir, CopyMode(run.mode) ? &targetDir : nullptr, fresh);
   TakeCopies(run, true);
   dir = {};

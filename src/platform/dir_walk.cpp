@@ -31,14 +31,6 @@ bool ProcFdWorks() {
 
 DosError Err(int e) { return DosError(e); }
 
-// The DOS path of name below dir, empty when it would be longer than DOS allows.
-std::string ChildPath(const WalkDir& dir, std::string_view name) {
-  std::string p = dir.Path;
-  if (p.empty() || p.back() != '\\') p += '\\';
-  p += name;
-  return p.size() <= MaxPathLength ? p : std::string();
-}
-
 // Wraps a directory descriptor (taken over) as a held directory; st is its fstat. A
 // directory on its parent's device lies on the parent's file system, so only a device
 // change asks the file system type again.
@@ -112,6 +104,13 @@ void Describe(const WalkDirState& dir, const DirEntry& d, bool details, WalkEntr
 }
 
 }  // namespace
+
+std::string ChildPath(const WalkDir& dir, std::string_view name) {
+  std::string p = dir.Path;
+  if (p.empty() || p.back() != '\\') p += '\\';
+  p += name;
+  return p.size() <= MaxPathLength ? p : std::string();
+}
 
 WalkDirState::~WalkDirState() {
   if (fd >= 0) close(fd);

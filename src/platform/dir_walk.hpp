@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dos.hpp"
 #include "platform/dos_dirmap.hpp"
@@ -34,6 +35,9 @@ struct WalkDirState {
   // it still leads here; empty when neither does.
   std::string MapPath() const;
 };
+
+// The DOS path of name below dir, empty when it would be longer than DOS allows.
+std::string ChildPath(const WalkDir& dir, std::string_view name);
 
 // True for the pseudo file systems a scan must never enter (proc, sysfs, cgroup, devpts,
 // debugfs, tracefs, securityfs and the like).

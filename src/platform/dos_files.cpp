@@ -77,6 +77,23 @@ int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket) 
   return 0;
 }
 
+int CopyBytes(int in, int out, char* buffer, size_t size,
+              const std::function<bool(int64_t copied)>& onBlock) {
+  int64_t copied = 0;
+  for (;;) {
+    ssize_t n = read(in, buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    size_t done;
+    if (int err = WriteAll(out, buffer, size_t(n), done, false)) return err;
+    copied += n;
+    if (onBlock && !onBlock(copied)) return -1;
+  }
+}
+
 time_t HostTimeOf(uint32_t packed) {
   DosDateTime t = UnpackTime(packed);
   struct tm tm {};
@@ -390,20 +407,12 @@ constexpr int kStoppedErr = -1;  // CopyInto was stopped by its progress callbac
 // when progress said stop, or 0.
 int CopyInto(int in, int out, const struct stat& st, const MoveProgress* progress) {
   std::vector<char> buf(1 << 20);
-  int64_t total = int64_t(st.st_size), copied = 0;
+  const int64_t total = int64_t(st.st_size);
   if (progress && !(*progress)(0, total)) return kStoppedErr;
-  for (;;) {
-    ssize_t n = read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    size_t done;
-    if (int err = WriteAll(out, buf.data(), size_t(n), done, false)) return err;
-    copied += n;
-    if (progress && !(*progress)(copied, std::max(total, copied))) return kStoppedErr;
-  }
+  std::function<bool(int64_t)> onBlock;
+  if (progress)
+    onBlock = [&](int64_t copied) { return (*progress)(copied, std::max(total, copied)); };
+  if (int err = CopyBytes(in, out, buf.data(), buf.size(), onBlock)) return err;
   if (int err = CopyXattrs(in, out)) return err;
   if (fchown(out, st.st_uid, st.st_gid) != 0) {
     // Another owner may not be ours to give; the copy keeps the mode all the same.

@@ -56,6 +56,11 @@ int SettleSide(SideFile& side, int fd, uint8_t attr, const struct timespec* mtim
 int SideError(int err);
 // Writes all of data to fd; returns the errno of a failure, 0 when all was written.
 int WriteAll(int fd, const char* data, size_t count, size_t& done, bool socket);
+// Copies what is left of in to out through buffer. onBlock, when given, hears how many
+// bytes are copied after each block and stops the copy by answering false. The errno of
+// a failure, -1 when stopped, 0 when all was copied.
+int CopyBytes(int in, int out, char* buffer, size_t size,
+              const std::function<bool(int64_t copied)>& onBlock = nullptr);
 
 // A copy made beside a walk: what it reads and where it goes, then how it ended.
 struct HeldCopyState {

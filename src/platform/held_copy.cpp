@@ -49,19 +49,7 @@ void RunCopy(HeldCopyState* c, uint8_t* buffer, size_t size) {
     c->result = e;
     return;
   }
-  int err = 0;
-  for (;;) {
-    ssize_t got = read(src, buffer, size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (got == 0) break;
-    size_t put = 0;
-    if ((err = WriteAll(side, reinterpret_cast<const char*>(buffer), size_t(got), put, false)))
-      break;
-  }
+  int err = CopyBytes(src, side, reinterpret_cast<char*>(buffer), size);
   close(src);  // read only
   // A failed read or write drops the copy; the time stamp goes on at the commit.
   int settled = SettleSide(c->side, side, c->attr, c->timed ? &c->mtime : nullptr, err == 0,
@@ -85,9 +73,7 @@ bool Dos::WalkPrepareCopy(WalkDir& from, const WalkEntry& entry, WalkDir& to,
   copy = HeldCopy{};
   if (!from.State || !to.State || entry.Name.empty() || entry.Host.empty()) return false;
   (void)CurrentUmask();  // read here, before the copy's thread needs it
-  std::string path = to.Path;
-  if (path.empty() || path.back() != '\\') path += '\\';
-  if (path.size() + entry.Name.size() > MaxPathLength) return false;
+  if (ChildPath(to, entry.Name).empty()) return false;
   try {
     DirMap* map = impl_->HeldMap(*to.State);
     if (map == nullptr) return false;
